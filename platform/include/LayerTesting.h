@@ -1,0 +1,36 @@
+#ifndef _LAYER_TESTING_H
+#define _LAYER_TESTING_H
+
+#include "SupportDefs.h"
+
+// Controls for tests and benchmarks. Programs never call these.
+//
+// Environment, read by every process of the layer (children inherit it):
+//   BOOT_ROOT=<host folder>       the whole /boot namespace lives below this folder
+//   ORVANE_CLOCK=<epoch seconds>  the clock starts fixed at this moment and moves only when told
+//   TZ=<zone>                     the time zone, as the C library reads it
+//   ORVANE_DEBUG=1                diagnostics go to standard error
+namespace layer {
+
+// Fixes the clock at `now` (seconds since the epoch); it moves only by Advance/Set.
+void SetFixedClock(time_t now);
+// Moves a fixed clock on by `microseconds`.
+void AdvanceClock(bigtime_t microseconds);
+// Back to the host's clock.
+void ClearFixedClock();
+bool ClockIsFixed();
+
+// Sets TZ and tells the C library.
+void SetTimeZone(const char* tz);
+
+// Points the /boot namespace at a host folder (sets BOOT_ROOT); nullptr restores the default mapping.
+void SetBootRoot(const char* hostFolder);
+
+// Layer parts that cache per-process state keyed on the boot root or the clock register a
+// hook here; the test harness calls them between tests.
+void AddResetHook(void (*hook)());
+void RunResetHooks();
+
+}  // namespace layer
+
+#endif

@@ -1,0 +1,27 @@
+#ifndef _OS_H
+#define _OS_H
+
+#include "SupportDefs.h"
+
+// The layer's clock. Everything in the system that asks for "now" asks here, so
+// tests can fix it (see LayerTesting.h).
+
+// Seconds since the epoch.
+time_t real_time_clock();
+// Microseconds since the epoch.
+bigtime_t real_time_clock_usecs();
+// Microseconds of a monotonic clock (since an arbitrary start); advances with a test clock too.
+bigtime_t system_time();
+
+// Local-time conversions through the C library with the layer's time zone.
+struct tm* localtime_b(const time_t* t, struct tm* out);
+time_t mktime_b(struct tm* t);
+
+// Sleeps on the layer's clock: with a test clock it returns at once after advancing it.
+status_t snooze(bigtime_t microseconds);
+
+typedef int32 thread_id;
+typedef int32 team_id;
+team_id current_team();
+
+#endif

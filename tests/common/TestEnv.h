@@ -1,0 +1,27 @@
+#ifndef ORV_TEST_ENV_H
+#define ORV_TEST_ENV_H
+
+#include <string>
+
+#include "SupportDefs.h"
+
+// Every test case starts in a fresh hermetic /boot root (a new host folder, BOOT_ROOT set),
+// with the layer's clock fixed at kTestNow and the time zone kTestZone.
+namespace orv_test {
+
+// Tuesday 2009-03-10 09:00 in Europe/Berlin.
+constexpr time_t kTestNow = 1236672000;
+constexpr const char* kTestZone = "Europe/Berlin";
+
+// The host folder that holds /boot for the running test case.
+const std::string& BootRoot();
+
+// The folder of the build tree (programs in bin/, tests in tests/).
+std::string BinaryDir();
+
+// A local time in the current zone, for tables of cases.
+time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+}  // namespace orv_test
+
+#endif

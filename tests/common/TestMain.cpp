@@ -1,0 +1,83 @@
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LayerTesting.h"
+#include "OS.h"
+#include "TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace orv_test {
+
+namespace {
+std::string sRoot;
+}
+
+const std::string& BootRoot()
+{
+	return sRoot;
+}
+
+std::string BinaryDir()
+{
+	const char* dir = getenv("ORV_TEST_BINARY_DIR");
+	return dir != nullptr ? dir : ".";
+}
+
+time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+	struct tm parts = {};
+	parts.tm_year = year - 1900;
+	parts.tm_mon = month - 1;
+	parts.tm_mday = day;
+	parts.tm_hour = hour;
+	parts.tm_min = minute;
+	parts.tm_sec = second;
+	parts.tm_isdst = -1;
+	return mktime_b(&parts);
+}
+
+namespace {
+
+class HermeticRoot : public testing::EmptyTestEventListener {
+	void OnTestStart(const testing::TestInfo&) override
+	{
+		std::error_code error;
+		fs::path base = fs::temp_directory_path(error);
+		if (error)
+			base = "/tmp";
+		std::string pattern = (base / "orvane-test-XXXXXX").string();
+		if (mkdtemp(pattern.data()) == nullptr) {
+			fprintf(stderr, "cannot make a hermetic root under %s\n", base.c_str());
+			abort();
+		}
+		sRoot = pattern;
+		layer::SetTimeZone(kTestZone);
+		layer::SetFixedClock(kTestNow);
+		layer::SetBootRoot(sRoot.c_str());
+	}
+
+	void OnTestEnd(const testing::TestInfo& info) override
+	{
+		layer::RunResetHooks();
+		if (getenv("ORV_KEEP_ROOT") != nullptr && info.result()->Failed()) {
+			fprintf(stderr, "hermetic root kept at %s\n", sRoot.c_str());
+			return;
+		}
+		std::error_code error;
+		fs::remove_all(sRoot, error);
+	}
+};
+
+}  // namespace
+}  // namespace orv_test
+
+int main(int argc, char** argv)
+{
+	testing::InitGoogleTest(&argc, argv);
+	testing::UnitTest::GetInstance()->listeners().Append(new orv_test::HermeticRoot);
+	return RUN_ALL_TESTS();
+}
