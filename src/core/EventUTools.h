@@ -1,0 +1,34 @@
+#ifndef EVENT_U_TOOLS_H
+#define EVENT_U_TOOLS_H
+
+// The event core in one include: dates, event files, rules, alarm values, scans, watcher
+// state, the next-events window and the hand-offs.
+#if __has_include("Datum.h")
+#include "Datum.h"
+#endif
+#if __has_include("EventFile.h")
+#include "EventFile.h"
+#endif
+#if __has_include("EventRules.h")
+#include "EventRules.h"
+#endif
+#if __has_include("AlarmValues.h")
+#include "AlarmValues.h"
+#endif
+#if __has_include("EvCLink.h")
+#include "EvCLink.h"
+#endif
+#if __has_include("AlarmScans.h")
+#include "AlarmScans.h"
+#endif
+#if __has_include("WatcherState.h")
+#include "WatcherState.h"
+#endif
+#if __has_include("TerminView.h")
+#include "TerminView.h"
+#endif
+#if __has_include("HandOffs.h")
+#include "HandOffs.h"
+#endif
+
+#endif
