@@ -24,4 +24,9 @@ typedef int32 thread_id;
 typedef int32 team_id;
 team_id current_team();
 
+// The calling thread's id when name is null; named lookup is not supported (B_NAME_NOT_FOUND).
+thread_id find_thread(const char* name);
+
+#define B_INFINITE_TIMEOUT (INT64_MAX)
+
 #endif

@@ -100,6 +100,14 @@ team_id current_team()
 	return team_id(getpid());
 }
 
+thread_id find_thread(const char* name)
+{
+	if (name != nullptr)
+		return B_NAME_NOT_FOUND;
+	thread_local const thread_id self = thread_id(gettid());
+	return self;
+}
+
 namespace layer {
 
 void SetFixedClock(time_t now)

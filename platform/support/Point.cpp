@@ -1,0 +1,17 @@
+#include "Point.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Rect.h"
+
+void BPoint::ConstrainTo(BRect rect)
+{
+	x = std::max(std::min(x, rect.right), rect.left);
+	y = std::max(std::min(y, rect.bottom), rect.top);
+}
+
+void BPoint::PrintToStream() const
+{
+	printf("BPoint(x:%.1f, y:%.1f)\n", x, y);
+}
