@@ -1,0 +1,98 @@
+#include "AlarmValues.h"
+
+#include <cstring>
+
+#include "Datum.h"
+#include "Diagnostics.h"
+#include "OS.h"
+
+namespace {
+
+const long kLeadTimes[12] = {0, 300, 600, 900, 1800, 3600, 7200, 10800, 21600, 86400, 172800, 0};
+
+long Classify(const Datum& start, const char* alarm, unsigned long* alarmSecs, long* alarmDays)
+{
+	const time_t nowTime = real_time_clock();
+	const Datum now(nowTime);
+	long off = AlarmOffset(alarm);
+
+	long days = long(start.fxDay) - long(now.fxDay);
+	const long long secs = (long long)start.zeit - (long long)now.zeit;
+	if (days < 0)
+		return ALARM_DUE;
+	if (secs >= 259200) {
+		if (alarmSecs != nullptr)
+			*alarmSecs = (unsigned long)off;
+		if (alarmDays != nullptr)
+			*alarmDays = days;
+		return ALARM_LATER_DAY;
+	}
+
+	long rest = long(start.fSec) - long(now.fSec);
+	if (days > 1 && off == 172800) {
+		days -= 2;
+		off = 0;
+	} else if (days > 0 && off == 86400) {
+		days -= 1;
+		off = 0;
+	}
+	rest -= off;
+	if (rest < 0) {
+		days -= 1;
+		rest += 86400;
+	}
+
+	long alarmSec = long(start.fSec) - off;
+	if (alarmSec < 0)
+		alarmSec += 86400;
+	if (alarmSecs != nullptr)
+		*alarmSecs = (unsigned long)alarmSec;
+	if (alarmDays != nullptr)
+		*alarmDays = days;
+
+	const long hours = rest / 3600;
+	const long minutes = (rest % 3600) / 60;
+	const long seconds = rest % 60;
+	if (hours < 0 || minutes < 0 || seconds < 0)
+		return ALARM_DUE;
+	if (days < 0)
+		return ALARM_DUE;
+	if (days > 0)
+		return ALARM_LATER_DAY;
+	return ALARM_LATER_TODAY;
+}
+
+}  // namespace
+
+long AlarmOffset(const char* text)
+{
+	if (text == nullptr)
+		return 0;
+	for (int i = 0; i < 12; i++) {
+		if (strcmp(text, A_times[i]) == 0)
+			return kLeadTimes[i];
+	}
+	return 0;
+}
+
+long AlarmValue(const char* startText, const char* alarm, unsigned long* alarmSecs,
+	long* alarmDays)
+{
+	if (alarm != nullptr && strcmp(alarm, "None") == 0) {
+		diag_printf(" *no alarming! [out]\n");
+		return ALARM_NONE;
+	}
+	const Datum start(startText);
+	return Classify(start, alarm, alarmSecs, alarmDays);
+}
+
+long AlarmValue(const char* startText, const char* alarm, unsigned long* alarmSecs,
+	long* alarmDays, int32 order)
+{
+	if (alarm != nullptr && strcmp(alarm, "None") == 0) {
+		diag_printf(" *no alarming! [out]\n");
+		return ALARM_NONE;
+	}
+	const Datum start = Datum::FromText(startText, order);
+	return Classify(start, alarm, alarmSecs, alarmDays);
+}

@@ -1,0 +1,7 @@
+#include "GlobalDateFormat.h"
+
+// Stand-in until the storage layer lands.
+long GetGlobalDateFormat()
+{
+	return 0;
+}
