@@ -76,8 +76,9 @@ public:
 	status_t SetIcon(const uint8* data, size_t size);
 
 	// Layer: the pixels of a bitmap icon, which*which bytes of the 8-bit palette.
-	status_t GetIconBits(icon_size which, std::string* bits) const;
-	status_t SetIconBits(icon_size which, const void* bits, size_t length);
+	// Null bits or a zero length remove the icon; any other length is B_BAD_VALUE.
+	status_t GetIconBits(std::string* bits, icon_size which) const;
+	status_t SetIconBits(const void* bits, size_t length, icon_size which);
 
 	// Every installed type, as "types" strings; supertypes as "super_types".
 	static status_t GetInstalledTypes(BMessage* types);

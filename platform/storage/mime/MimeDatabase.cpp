@@ -1,0 +1,340 @@
+#include "MimeDatabase.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "BootNamespace.h"
+#include "UniqueFd.h"
+
+namespace {
+
+const char kFolder[] = "/boot/home/config/settings/mime_db";
+const char kSupertypeFile[] = "@supertype";
+const char kLockFile[] = "@lock";
+
+status_t MakeFolders(const std::string& path)
+{
+	if (path.empty())
+		return B_BAD_VALUE;
+	std::string partial;
+	size_t start = 0;
+	while (start <= path.size()) {
+		size_t slash = path.find('/', start);
+		if (slash == std::string::npos)
+			slash = path.size();
+		partial = path.substr(0, slash);
+		start = slash + 1;
+		if (partial.empty())
+			continue;
+		if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+			return b_status_from_errno(errno);
+	}
+	struct stat info;
+	if (stat(path.c_str(), &info) != 0)
+		return b_status_from_errno(errno);
+	return S_ISDIR(info.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
+}
+
+// Holds the database's lock file for the lifetime of the object.
+class DatabaseLock {
+public:
+	DatabaseLock()
+	{
+		std::string folder = MimeDatabase::Folder();
+		fStatus = MakeFolders(folder);
+		if (fStatus != B_OK)
+			return;
+		std::string path = folder + "/" + kLockFile;
+		fFd.Reset(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+		if (!fFd.IsValid()) {
+			fStatus = b_status_from_errno(errno);
+			return;
+		}
+		while (flock(fFd.Get(), LOCK_EX) != 0) {
+			if (errno != EINTR) {
+				fStatus = b_status_from_errno(errno);
+				return;
+			}
+		}
+	}
+	// Closing the descriptor releases the lock.
+	status_t Status() const { return fStatus; }
+
+private:
+	UniqueFd fFd;
+	status_t fStatus = B_OK;
+};
+
+// A temporary file beside the entry, removed unless it was renamed into place.
+class TemporaryFile {
+public:
+	explicit TemporaryFile(const std::string& folder)
+	{
+		std::string pattern = folder + "/@tmp-XXXXXX";
+		fPath.assign(pattern.begin(), pattern.end());
+		fPath.push_back('\0');
+		fFd.Reset(mkostemp(fPath.data(), O_CLOEXEC));
+		if (!fFd.IsValid())
+			fPath.clear();
+	}
+	~TemporaryFile()
+	{
+		fFd.Reset();
+		if (!fPath.empty())
+			unlink(fPath.data());
+	}
+
+	int Fd() const { return fFd.Get(); }
+	bool IsValid() const { return fFd.IsValid(); }
+
+	status_t CommitTo(const std::string& target)
+	{
+		if (fchmod(fFd.Get(), 0644) != 0 || fsync(fFd.Get()) != 0)
+			return b_status_from_errno(errno);
+		if (close(fFd.Release()) != 0)
+			return b_status_from_errno(errno);
+		if (rename(fPath.data(), target.c_str()) != 0)
+			return b_status_from_errno(errno);
+		fPath.clear();
+		return B_OK;
+	}
+
+private:
+	std::vector<char> fPath;
+	UniqueFd fFd;
+};
+
+status_t WriteAll(int fd, const std::string& data)
+{
+	size_t done = 0;
+	while (done < data.size()) {
+		ssize_t written = write(fd, data.data() + done, data.size() - done);
+		if (written < 0) {
+			if (errno == EINTR)
+				continue;
+			return b_status_from_errno(errno);
+		}
+		done += size_t(written);
+	}
+	return B_OK;
+}
+
+status_t ReadFile(const std::string& path, std::string* data)
+{
+	UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+	if (!fd.IsValid())
+		return errno == ENOENT || errno == ENOTDIR ? B_ENTRY_NOT_FOUND : b_status_from_errno(errno);
+	struct stat info;
+	if (fstat(fd.Get(), &info) != 0)
+		return b_status_from_errno(errno);
+	if (!S_ISREG(info.st_mode))
+		return B_BAD_DATA;
+	data->clear();
+	char buffer[16384];
+	while (true) {
+		ssize_t got = read(fd.Get(), buffer, sizeof(buffer));
+		if (got < 0) {
+			if (errno == EINTR)
+				continue;
+			return b_status_from_errno(errno);
+		}
+		if (got == 0)
+			break;
+		if (data->size() + size_t(got) > MimeEntry::kMaxFileSize)
+			return B_BAD_DATA;
+		data->append(buffer, size_t(got));
+	}
+	return B_OK;
+}
+
+bool IsSupertype(const std::string& type)
+{
+	return type.find('/') == std::string::npos;
+}
+
+std::string SupertypeOf(const std::string& type)
+{
+	return type.substr(0, type.find('/'));
+}
+
+using DirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+DirHandle OpenDir(const std::string& path)
+{
+	return DirHandle(opendir(path.c_str()), closedir);
+}
+
+bool IsOwnName(const char* name)
+{
+	return name[0] == '.' || strchr(name, '@') != nullptr;
+}
+
+}  // namespace
+
+std::string MimeDatabase::Folder()
+{
+	return layer::HostPath(kFolder);
+}
+
+std::string MimeDatabase::EntryPath(const std::string& type)
+{
+	if (IsSupertype(type))
+		return Folder() + "/" + type + "/" + kSupertypeFile;
+	return Folder() + "/" + type;
+}
+
+status_t MimeDatabase::Read(const std::string& type, MimeEntry* entry)
+{
+	std::string text;
+	status_t status = ReadFile(EntryPath(type), &text);
+	if (status == B_ENTRY_NOT_FOUND && IsSupertype(type) && IsInstalled(type)) {
+		*entry = MimeEntry();
+		entry->type = type;
+		return B_OK;
+	}
+	if (status != B_OK)
+		return status;
+	if (!entry->Unflatten(text))
+		return B_BAD_DATA;
+	return B_OK;
+}
+
+bool MimeDatabase::IsInstalled(const std::string& type)
+{
+	struct stat info;
+	if (IsSupertype(type)) {
+		std::string folder = Folder() + "/" + type;
+		return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+	}
+	std::string path = EntryPath(type);
+	return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+status_t MimeDatabase::Write(const std::string& type, const MimeEntry& entry)
+{
+	std::string folder = Folder() + "/" + SupertypeOf(type);
+	status_t status = MakeFolders(folder);
+	if (status != B_OK)
+		return status;
+	TemporaryFile temporary(folder);
+	if (!temporary.IsValid())
+		return b_status_from_errno(errno);
+	status = WriteAll(temporary.Fd(), entry.Flatten());
+	if (status != B_OK)
+		return status;
+	return temporary.CommitTo(EntryPath(type));
+}
+
+status_t MimeDatabase::Install(const std::string& type, const std::string& givenType)
+{
+	DatabaseLock lock;
+	if (lock.Status() != B_OK)
+		return lock.Status();
+	if (IsInstalled(type))
+		return B_FILE_EXISTS;
+	if (!IsSupertype(type) && !IsInstalled(SupertypeOf(type))) {
+		status_t status = MakeFolders(Folder() + "/" + SupertypeOf(type));
+		if (status != B_OK)
+			return status;
+	}
+	MimeEntry entry;
+	entry.type = givenType;
+	return Write(type, entry);
+}
+
+status_t MimeDatabase::Update(const std::string& type, const std::string& givenType,
+	const std::function<status_t(MimeEntry&)>& change)
+{
+	DatabaseLock lock;
+	if (lock.Status() != B_OK)
+		return lock.Status();
+	MimeEntry entry;
+	status_t status = Read(type, &entry);
+	// A damaged entry is replaced rather than left unusable.
+	if (status == B_ENTRY_NOT_FOUND || status == B_BAD_DATA) {
+		entry = MimeEntry();
+		entry.type = givenType;
+	} else if (status != B_OK) {
+		return status;
+	}
+	if (entry.type.empty())
+		entry.type = givenType;
+	status = change(entry);
+	if (status != B_OK)
+		return status;
+	return Write(type, entry);
+}
+
+status_t MimeDatabase::Remove(const std::string& type)
+{
+	DatabaseLock lock;
+	if (lock.Status() != B_OK)
+		return lock.Status();
+	if (!IsInstalled(type))
+		return B_ENTRY_NOT_FOUND;
+	std::string path = EntryPath(type);
+	if (unlink(path.c_str()) != 0 && errno != ENOENT)
+		return b_status_from_errno(errno);
+	if (IsSupertype(type)) {
+		// The folder goes with its supertype once no subtype is left in it.
+		std::string folder = Folder() + "/" + type;
+		std::vector<std::string> left;
+		ListSubtypes(type, &left);
+		if (left.empty()) {
+			if (DirHandle dir = OpenDir(folder)) {
+				std::vector<std::string> own;
+				while (dirent* item = readdir(dir.get())) {
+					if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0)
+						own.push_back(folder + "/" + item->d_name);
+				}
+				dir.reset();
+				for (const std::string& file : own)
+					unlink(file.c_str());
+			}
+			rmdir(folder.c_str());
+		}
+	}
+	return B_OK;
+}
+
+status_t MimeDatabase::ListSupertypes(std::vector<std::string>* supertypes)
+{
+	supertypes->clear();
+	std::string folder = Folder();
+	DirHandle dir = OpenDir(folder);
+	if (!dir)
+		return errno == ENOENT ? B_OK : b_status_from_errno(errno);
+	while (dirent* item = readdir(dir.get())) {
+		if (IsOwnName(item->d_name))
+			continue;
+		std::string path = folder + "/" + item->d_name;
+		struct stat info;
+		if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+			supertypes->push_back(item->d_name);
+	}
+	return B_OK;
+}
+
+status_t MimeDatabase::ListSubtypes(const std::string& supertype, std::vector<std::string>* types)
+{
+	types->clear();
+	std::string folder = Folder() + "/" + supertype;
+	DirHandle dir = OpenDir(folder);
+	if (!dir)
+		return errno == ENOENT ? B_OK : b_status_from_errno(errno);
+	while (dirent* item = readdir(dir.get())) {
+		if (IsOwnName(item->d_name))
+			continue;
+		std::string path = folder + "/" + item->d_name;
+		struct stat info;
+		if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+			types->push_back(supertype + "/" + item->d_name);
+	}
+	return B_OK;
+}
