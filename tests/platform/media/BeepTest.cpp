@@ -1,0 +1,177 @@
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Beep.h"
+#include "BootNamespace.h"
+#include "TestEnv.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::stringstream text;
+	text << in.rdbuf();
+	return text.str();
+}
+
+// Polls, with a generous bound, until `done` holds.
+template <typename Condition>
+bool WaitFor(Condition done)
+{
+	auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+	while (!done()) {
+		if (std::chrono::steady_clock::now() > limit)
+			return false;
+		std::this_thread::yield();
+	}
+	return true;
+}
+
+std::atomic<int> sBells{0};
+
+void CountBell()
+{
+	sBells++;
+}
+
+class BeepTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		fLog = orv_test::BootRoot() + "/beeps.log";
+		setenv("ORVANE_BEEP_LOG", fLog.c_str(), 1);
+		const char* path = getenv("PATH");
+		fOldPath = path != nullptr ? path : "";
+		fTools = orv_test::BootRoot() + "/tools";
+		fs::create_directories(fTools);
+		setenv("PATH", fTools.c_str(), 1);
+		sBells = 0;
+		layer::SetBellFunction(CountBell);
+	}
+
+	void TearDown() override
+	{
+		layer::SetBellFunction(nullptr);
+		setenv("PATH", fOldPath.c_str(), 1);
+		unsetenv("ORVANE_BEEP_LOG");
+	}
+
+	// A stand-in sound player that writes its arguments, one per line, to `out`.
+	void InstallPlayer(const char* name, const std::string& out)
+	{
+		std::string script = fTools + "/" + name;
+		std::ofstream file(script);
+		file << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out
+			<< ".part'\n/bin/mv '" << out << ".part' '" << out << "'\n";
+		file.close();
+		chmod(script.c_str(), 0755);
+	}
+
+	std::string fLog;
+	std::string fOldPath;
+	std::string fTools;
+};
+
+}  // namespace
+
+TEST_F(BeepTest, AnEventWithoutSoundRingsTheBellAndIsRecorded)
+{
+	ASSERT_EQ(add_system_beep_event("Orvane pops"), B_OK);
+	char sound[256];
+	ASSERT_EQ(layer::GetBeepEventSound("Orvane pops", sound, sizeof(sound)), B_OK);
+	EXPECT_STREQ(sound, "");
+	EXPECT_EQ(system_beep("Orvane pops"), B_OK);
+	EXPECT_EQ(ReadText(fLog), "Orvane pops\tbell\n");
+	EXPECT_EQ(sBells.load(), 1);
+
+	// Without a bell the beep is still recorded.
+	layer::SetBellFunction(nullptr);
+	EXPECT_EQ(system_beep("Orvane pops"), B_OK);
+	EXPECT_EQ(ReadText(fLog), "Orvane pops\tbell\nOrvane pops\tbell\n");
+	EXPECT_EQ(sBells.load(), 1);
+}
+
+TEST_F(BeepTest, RegisteringAgainKeepsTheConfiguredSound)
+{
+	ASSERT_EQ(add_system_beep_event("Orvane pops"), B_OK);
+	ASSERT_EQ(layer::SetBeepEventSound("Orvane pops", "/boot/home/sounds/pop.wav"), B_OK);
+	ASSERT_EQ(add_system_beep_event("Other event", 0), B_OK);
+	ASSERT_EQ(add_system_beep_event("Orvane pops", 0), B_OK);
+	char sound[256];
+	ASSERT_EQ(layer::GetBeepEventSound("Orvane pops", sound, sizeof(sound)), B_OK);
+	EXPECT_STREQ(sound, "/boot/home/sounds/pop.wav");
+	ASSERT_EQ(layer::GetBeepEventSound("Other event", sound, sizeof(sound)), B_OK);
+	EXPECT_STREQ(sound, "");
+	EXPECT_EQ(layer::GetBeepEventSound("Never added", sound, sizeof(sound)), B_NAME_NOT_FOUND);
+	std::string settings = ReadText(layer::HostPath("/boot/home/config/settings/beep_events"));
+	EXPECT_NE(settings.find("event\tOrvane pops\t/boot/home/sounds/pop.wav\n"), std::string::npos);
+}
+
+TEST_F(BeepTest, AConfiguredSoundIsPlayedByAPlayerWithItsHostPath)
+{
+	std::string soundFile = layer::HostPath("/boot/home/sounds/pop.wav");
+	fs::create_directories(fs::path(soundFile).parent_path());
+	std::ofstream(soundFile) << "RIFF";
+	std::string played = orv_test::BootRoot() + "/played";
+	InstallPlayer("paplay", played);
+	ASSERT_EQ(add_system_beep_event("Orvane pops"), B_OK);
+	ASSERT_EQ(layer::SetBeepEventSound("Orvane pops", "/boot/home/sounds/pop.wav"), B_OK);
+
+	EXPECT_EQ(system_beep("Orvane pops"), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return fs::exists(played); }));
+	EXPECT_EQ(ReadText(played), soundFile + "\n");
+	EXPECT_EQ(ReadText(fLog), "Orvane pops\t" + soundFile + "\n");
+	EXPECT_EQ(sBells.load(), 0);
+}
+
+TEST_F(BeepTest, AMissingSoundFileOrPlayerFallsBackToTheBell)
+{
+	ASSERT_EQ(layer::SetBeepEventSound("Orvane pops", "/boot/home/sounds/gone.wav"), B_OK);
+	InstallPlayer("paplay", orv_test::BootRoot() + "/played");
+	EXPECT_EQ(system_beep("Orvane pops"), B_OK);
+	EXPECT_EQ(sBells.load(), 1);
+
+	// A sound that exists but no player on the path.
+	std::string soundFile = layer::HostPath("/boot/home/sounds/pop.wav");
+	fs::create_directories(fs::path(soundFile).parent_path());
+	std::ofstream(soundFile) << "RIFF";
+	fs::remove(fTools + "/paplay");
+	ASSERT_EQ(layer::SetBeepEventSound("Orvane pops", "/boot/home/sounds/pop.wav"), B_OK);
+	EXPECT_EQ(system_beep("Orvane pops"), B_OK);
+	EXPECT_EQ(sBells.load(), 2);
+	EXPECT_EQ(ReadText(fLog), "Orvane pops\tbell\nOrvane pops\tbell\n");
+	EXPECT_FALSE(fs::exists(orv_test::BootRoot() + "/played"));
+}
+
+TEST_F(BeepTest, NamesAndSoundsThatWouldForgeEntriesAreRefused)
+{
+	EXPECT_EQ(add_system_beep_event(nullptr), B_BAD_VALUE);
+	EXPECT_EQ(add_system_beep_event(""), B_BAD_VALUE);
+	EXPECT_EQ(add_system_beep_event("two\nlines"), B_BAD_VALUE);
+	EXPECT_EQ(add_system_beep_event("tab\tbed"), B_BAD_VALUE);
+	EXPECT_EQ(layer::SetBeepEventSound("Orvane pops", "-relative.wav"), B_BAD_VALUE);
+	EXPECT_EQ(layer::SetBeepEventSound("Orvane pops", "/a\nevent\tX\t/b"), B_BAD_VALUE);
+	char sound[8];
+	EXPECT_EQ(layer::GetBeepEventSound("Orvane pops", sound, sizeof(sound)), B_NAME_NOT_FOUND);
+
+	// A hand-edited settings file with a relative sound rings the bell instead.
+	std::string settings = layer::HostPath("/boot/home/config/settings/beep_events");
+	fs::create_directories(fs::path(settings).parent_path());
+	std::ofstream(settings) << "orvane-beeps 1\nevent\tOrvane pops\t-v.wav\n";
+	InstallPlayer("paplay", orv_test::BootRoot() + "/played");
+	EXPECT_EQ(system_beep("Orvane pops"), B_OK);
+	EXPECT_EQ(sBells.load(), 1);
+	EXPECT_FALSE(fs::exists(orv_test::BootRoot() + "/played"));
+}
