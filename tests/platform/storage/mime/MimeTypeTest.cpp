@@ -147,7 +147,7 @@ TEST(MimeType, EventTypeRoundTripsWithColumnsAndPreferredApp)
 
 	BMimeType supertype;
 	ASSERT_EQ(type.GetSupertype(&supertype), B_OK);
-	EXPECT_STREQ(supertype.Type(), "text");
+	EXPECT_TRUE(supertype == "text");
 	EXPECT_TRUE(supertype.IsInstalled());
 
 	// The entry is a file of the user's settings folder, with no temporary left beside it.
