@@ -16,7 +16,9 @@ long Classify(const Datum& start, const char* alarm, unsigned long* alarmSecs, l
 	const Datum now(nowTime);
 	long off = AlarmOffset(alarm);
 
-	long days = long(start.fxDay) - long(now.fxDay);
+	// Calendar days, not the difference of day keys: across a year end that difference is
+	// some 7635 and would push an alarm due tonight off the list of the coming day.
+	long days = DaysBetween(&now, &start);
 	const long long secs = (long long)start.zeit - (long long)now.zeit;
 	if (days < 0)
 		return ALARM_DUE;
@@ -42,7 +44,8 @@ long Classify(const Datum& start, const char* alarm, unsigned long* alarmSecs, l
 		rest += 86400;
 	}
 
-	long alarmSec = long(start.fSec) - off;
+	// A two-day lead not folded reaches back more than one day; keep a second of the day.
+	long alarmSec = (long(start.fSec) - off) % 86400;
 	if (alarmSec < 0)
 		alarmSec += 86400;
 	if (alarmSecs != nullptr)

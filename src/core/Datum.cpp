@@ -443,6 +443,33 @@ int FutureDays(const Datum* from, const Datum* to)
 	return days;
 }
 
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+long long DaysFromCivil(long long year, unsigned month, unsigned day)
+{
+	year -= month <= 2;
+	const long long era = (year >= 0 ? year : year - 399) / 400;
+	const unsigned yoe = unsigned(year - era * 400);
+	const unsigned doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+	const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+	return era * 146097 + (long long)doe - 719468;
+}
+
+long long DayNumber(const Datum& value)
+{
+	const struct tm& parts = value.tmZgr;
+	return DaysFromCivil((long long)parts.tm_year + 1900, unsigned(parts.tm_mon + 1),
+		unsigned(parts.tm_mday));
+}
+
+}  // namespace
+
+long DaysBetween(const Datum* from, const Datum* to)
+{
+	return long(DayNumber(*to) - DayNumber(*from));
+}
+
 int32 YearYday(const char* text)
 {
 	if (text == nullptr || strlen(text) < 8) {

@@ -76,6 +76,9 @@ int isSchaltjahr(int year);
 int TagePerMonat(int month, int year);
 // to.yday - from.yday, plus 365 when to lies in the year after from.
 int FutureDays(const Datum* from, const Datum* to);
+// Calendar days from `from`'s local date to `to`'s (negative when to lies earlier), counted
+// across year ends; unlike a difference of day keys.
+long DaysBetween(const Datum* from, const Datum* to);
 // The day key of the day before January 1 of the year the text starts with.
 int32 YearYday(const char* text);
 // Seconds of the day from the digits after the first "T".

@@ -15,6 +15,9 @@
 #if __has_include("AlarmValues.h")
 #include "AlarmValues.h"
 #endif
+#if __has_include("GlobalDateFormat.h")
+#include "GlobalDateFormat.h"
+#endif
 #if __has_include("EvCLink.h")
 #include "EvCLink.h"
 #endif
