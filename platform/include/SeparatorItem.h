@@ -1,0 +1,6 @@
+#ifndef _SEPARATOR_ITEM_H
+#define _SEPARATOR_ITEM_H
+
+#include "MenuItem.h"
+
+#endif

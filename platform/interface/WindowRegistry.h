@@ -1,0 +1,36 @@
+#ifndef _LAYER_WINDOW_REGISTRY_H
+#define _LAYER_WINDOW_REGISTRY_H
+
+#include <vector>
+
+#include "SupportDefs.h"
+
+class BWindow;
+
+namespace layer {
+
+// Every window of the process, with what the layer keeps per window outside of it: the
+// thread it runs on, its pulse schedule and the waits of tests.
+class WindowRegistry {
+public:
+	static void Add(BWindow* window);
+	static void Remove(BWindow* window);
+	static bool Exists(BWindow* window);
+	static std::vector<BWindow*> Windows();
+
+	static bool HasRun(BWindow* window);
+	static void MarkRun(BWindow* window);
+	static void NoteThread(BWindow* window);
+	static bool IsWindowThread(BWindow* window);
+
+	// A rate of 0 stops the pulses. Pulses follow the layer's clock.
+	static void SetPulse(BWindow* window, bigtime_t rate);
+
+	static int32 NewSync();
+	static void SignalSync(int32 id);
+	static bool WaitSync(int32 id, bigtime_t timeout);
+};
+
+}  // namespace layer
+
+#endif

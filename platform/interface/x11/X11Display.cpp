@@ -1,0 +1,10 @@
+#include "HostDisplay.h"
+
+namespace layer {
+
+std::unique_ptr<HostDisplay> CreateX11Display()
+{
+	return nullptr;
+}
+
+}  // namespace layer
