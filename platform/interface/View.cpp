@@ -13,6 +13,8 @@
 
 namespace {
 
+layer::ArchivableRegistration sRegistration("BView", BView::Instantiate);
+
 const rgb_color kBlack = {0, 0, 0, 255};
 const rgb_color kWhite = {255, 255, 255, 255};
 
@@ -266,8 +268,8 @@ void BView::_Attach(BWindow* window)
 	fWindow = window;
 	window->AddHandler(this);
 	// Unhandled messages travel up the tree to the window.
-	if (fParent != nullptr)
-		SetNextHandler(fParent);
+	SetNextHandler(fParent != nullptr ? static_cast<BHandler*>(fParent)
+		: static_cast<BHandler*>(window));
 	AttachedToWindow();
 	for (BView* child : fChildren)
 		child->_Attach(window);

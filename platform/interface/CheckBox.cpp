@@ -1,0 +1,124 @@
+#include "CheckBox.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Message.h"
+
+namespace {
+
+layer::ArchivableRegistration sRegistration("BCheckBox", BCheckBox::Instantiate);
+
+}  // namespace
+
+BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
+	uint32 resizingMode, uint32 flags)
+	:
+	BControl(frame, name, label, message, resizingMode, flags)
+{
+}
+
+BCheckBox::BCheckBox(BMessage* archive)
+	:
+	BControl(archive)
+{
+}
+
+BCheckBox::~BCheckBox() = default;
+
+BArchivable* BCheckBox::Instantiate(BMessage* archive)
+{
+	if (!validate_instantiation(archive, "BCheckBox"))
+		return nullptr;
+	return new BCheckBox(archive);
+}
+
+void BCheckBox::Draw(BRect)
+{
+	BRect bounds = Bounds();
+	font_height fh;
+	GetFontHeight(&fh);
+	float textHeight = ceilf(fh.ascent + fh.descent);
+	float y = floorf((bounds.top + bounds.bottom - textHeight) / 2 + ceilf(fh.ascent));
+	BRect box(bounds.left + 1, floorf(y - fh.ascent + (ceilf(fh.ascent) - 12) / 2 + 1), 0, 0);
+	box.top = std::max(bounds.top, floorf((bounds.top + bounds.bottom - 12) / 2));
+	box.right = box.left + 12;
+	box.bottom = box.top + 12;
+
+	bool enabled = IsEnabled();
+	rgb_color border = ui_color(B_CONTROL_BORDER_COLOR);
+	bool pressed = fInside && IsTracking();
+	SetHighColor(pressed ? tint_color(ui_color(B_CONTROL_BACKGROUND_COLOR), B_DARKEN_1_TINT)
+		: ui_color(B_DOCUMENT_BACKGROUND_COLOR));
+	FillRect(box);
+	SetHighColor(enabled ? tint_color(border, B_DARKEN_1_TINT) : border);
+	StrokeRect(box);
+	if (Value() == B_CONTROL_ON) {
+		rgb_color mark = ui_color(B_CONTROL_MARK_COLOR);
+		SetHighColor(enabled ? mark : tint_color(mark, B_DISABLED_MARK_TINT));
+		SetPenSize(2);
+		StrokeLine(BPoint(box.left + 3, box.top + 3), BPoint(box.right - 3, box.bottom - 3));
+		StrokeLine(BPoint(box.left + 3, box.bottom - 3), BPoint(box.right - 3, box.top + 3));
+		SetPenSize(1);
+	}
+	if (IsFocus() && enabled) {
+		SetHighUIColor(B_KEYBOARD_NAVIGATION_COLOR);
+		StrokeRect(box.InsetByCopy(-2, -2));
+	}
+	if (Label() != nullptr) {
+		rgb_color text = ui_color(B_CONTROL_TEXT_COLOR);
+		SetHighColor(enabled ? text : tint_color(ViewColor(), B_DISABLED_LABEL_TINT));
+		SetDrawingMode(B_OP_OVER);
+		DrawString(Label(), BPoint(box.right + 6, y));
+		SetDrawingMode(B_OP_COPY);
+	}
+}
+
+void BCheckBox::MouseDown(BPoint)
+{
+	if (!IsEnabled())
+		return;
+	fInside = true;
+	SetTracking(true);
+	SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+	Invalidate();
+}
+
+void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*)
+{
+	if (!IsTracking())
+		return;
+	bool inside = Bounds().Contains(where);
+	if (inside != fInside) {
+		fInside = inside;
+		Invalidate();
+	}
+}
+
+void BCheckBox::MouseUp(BPoint where)
+{
+	if (!IsTracking())
+		return;
+	SetTracking(false);
+	fInside = false;
+	if (Bounds().Contains(where)) {
+		SetValue(Value() == B_CONTROL_OFF ? B_CONTROL_ON : B_CONTROL_OFF);
+		Invoke();
+	}
+	Invalidate();
+}
+
+void BCheckBox::KeyDown(const char* bytes, int32 numBytes)
+{
+	BControl::KeyDown(bytes, numBytes);
+}
+
+void BCheckBox::GetPreferredSize(float* width, float* height)
+{
+	font_height fh;
+	GetFontHeight(&fh);
+	if (width != nullptr)
+		*width = 20 + (Label() != nullptr ? ceilf(StringWidth(Label())) : 0);
+	if (height != nullptr)
+		*height = std::max(14.0f, ceilf(fh.ascent + fh.descent) + 2);
+}

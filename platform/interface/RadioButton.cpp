@@ -1,0 +1,141 @@
+#include "RadioButton.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Message.h"
+
+namespace {
+
+layer::ArchivableRegistration sRegistration("BRadioButton", BRadioButton::Instantiate);
+
+}  // namespace
+
+BRadioButton::BRadioButton(BRect frame, const char* name, const char* label,
+	BMessage* message, uint32 resizingMode, uint32 flags)
+	:
+	BControl(frame, name, label, message, resizingMode, flags)
+{
+}
+
+BRadioButton::BRadioButton(BMessage* archive)
+	:
+	BControl(archive)
+{
+}
+
+BRadioButton::~BRadioButton() = default;
+
+BArchivable* BRadioButton::Instantiate(BMessage* archive)
+{
+	if (!validate_instantiation(archive, "BRadioButton"))
+		return nullptr;
+	return new BRadioButton(archive);
+}
+
+void BRadioButton::SetValue(int32 value)
+{
+	if (value != B_CONTROL_OFF) {
+		value = B_CONTROL_ON;
+		if (BView* parent = Parent()) {
+			for (int32 i = 0; i < parent->CountChildren(); i++) {
+				BRadioButton* other = dynamic_cast<BRadioButton*>(parent->ChildAt(i));
+				if (other != nullptr && other != this && other->Value() != B_CONTROL_OFF)
+					other->BControl::SetValue(B_CONTROL_OFF);
+			}
+		}
+	}
+	BControl::SetValue(value);
+}
+
+void BRadioButton::Draw(BRect)
+{
+	BRect bounds = Bounds();
+	font_height fh;
+	GetFontHeight(&fh);
+	float textHeight = ceilf(fh.ascent + fh.descent);
+	float y = floorf((bounds.top + bounds.bottom - textHeight) / 2 + ceilf(fh.ascent));
+	BRect knob(bounds.left + 1, std::max(bounds.top, floorf((bounds.top + bounds.bottom - 12) / 2)),
+		0, 0);
+	knob.right = knob.left + 12;
+	knob.bottom = knob.top + 12;
+
+	bool enabled = IsEnabled();
+	rgb_color border = ui_color(B_CONTROL_BORDER_COLOR);
+	bool pressed = fInside && IsTracking();
+	SetHighColor(pressed ? tint_color(ui_color(B_CONTROL_BACKGROUND_COLOR), B_DARKEN_1_TINT)
+		: ui_color(B_DOCUMENT_BACKGROUND_COLOR));
+	FillEllipse(knob);
+	SetHighColor(enabled ? tint_color(border, B_DARKEN_1_TINT) : border);
+	StrokeEllipse(knob);
+	if (Value() == B_CONTROL_ON) {
+		rgb_color mark = ui_color(B_CONTROL_MARK_COLOR);
+		SetHighColor(enabled ? mark : tint_color(mark, B_DISABLED_MARK_TINT));
+		FillEllipse(knob.InsetByCopy(3, 3));
+	}
+	if (IsFocus() && enabled) {
+		SetHighUIColor(B_KEYBOARD_NAVIGATION_COLOR);
+		StrokeEllipse(knob.InsetByCopy(-2, -2));
+	}
+	if (Label() != nullptr) {
+		rgb_color text = ui_color(B_CONTROL_TEXT_COLOR);
+		SetHighColor(enabled ? text : tint_color(ViewColor(), B_DISABLED_LABEL_TINT));
+		SetDrawingMode(B_OP_OVER);
+		DrawString(Label(), BPoint(knob.right + 6, y));
+		SetDrawingMode(B_OP_COPY);
+	}
+}
+
+void BRadioButton::MouseDown(BPoint)
+{
+	if (!IsEnabled())
+		return;
+	fInside = true;
+	SetTracking(true);
+	SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+	Invalidate();
+}
+
+void BRadioButton::MouseMoved(BPoint where, uint32, const BMessage*)
+{
+	if (!IsTracking())
+		return;
+	bool inside = Bounds().Contains(where);
+	if (inside != fInside) {
+		fInside = inside;
+		Invalidate();
+	}
+}
+
+void BRadioButton::MouseUp(BPoint where)
+{
+	if (!IsTracking())
+		return;
+	SetTracking(false);
+	fInside = false;
+	if (Bounds().Contains(where)) {
+		SetValue(B_CONTROL_ON);
+		Invoke();
+	}
+	Invalidate();
+}
+
+void BRadioButton::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (IsEnabled() && (bytes[0] == B_SPACE || bytes[0] == B_ENTER)) {
+		SetValue(B_CONTROL_ON);
+		Invoke();
+		return;
+	}
+	BView::KeyDown(bytes, numBytes);
+}
+
+void BRadioButton::GetPreferredSize(float* width, float* height)
+{
+	font_height fh;
+	GetFontHeight(&fh);
+	if (width != nullptr)
+		*width = 20 + (Label() != nullptr ? ceilf(StringWidth(Label())) : 0);
+	if (height != nullptr)
+		*height = std::max(14.0f, ceilf(fh.ascent + fh.descent) + 2);
+}
