@@ -511,7 +511,7 @@ std::shared_ptr<const Glyph> FontEngine::_Render(Style& style, const BFont& font
 		if (FT_Stroker_New(fData->library.get(), &rawStroker) != 0)
 			return glyph;
 		StrokerPtr stroker(rawStroker);
-		FT_Stroker_Set(stroker.get(), std::max<FT_Fixed>(32, FT_Fixed(font.fSize * 64 / 20)),
+		FT_Stroker_Set(stroker.get(), std::max<FT_Fixed>(32, FT_Fixed(font.fSize * 64 / 40)),
 			FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
 		FT_Glyph raw = nullptr;
 		if (FT_Get_Glyph(slot, &raw) != 0)

@@ -13,9 +13,16 @@ namespace {
 
 constexpr float kEpsilon = 0.0001f;
 
+// Coordinates far outside any buffer are pinned here, so pixel arithmetic cannot overflow.
+constexpr float kFar = float(1 << 28);
+
 // The pixel whose centre a coordinate names.
 int32 Pix(float v)
 {
+	if (!(v > -kFar))
+		return -int32(1 << 28);
+	if (v > kFar)
+		return int32(1 << 28);
 	return int32(std::floor(v + kEpsilon));
 }
 
@@ -91,26 +98,29 @@ struct Painter::Span {
 };
 
 // Pixels of one primitive, as row spans; each pixel is painted once however often it is added.
+// Spans outside the buffer are dropped here already.
 class Painter::SpanList {
 public:
+	SpanList(int32 width, int32 height) : fWidth(width), fHeight(height) {}
+
 	void Add(int32 y, int32 x0, int32 x1)
 	{
 		if (x0 > x1)
 			std::swap(x0, x1);
-		fSpans.push_back(Span{y, x0, x1});
+		if (y < 0 || y >= fHeight || x1 < 0 || x0 >= fWidth)
+			return;
+		fSpans.push_back(Span{y, std::max<int32>(x0, 0), std::min<int32>(x1, fWidth - 1)});
 	}
 
 	void AddRect(int32 x0, int32 y0, int32 x1, int32 y1)
 	{
-		if (x0 > x1)
-			std::swap(x0, x1);
 		if (y0 > y1)
 			std::swap(y0, y1);
-		for (int32 y = y0; y <= y1; y++)
-			fSpans.push_back(Span{y, x0, x1});
+		for (int32 y = std::max<int32>(y0, 0); y <= std::min<int32>(y1, fHeight - 1); y++)
+			Add(y, x0, x1);
 	}
 
-	void AddPixel(int32 x, int32 y) { fSpans.push_back(Span{y, x, x}); }
+	void AddPixel(int32 x, int32 y) { Add(y, x, x); }
 
 	const std::vector<Span>& Merged()
 	{
@@ -130,6 +140,8 @@ public:
 	}
 
 private:
+	int32 fWidth;
+	int32 fHeight;
 	std::vector<Span> fSpans;
 };
 
@@ -396,6 +408,41 @@ BPoint Painter::_ToBuffer(BPoint point) const
 
 void Painter::_AddLine(SpanList& spans, int32 x0, int32 y0, int32 x1, int32 y1) const
 {
+	// A line reaching far outside is cut to a box around the buffer first, so that the walk
+	// stays short; inside the box the pixels are those of the whole line.
+	const int32 margin = 64;
+	int32 minX = -margin, minY = -margin, maxX = fWidth + margin, maxY = fHeight + margin;
+	if (x0 < minX || x0 > maxX || y0 < minY || y0 > maxY || x1 < minX || x1 > maxX
+		|| y1 < minY || y1 > maxY) {
+		double t0 = 0, t1 = 1;
+		double dxl = double(x1) - x0, dyl = double(y1) - y0;
+		auto clip = [&](double p, double q) {
+			if (p == 0)
+				return q >= 0;
+			double r = q / p;
+			if (p < 0) {
+				if (r > t1)
+					return false;
+				t0 = std::max(t0, r);
+			} else {
+				if (r < t0)
+					return false;
+				t1 = std::min(t1, r);
+			}
+			return true;
+		};
+		if (!clip(-dxl, double(x0) - minX) || !clip(dxl, double(maxX) - x0)
+			|| !clip(-dyl, double(y0) - minY) || !clip(dyl, double(maxY) - y0))
+			return;
+		int32 nx0 = int32(std::lround(x0 + t0 * dxl));
+		int32 ny0 = int32(std::lround(y0 + t0 * dyl));
+		int32 nx1 = int32(std::lround(x0 + t1 * dxl));
+		int32 ny1 = int32(std::lround(y0 + t1 * dyl));
+		x0 = nx0;
+		y0 = ny0;
+		x1 = nx1;
+		y1 = ny1;
+	}
 	int32 dx = std::abs(x1 - x0);
 	int32 dy = -std::abs(y1 - y0);
 	int32 sx = x0 < x1 ? 1 : -1;
@@ -538,7 +585,7 @@ void Painter::_AddRoundRect(SpanList& spans, BRect rect, float xRadius, float yR
 void Painter::_AddArc(SpanList& spans, BRect rect, float startAngle, float arcAngle,
 	bool fill) const
 {
-	SpanList shape;
+	SpanList shape(fWidth, fHeight);
 	_AddRoundRect(shape, rect, 1e9f, 1e9f, fill);
 	BPoint lt = _ToBuffer(rect.LeftTop());
 	BPoint rb = _ToBuffer(rect.RightBottom());
@@ -576,7 +623,7 @@ void Painter::_AddArc(SpanList& spans, BRect rect, float startAngle, float arcAn
 
 void Painter::StrokeLine(BPoint start, BPoint end, const pattern& p)
 {
-	SpanList spans;
+	SpanList spans(fWidth, fHeight);
 	_StrokeSegment(spans, _ToBuffer(start), _ToBuffer(end));
 	_Paint(spans, p);
 }
@@ -591,7 +638,7 @@ void Painter::StrokeRect(BRect rect, const pattern& p)
 	int32 n = std::max<int32>(1, int32(std::lround(fPenSize)));
 	int32 lo = -((n - 1) / 2);
 	int32 hi = lo + n - 1;
-	SpanList spans;
+	SpanList spans(fWidth, fHeight);
 	spans.AddRect(x0 + lo, y0 + lo, x1 + hi, y0 + hi);
 	spans.AddRect(x0 + lo, y1 + lo, x1 + hi, y1 + hi);
 	spans.AddRect(x0 + lo, y0 + lo, x0 + hi, y1 + hi);
@@ -632,14 +679,14 @@ void Painter::InvertRect(BRect rect)
 
 void Painter::StrokeRoundRect(BRect rect, float xRadius, float yRadius, const pattern& p)
 {
-	SpanList spans;
+	SpanList spans(fWidth, fHeight);
 	_AddRoundRect(spans, rect, xRadius, yRadius, false);
 	_Paint(spans, p);
 }
 
 void Painter::FillRoundRect(BRect rect, float xRadius, float yRadius, const pattern& p)
 {
-	SpanList spans;
+	SpanList spans(fWidth, fHeight);
 	_AddRoundRect(spans, rect, xRadius, yRadius, true);
 	_Paint(spans, p);
 }
@@ -663,28 +710,28 @@ void Painter::FillTriangle(BPoint a, BPoint b, BPoint c, BRect, const pattern& p
 
 void Painter::StrokeEllipse(BRect rect, const pattern& p)
 {
-	SpanList spans;
+	SpanList spans(fWidth, fHeight);
 	_AddRoundRect(spans, rect, 1e9f, 1e9f, false);
 	_Paint(spans, p);
 }
 
 void Painter::FillEllipse(BRect rect, const pattern& p)
 {
-	SpanList spans;
+	SpanList spans(fWidth, fHeight);
 	_AddRoundRect(spans, rect, 1e9f, 1e9f, true);
 	_Paint(spans, p);
 }
 
 void Painter::StrokeArc(BRect rect, float startAngle, float arcAngle, const pattern& p)
 {
-	SpanList spans;
+	SpanList spans(fWidth, fHeight);
 	_AddArc(spans, rect, startAngle, arcAngle, false);
 	_Paint(spans, p);
 }
 
 void Painter::FillArc(BRect rect, float startAngle, float arcAngle, const pattern& p)
 {
-	SpanList spans;
+	SpanList spans(fWidth, fHeight);
 	_AddArc(spans, rect, startAngle, arcAngle, true);
 	_Paint(spans, p);
 }
@@ -693,7 +740,7 @@ void Painter::StrokePolygon(const BPoint* points, int32 count, bool closed, cons
 {
 	if (points == nullptr || count < 1)
 		return;
-	SpanList spans;
+	SpanList spans(fWidth, fHeight);
 	if (count == 1) {
 		BPoint q = _ToBuffer(points[0]);
 		_StrokeSegment(spans, q, q);
@@ -711,7 +758,7 @@ void Painter::FillPolygon(const BPoint* points, int32 count, const pattern& p)
 	std::vector<BPoint> buffer(count);
 	for (int32 i = 0; i < count; i++)
 		buffer[i] = _ToBuffer(points[i]);
-	SpanList spans;
+	SpanList spans(fWidth, fHeight);
 	_AddPolygon(spans, buffer.data(), count);
 	// The outline belongs to the shape, so that integer vertices and edges are filled too.
 	for (int32 i = 0; i < count; i++) {
