@@ -1,0 +1,39 @@
+#ifndef _FS_INDEX_H
+#define _FS_INDEX_H
+
+#include <dirent.h>
+
+#include "SupportDefs.h"
+
+struct index_info {
+	uint32 type;
+	off_t size;
+	time_t modification_time;
+	time_t creation_time;
+	uid_t uid;
+	gid_t gid;
+};
+
+// Attribute indexes of a volume (only the boot volume keeps them). The default indexes are
+// "name", "size", "last_modified" and "BEOS:TYPE". Creating an index that exists gives
+// B_FILE_EXISTS, which callers may ignore: the index is there either way.
+status_t fs_create_index(dev_t device, const char* name, uint32 type, uint32 flags);
+status_t fs_remove_index(dev_t device, const char* name);
+status_t fs_stat_index(dev_t device, const char* name, struct index_info* info);
+
+// The names of the indexes; the handle is closed with fs_close_index_dir.
+DIR* fs_open_index_dir(dev_t device);
+struct dirent* fs_read_index_dir(DIR* dir);
+int fs_close_index_dir(DIR* dir);
+void fs_rewind_index_dir(DIR* dir);
+
+namespace layer {
+
+// Rebuilds the index of a volume from a walk of the folder `platformFolder` (the whole volume
+// when null): entries below it that are gone are dropped and every file found is indexed
+// again. `files` receives the number of entries seen.
+status_t RebuildIndex(dev_t device, const char* platformFolder, int64* files);
+
+}  // namespace layer
+
+#endif

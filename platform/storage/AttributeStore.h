@@ -1,0 +1,28 @@
+#ifndef _STORAGE_ATTRIBUTE_STORE_H
+#define _STORAGE_ATTRIBUTE_STORE_H
+
+#include <string>
+#include <vector>
+
+#include "SupportDefs.h"
+
+// The typed attributes of a file by its platform path: on the file as user extended
+// attributes, or in the volume's own store when the file system keeps none (or when
+// ORVANE_ATTR_FALLBACK=1 forces it). Writes and removals bring the index up to date.
+class AttributeStore {
+public:
+	static bool FallbackForced();
+
+	static status_t Read(const std::string& path, const std::string& name, type_code* type,
+		std::string* value);
+	static status_t Stat(const std::string& path, const std::string& name, type_code* type,
+		off_t* size);
+	static status_t Write(const std::string& path, const std::string& name, type_code type,
+		const void* data, size_t length);
+	static status_t Remove(const std::string& path, const std::string& name);
+	static status_t List(const std::string& path, std::vector<std::string>* names);
+	// Checks an attribute name: B_BAD_VALUE when empty, B_NAME_TOO_LONG when too long.
+	static status_t CheckName(const char* name);
+};
+
+#endif

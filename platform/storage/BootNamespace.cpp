@@ -1,0 +1,225 @@
+#include "BootNamespace.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "LayerTesting.h"
+#include "PathNames.h"
+
+namespace {
+
+struct DefaultRoots {
+	std::string home;
+	std::string settings;
+	std::string var;
+	std::string system;
+	std::string apps;
+	std::string rest;
+};
+
+std::mutex sLock;
+std::string sKey;
+bool sHaveRoots = false;
+DefaultRoots sRoots;
+
+std::string Env(const char* name)
+{
+	const char* value = getenv(name);
+	return value != nullptr ? value : "";
+}
+
+std::string HomeFolder()
+{
+	std::string home = Env("HOME");
+	if (!home.empty() && home[0] == '/')
+		return storage::NormalizePath(home);
+	struct passwd* entry = getpwuid(getuid());
+	if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/')
+		return storage::NormalizePath(entry->pw_dir);
+	return "/";
+}
+
+bool MakeFolders(const std::string& path, mode_t mode)
+{
+	std::string partial;
+	size_t i = 1;
+	while (i <= path.size()) {
+		size_t slash = path.find('/', i);
+		if (slash == std::string::npos)
+			slash = path.size();
+		partial = path.substr(0, slash);
+		if (mkdir(partial.c_str(), mode) != 0 && errno != EEXIST)
+			return false;
+		i = slash + 1;
+	}
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder only this user can enter: not a link, owned by us, mode 0700.
+bool MakePrivateFolder(const std::string& path)
+{
+	if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+		return false;
+	struct stat st;
+	if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+		return false;
+	if ((st.st_mode & 0777) != 0700 && chmod(path.c_str(), 0700) != 0)
+		return false;
+	return true;
+}
+
+DefaultRoots ComputeRoots()
+{
+	DefaultRoots roots;
+	roots.home = HomeFolder();
+	std::string config = Env("XDG_CONFIG_HOME");
+	roots.settings = !config.empty() && config[0] == '/'
+		? storage::NormalizePath(config) : storage::JoinPath(roots.home, ".config");
+	roots.system = storage::JoinPath(roots.home, ".local/lib/orvane/system");
+	roots.apps = storage::JoinPath(roots.home, ".local/lib/orvane/apps");
+	roots.rest = storage::JoinPath(roots.home, ".local/share/orvane/boot");
+
+	std::string runtime = Env("XDG_RUNTIME_DIR");
+	struct stat st;
+	if (!runtime.empty() && runtime[0] == '/' && stat(runtime.c_str(), &st) == 0
+		&& S_ISDIR(st.st_mode)) {
+		roots.var = storage::JoinPath(storage::NormalizePath(runtime), "orvane");
+	} else {
+		roots.var = "/tmp/orvane-" + std::to_string(getuid());
+	}
+	if (!MakePrivateFolder(roots.var)) {
+		// Someone else holds the name: keep our data where only we can reach it.
+		roots.var = storage::JoinPath(roots.home, ".local/share/orvane/var");
+		MakeFolders(storage::ParentOf(roots.var), 0755);
+		MakePrivateFolder(roots.var);
+	}
+	return roots;
+}
+
+DefaultRoots Roots()
+{
+	std::string key = Env("HOME") + '\n' + Env("XDG_CONFIG_HOME") + '\n' + Env("XDG_RUNTIME_DIR");
+	std::lock_guard<std::mutex> guard(sLock);
+	if (!sHaveRoots || key != sKey) {
+		sRoots = ComputeRoots();
+		sKey = key;
+		sHaveRoots = true;
+	}
+	return sRoots;
+}
+
+void ResetRoots()
+{
+	std::lock_guard<std::mutex> guard(sLock);
+	sHaveRoots = false;
+}
+
+struct HookRegistration {
+	HookRegistration() { layer::AddResetHook(ResetRoots); }
+} sHookRegistration;
+
+std::string HermeticRoot()
+{
+	std::string root = Env("BOOT_ROOT");
+	if (root.empty() || root[0] != '/')
+		return "";
+	return storage::NormalizePath(root);
+}
+
+// Text after `prefix` when `path` is `prefix` or below it.
+bool StripPrefix(const std::string& path, const std::string& prefix, std::string* rest)
+{
+	if (!storage::IsWithin(path, prefix))
+		return false;
+	*rest = prefix == "/" ? path : path.substr(prefix.size());
+	if (prefix == "/" && path == "/")
+		rest->clear();
+	return true;
+}
+
+std::string Under(const std::string& root, const std::string& rest)
+{
+	if (rest.empty())
+		return root;
+	return root == "/" ? rest : root + rest;
+}
+
+}  // namespace
+
+namespace layer {
+
+std::string HostPath(const std::string& platformPath)
+{
+	if (platformPath.empty() || platformPath[0] != '/')
+		return platformPath;
+	std::string path = storage::NormalizePath(platformPath);
+	std::string rest;
+	if (!StripPrefix(path, "/boot", &rest))
+		return path;
+	std::string root = HermeticRoot();
+	if (!root.empty())
+		return Under(root, rest);
+
+	DefaultRoots roots = Roots();
+	const std::pair<const char*, const std::string*> table[] = {
+		{"/boot/home/config/settings", &roots.settings},
+		{"/boot/home", &roots.home},
+		{"/boot/var", &roots.var},
+		{"/boot/system", &roots.system},
+		{"/boot/apps", &roots.apps},
+	};
+	for (const auto& [prefix, target] : table) {
+		if (StripPrefix(path, prefix, &rest))
+			return Under(*target, rest);
+	}
+	StripPrefix(path, "/boot", &rest);
+	return Under(roots.rest, rest);
+}
+
+bool PlatformPath(const std::string& hostPath, std::string* platformPath)
+{
+	if (hostPath.empty() || hostPath[0] != '/')
+		return false;
+	std::string path = storage::NormalizePath(hostPath);
+	std::string rest;
+	std::string root = HermeticRoot();
+	if (!root.empty()) {
+		if (!StripPrefix(path, root, &rest))
+			return false;
+		*platformPath = "/boot" + rest;
+		return true;
+	}
+
+	DefaultRoots roots = Roots();
+	const std::pair<const std::string*, const char*> table[] = {
+		{&roots.settings, "/boot/home/config/settings"},
+		{&roots.home, "/boot/home"},
+		{&roots.var, "/boot/var"},
+		{&roots.system, "/boot/system"},
+		{&roots.apps, "/boot/apps"},
+		{&roots.rest, "/boot"},
+	};
+	// The most specific mapping wins; a name that does not lead back here is not one.
+	size_t best = 0;
+	std::string found;
+	for (const auto& [host, prefix] : table) {
+		if (host->size() >= best && StripPrefix(path, *host, &rest)) {
+			std::string candidate = prefix + rest;
+			if (HostPath(candidate) == path) {
+				best = host->size();
+				found = candidate;
+			}
+		}
+	}
+	if (found.empty())
+		return false;
+	*platformPath = found;
+	return true;
+}
+
+}  // namespace layer

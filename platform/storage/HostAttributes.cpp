@@ -1,0 +1,175 @@
+#include "HostAttributes.h"
+
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const char kPrefix[] = "user.";
+
+std::string HostName(const std::string& name)
+{
+	return kPrefix + name;
+}
+
+}  // namespace
+
+status_t HostAttributes::FromErrno(int error)
+{
+	switch (error) {
+		case ENODATA:
+		case ENOENT:
+			return B_ENTRY_NOT_FOUND;
+		case ENOTSUP:
+			return B_UNSUPPORTED;
+		case EPERM:
+		case EACCES:
+			return B_PERMISSION_DENIED;
+		case ENOSPC:
+		case EDQUOT:
+			return B_DEVICE_FULL;
+		case E2BIG:
+		case ERANGE:
+			return B_BAD_VALUE;
+		case ENAMETOOLONG:
+			return B_NAME_TOO_LONG;
+		case ENOTDIR:
+			return B_ENTRY_NOT_FOUND;
+		case EROFS:
+			return B_READ_ONLY_DEVICE;
+		case ENOMEM:
+			return B_NO_MEMORY;
+		default:
+			return b_status_from_errno(error);
+	}
+}
+
+std::string HostAttributes::Encode(type_code type, const void* data, size_t length)
+{
+	std::string raw(4 + length, '\0');
+	raw[0] = char(type >> 24);
+	raw[1] = char(type >> 16);
+	raw[2] = char(type >> 8);
+	raw[3] = char(type);
+	if (length > 0)
+		memcpy(raw.data() + 4, data, length);
+	return raw;
+}
+
+void HostAttributes::Decode(const char* raw, size_t length, type_code* type, std::string* value)
+{
+	if (length < 4) {
+		*type = B_RAW_TYPE;
+		value->assign(raw, length);
+		return;
+	}
+	const unsigned char* bytes = reinterpret_cast<const unsigned char*>(raw);
+	*type = (type_code(bytes[0]) << 24) | (type_code(bytes[1]) << 16)
+		| (type_code(bytes[2]) << 8) | type_code(bytes[3]);
+	value->assign(raw + 4, length - 4);
+}
+
+status_t HostAttributes::Get(const std::string& hostPath, const std::string& name,
+	type_code* type, std::string* value)
+{
+	std::string hostName = HostName(name);
+	char small[512];
+	ssize_t length = getxattr(hostPath.c_str(), hostName.c_str(), small, sizeof(small));
+	if (length >= 0) {
+		Decode(small, size_t(length), type, value);
+		return B_OK;
+	}
+	if (errno != ERANGE)
+		return FromErrno(errno);
+	// Larger than the first guess; the value may change between the calls.
+	for (int attempt = 0; attempt < 8; attempt++) {
+		ssize_t size = getxattr(hostPath.c_str(), hostName.c_str(), nullptr, 0);
+		if (size < 0)
+			return FromErrno(errno);
+		std::string raw(size_t(size), '\0');
+		length = getxattr(hostPath.c_str(), hostName.c_str(), raw.data(), raw.size());
+		if (length >= 0) {
+			Decode(raw.data(), size_t(length), type, value);
+			return B_OK;
+		}
+		if (errno != ERANGE)
+			return FromErrno(errno);
+	}
+	return B_BUSY;
+}
+
+status_t HostAttributes::Stat(const std::string& hostPath, const std::string& name,
+	type_code* type, off_t* size)
+{
+	std::string hostName = HostName(name);
+	char head[4];
+	ssize_t length = getxattr(hostPath.c_str(), hostName.c_str(), head, sizeof(head));
+	if (length >= 0 && length < 4) {
+		*type = B_RAW_TYPE;
+		*size = length;
+		return B_OK;
+	}
+	if (length < 0 && errno != ERANGE)
+		return FromErrno(errno);
+	ssize_t total = getxattr(hostPath.c_str(), hostName.c_str(), nullptr, 0);
+	if (total < 0)
+		return FromErrno(errno);
+	if (length < 0) {
+		std::string value;
+		status_t status = Get(hostPath, name, type, &value);
+		*size = off_t(value.size());
+		return status;
+	}
+	std::string ignored;
+	Decode(head, 4, type, &ignored);
+	*size = total - 4;
+	return B_OK;
+}
+
+status_t HostAttributes::Set(const std::string& hostPath, const std::string& name,
+	type_code type, const void* data, size_t length)
+{
+	std::string raw = Encode(type, data, length);
+	if (setxattr(hostPath.c_str(), HostName(name).c_str(), raw.data(), raw.size(), 0) != 0)
+		return FromErrno(errno);
+	return B_OK;
+}
+
+status_t HostAttributes::Remove(const std::string& hostPath, const std::string& name)
+{
+	if (removexattr(hostPath.c_str(), HostName(name).c_str()) != 0)
+		return FromErrno(errno);
+	return B_OK;
+}
+
+status_t HostAttributes::List(const std::string& hostPath, std::vector<std::string>* names)
+{
+	names->clear();
+	std::string buffer;
+	for (int attempt = 0; attempt < 8; attempt++) {
+		ssize_t size = listxattr(hostPath.c_str(), nullptr, 0);
+		if (size < 0)
+			return FromErrno(errno);
+		buffer.assign(size_t(size), '\0');
+		ssize_t length = size > 0 ? listxattr(hostPath.c_str(), buffer.data(), buffer.size()) : 0;
+		if (length < 0 && errno == ERANGE)
+			continue;
+		if (length < 0)
+			return FromErrno(errno);
+		buffer.resize(size_t(length));
+		size_t i = 0;
+		while (i < buffer.size()) {
+			size_t end = buffer.find('\0', i);
+			if (end == std::string::npos)
+				end = buffer.size();
+			std::string entry = buffer.substr(i, end - i);
+			if (entry.compare(0, sizeof(kPrefix) - 1, kPrefix) == 0)
+				names->push_back(entry.substr(sizeof(kPrefix) - 1));
+			i = end + 1;
+		}
+		return B_OK;
+	}
+	return B_BUSY;
+}
