@@ -75,4 +75,13 @@ private:
 extern BApplication* be_app;
 extern BMessenger be_app_messenger;
 
+namespace layer {
+
+// A program's launch flags (B_SINGLE_LAUNCH and so on, Roster.h), compiled in with its
+// resources: `const uint32 layer::kApplicationFlags = B_SINGLE_LAUNCH;`. Without it, the
+// executable's "BEOS:APP_FLAGS" attribute counts, else B_MULTIPLE_LAUNCH.
+extern const uint32 kApplicationFlags __attribute__((weak));
+
+}  // namespace layer
+
 #endif

@@ -56,9 +56,6 @@ public:
 	void _SetAddress(team_id team, int32 port, int32 token);
 
 private:
-	status_t _Send(BMessage* message, const BMessenger* replyTo, BMessage* reply,
-		bigtime_t deliveryTimeout, bigtime_t replyTimeout) const;
-
 	team_id fTeam;
 	int32 fPort;
 	int32 fHandlerToken;

@@ -1,1 +1,0 @@
-// Placeholder until the first source lands; keeps the library non-empty.
