@@ -1,5 +1,7 @@
 #include "LabelTable.h"
 
+#include "ZTLabel.h"
+
 const char* const eLabel[kLabelCount + 1] = {
     // 0
     "File", "New Event", "Save", "Save As", "Revert", "Quit", "Edit", "Undo", "Cut", "Copy",
@@ -51,10 +53,12 @@ const char* const eLabel[kLabelCount + 1] = {
     nullptr,
 };
 
-// Until the catalogue lands, the built-in text.
-const char* getLabel(int nr)
+const char*
+getLabel(int nr)
 {
-    if (nr < 0 || nr >= kLabelCount)
-        return "-nf-";
-    return eLabel[nr];
+	if (ZTLabel* catalogue = ZTLabel::getZTLabel("Orvane"))
+		return catalogue->getLabel(nr);
+	if (nr < 0 || nr >= kLabelCount)
+		return "-nf-";
+	return eLabel[nr];
 }
