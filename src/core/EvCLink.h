@@ -1,0 +1,55 @@
+#ifndef EV_C_LINK_H
+#define EV_C_LINK_H
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "EntryRef.h"
+#include "Rect.h"
+#include "SupportDefs.h"
+
+class BEntry;
+
+// The in-memory record of one event, as the scans, the next-events window and the overview
+// pass it around in lists of pointers. Whoever empties such a list deletes the records.
+class EvCLink {
+public:
+	EvCLink();
+	EvCLink(const char* path, int rDays, unsigned long execSec, long ev_type, long efX);
+	~EvCLink();
+
+	EvCLink(const EvCLink&) = delete;
+	EvCLink& operator=(const EvCLink&) = delete;
+
+	// att_value from the day raster: day d (character d + 7) weighs 2^(31 - d).
+	void SetAttentionValue();
+	void PrintToStream() const;
+
+	std::unique_ptr<BEntry> ent;
+	std::unique_ptr<entry_ref> entr;
+	int rDays;
+	uint32 execSec;
+	int32 ev_type;
+	int32 ru_grp;
+	int32 ev_visib;
+	time_t sTime;
+	time_t eTime;
+	time_t naTime;
+	time_t efX;
+	uint32 att_value;
+	int weekday_at;
+	std::string ru_str;
+	std::string loc_str;
+	char altext[8];
+	char m_raster[50];
+	char* mbeginn;
+	BRect mrect;
+
+	static std::atomic<int32> evCounter;
+};
+
+// The letters of the rule groups, indexed by ru_grp.
+extern const char* const kRuleGroupLetters;  // "ymwds-.!>"
+
+#endif
