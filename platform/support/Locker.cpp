@@ -42,7 +42,9 @@ status_t BLocker::LockWithTimeout(bigtime_t timeout)
 			return B_WOULD_BLOCK;
 		fWaiting++;
 		auto free = [this] { return fHolder < 0; };
-		if (timeout == B_INFINITE_TIMEOUT) {
+		// Beyond a year the deadline could overflow the clock; that is as good as forever.
+		constexpr bigtime_t kForever = 365LL * 24 * 3600 * 1000000;
+		if (timeout >= kForever) {
 			fReleased.wait(guard, free);
 		} else if (!fReleased.wait_for(guard, std::chrono::microseconds(timeout), free)) {
 			fWaiting--;
