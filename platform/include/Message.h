@@ -28,8 +28,10 @@ struct _message_field;
 // Errors: a missing name gives B_NAME_NOT_FOUND, a name of another type B_BAD_TYPE, an index
 // past the values B_BAD_INDEX, a null name or output B_BAD_VALUE.
 //
-// Copying copies what and the fields only: a copy has no reply target, is not a reply, was
-// not dropped and has no waiting source, so only the delivered message itself can answer.
+// Copying, assigning and unflattening carry what and the fields only, never delivery state
+// (reply target, previous message, waiting source, reply and drop flags): a copy starts
+// without any, an assigned or unflattened message keeps its own. So only the delivered
+// message itself can answer.
 //
 // The flattened form is the layer's own (docs/message-format.md). Unflatten takes any bytes:
 // malformed input is refused with B_BAD_DATA or B_BAD_VALUE and leaves the message unchanged.
