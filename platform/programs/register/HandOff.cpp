@@ -126,17 +126,6 @@ status_t ExecutableFor(const char* signature, std::string* hostPath)
 	return B_OK;
 }
 
-status_t LaunchApplication(const char* signature, const std::vector<std::string>& arguments)
-{
-	std::string executable;
-	status_t status = ExecutableFor(signature, &executable);
-	if (status != B_OK)
-		return status;
-	std::vector<std::string> argv = {executable};
-	argv.insert(argv.end(), arguments.begin(), arguments.end());
-	return Spawn(executable, argv);
-}
-
 const std::vector<ProgramInfo>& Programs()
 {
 	static const std::vector<ProgramInfo> programs = {

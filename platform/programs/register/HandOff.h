@@ -26,9 +26,6 @@ status_t Spawn(const std::string& executable, const std::vector<std::string>& ar
 int HandToDesktop(const char* who, const std::string& program,
 	const std::vector<std::string>& arguments);
 
-// Starts the application of `signature` (through its application hint) with `arguments`.
-status_t LaunchApplication(const char* signature, const std::vector<std::string>& arguments);
-
 // Resolves a signature to its executable's host path, checking that it can be run.
 status_t ExecutableFor(const char* signature, std::string* hostPath);
 

@@ -14,11 +14,13 @@
 #include <unistd.h>
 
 #include "BootNamespace.h"
+#include "Entry.h"
 #include "HandOff.h"
 #include "MimeType.h"
 #include "Node.h"
 #include "NodeInfo.h"
 #include "Query.h"
+#include "Roster.h"
 #include "Volume.h"
 #include "VolumeRoster.h"
 #include "fs_attr.h"
@@ -135,21 +137,21 @@ std::string PreferredApp(const BNodeInfo& info, const char* type)
 	char signature[B_MIME_TYPE_LENGTH];
 	if (info.GetPreferredApp(signature) == B_OK && BMimeType::IsValid(signature))
 		return signature;
-	if (type == nullptr)
-		return "";
-	BMimeType mimeType(type);
-	if (mimeType.GetPreferredApp(signature) == B_OK)
-		return signature;
-	BMimeType supertype;
-	if (mimeType.GetSupertype(&supertype) == B_OK && supertype.GetPreferredApp(signature) == B_OK)
+	if (type != nullptr && BMimeType(type).GetPreferredApp(signature) == B_OK)
 		return signature;
 	return "";
 }
 
+// The file goes as a ref, which an application of the layer receives in RefsReceived (or,
+// when it runs already, as a message), and as the one argument for any other program.
 int Launch(const std::string& signature, const std::string& path)
 {
-	status_t status = handoff::LaunchApplication(signature.c_str(), {path});
-	if (status != B_OK) {
+	entry_ref ref;
+	status_t status = get_ref_for_path(path.c_str(), &ref);
+	const char* arguments[] = {path.c_str()};
+	if (status == B_OK)
+		status = be_roster->Launch(&ref, 1, arguments);
+	if (status != B_OK && status != B_ALREADY_RUNNING) {
 		fprintf(stderr, "%s: cannot open %s in %s: %s\n", kWho, path.c_str(), signature.c_str(),
 			strerror_b(status));
 		return 1;
@@ -182,8 +184,11 @@ int Open(const std::string& argument)
 	char type[B_MIME_TYPE_LENGTH] = "";
 	bool hasType = nodeInfo.GetType(type) == B_OK && type[0] != '\0';
 	if (hasType ? strcasecmp(type, B_APP_MIME_TYPE) == 0 : IsExecutable(host)) {
-		status_t status = handoff::Spawn(host, {host});
-		if (status != B_OK) {
+		entry_ref ref;
+		status_t status = get_ref_for_path(path.c_str(), &ref);
+		if (status == B_OK)
+			status = be_roster->Launch(&ref);
+		if (status != B_OK && status != B_ALREADY_RUNNING) {
 			fprintf(stderr, "%s: cannot start %s: %s\n", kWho, path.c_str(), strerror_b(status));
 			return 1;
 		}

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +92,25 @@ TEST_F(TrackerTest, AnEventFileOpensInThePreferredApplicationOfItsType)
 	EXPECT_EQ(fs::path(argv[0]).filename(), "Writer");
 	EXPECT_EQ(argv[1], "/boot/home/events/Dentist at ten");
 	EXPECT_FALSE(standIns.Ran("xdg-open"));
+}
+
+TEST_F(TrackerTest, AnApplicationOfTheLayerReceivesTheFileAsARefBeforeReadyToRun)
+{
+	StandIns standIns;
+	std::string host = layer::HostPath("/boot/apps/RefsWriter");
+	fs::create_directories(fs::path(host).parent_path());
+	fs::copy_file(program_test::Program("orv-test-refs-writer"), host);
+	ASSERT_EQ(layer::RegisterApplication("application/x-vnd.Test-RefsWriter", "/boot/apps/RefsWriter"),
+		B_OK);
+	ASSERT_EQ(BMimeType(kTestType).SetPreferredApp("application/x-vnd.Test-RefsWriter"), B_OK);
+	MakeFile("/boot/home/events/Dentist", kTestType);
+
+	program_test::Result result = RunProgram(program_test::Program("Tracker"),
+		{"/boot/home/events/Dentist"});
+	EXPECT_EQ(result.exitCode, 0) << result.errors;
+	std::vector<std::string> lines = ArgvOf(fArgvOut);
+	EXPECT_NE(std::find(lines.begin(), lines.end(), "ref /boot/home/events/Dentist"), lines.end())
+		<< testing::PrintToString(lines);
 }
 
 TEST_F(TrackerTest, TheFilesOwnPreferredApplicationComesFirstAndHostPathsAreAccepted)
