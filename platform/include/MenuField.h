@@ -48,6 +48,7 @@ public:
 private:
 	std::string fLabel;
 	BMenu* fMenu;  // owned
+	BMenuItem* fMenuItem;  // owned; its label is what the button shows
 	float fDivider;
 	alignment fAlignment = B_ALIGN_LEFT;
 	bool fEnabled = true;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Archivable.h"
 #include "Invoker.h"
 #include "Rect.h"
 
@@ -41,30 +42,21 @@ public:
 	virtual void _Draw(BView* menuView, bool selected);
 	void _SetMenu(BMenu* menu) { fMenu = menu; }
 	void _SetFrame(BRect frame) { fFrame = frame; }
+	// A field shows this item's label; it is told when the label changes.
+	void _SetFieldView(BView* view) { fFieldView = view; }
 
 private:
 	std::string fLabel;
 	BMenu* fSubmenu = nullptr;  // owned
 	BMenu* fMenu = nullptr;
 	BRect fFrame;
+	BView* fFieldView = nullptr;
 	char fShortcut = 0;
 	uint32 fModifiers = 0;
 	bool fEnabled = true;
 	bool fMarked = false;
 };
 
-class BSeparatorItem : public BMenuItem {
-public:
-	BSeparatorItem();
-	BSeparatorItem(BMessage* archive);
-	virtual ~BSeparatorItem();
-
-	static BArchivable* Instantiate(BMessage* archive);
-
-	void SetEnabled(bool enable) override;
-	bool _IsSeparator() const override { return true; }
-	void _GetContentSize(float* width, float* height) override;
-	void _Draw(BView* menuView, bool selected) override;
-};
+#include "SeparatorItem.h"
 
 #endif

@@ -49,7 +49,7 @@ bool SyncWindow(BWindow* window, bigtime_t timeout)
 	if (!WindowRegistry::Exists(window))
 		return false;
 	int32 id = WindowRegistry::NewSync();
-	BMessage sync('_SYN');
+	BMessage sync(B_FOURCC('_', 'S', 'Y', 'N'));
 	sync.AddInt32("id", id);
 	if (window->PostMessage(&sync, window) != B_OK)
 		return false;

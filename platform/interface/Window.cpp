@@ -15,6 +15,7 @@
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
+#include "MenuWindow.h"
 #include "Message.h"
 #include "Painter.h"
 #include "TextControl.h"
@@ -24,8 +25,9 @@
 
 namespace {
 
-const uint32 kMsgUpdate = '_UPD';
-const uint32 kMsgSync = '_SYN';
+const uint32 kMsgUpdate = B_FOURCC('_', 'U', 'P', 'D');
+const uint32 kMsgSync = B_FOURCC('_', 'S', 'Y', 'N');
+const uint32 kMsgMenusEnded = B_FOURCC('_', 'M', 'N', 'E');
 const uint32 kShortcutModifiers = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
 
 }  // namespace
@@ -184,6 +186,14 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case kMsgUpdate:
 			_UpdateNow();
 			return;
+		case kMsgMenusEnded:
+		{
+			BMenuBar* bar = nullptr;
+			if (message->FindPointer("bar", reinterpret_cast<void**>(&bar)) == B_OK
+				&& bar != nullptr && bar->Window() == this)
+				bar->_MenuClosed();
+			return;
+		}
 		case kMsgSync:
 		{
 			_UpdateNow();
@@ -288,6 +298,12 @@ void BWindow::_HandleMouse(BMessage* message)
 	switch (message->what) {
 		case B_MOUSE_DOWN:
 		{
+			// A click anywhere but in a menu closes the open menus.
+			if (dynamic_cast<layer::MenuWindow*>(this) == nullptr && layer::MenuWindow::IsOpen()) {
+				layer::MenuWindow::CloseAll(nullptr);
+				if (fKeyMenuBar != nullptr && fKeyMenuBar->Frame().Contains(where))
+					break;
+			}
 			if (!fActive) {
 				fActive = true;
 				WindowActivated(true);

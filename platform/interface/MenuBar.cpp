@@ -1,0 +1,131 @@
+#include "MenuBar.h"
+
+#include <cmath>
+
+#include "MenuItem.h"
+#include "MenuWindow.h"
+#include "Message.h"
+#include "Window.h"
+
+namespace {
+
+layer::ArchivableRegistration sRegistration("BMenuBar", BMenuBar::Instantiate);
+
+}  // namespace
+
+BMenuBar::BMenuBar(BRect frame, const char* name, uint32 resizingMode, menu_layout layout,
+	bool resizeToFit)
+	:
+	BMenu(name, layout)
+{
+	SetResizingMode(resizingMode);
+	MoveTo(frame.LeftTop());
+	ResizeTo(frame.Width(), frame.Height());
+	if (resizeToFit) {
+		font_height fh;
+		GetFontHeight(&fh);
+		ResizeTo(frame.Width(), ceilf(fh.ascent + fh.descent) + 7);
+	}
+}
+
+BMenuBar::BMenuBar(BMessage* archive)
+	:
+	BMenu(archive)
+{
+}
+
+BMenuBar::~BMenuBar() = default;
+
+BArchivable* BMenuBar::Instantiate(BMessage* archive)
+{
+	if (!validate_instantiation(archive, "BMenuBar"))
+		return nullptr;
+	return new BMenuBar(archive);
+}
+
+void BMenuBar::AttachedToWindow()
+{
+	BMenu::AttachedToWindow();
+	_SetOwnerWindow(Window());
+	if (Window()->KeyMenuBar() == nullptr)
+		Window()->SetKeyMenuBar(this);
+	// A bar wider than its window ends at the window's edge.
+	BRect bounds = Window()->Bounds();
+	if (Frame().right > bounds.right)
+		ResizeTo(bounds.right - Frame().left, Bounds().Height());
+	_LayoutItems();
+}
+
+void BMenuBar::DetachedFromWindow()
+{
+	if (Window() != nullptr && Window()->KeyMenuBar() == this)
+		Window()->SetKeyMenuBar(nullptr);
+	BMenu::DetachedFromWindow();
+}
+
+void BMenuBar::Draw(BRect updateRect)
+{
+	BRect bounds = Bounds();
+	rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
+	SetHighColor(background);
+	FillRect(bounds);
+	BMenu::Draw(updateRect);
+	SetHighColor(tint_color(background, B_LIGHTEN_2_TINT));
+	StrokeLine(bounds.LeftTop(), bounds.RightTop());
+	SetHighColor(tint_color(background, B_DARKEN_2_TINT));
+	StrokeLine(bounds.LeftBottom(), bounds.RightBottom());
+}
+
+void BMenuBar::_OpenSubmenu(BMenuItem* item)
+{
+	if (item == nullptr || item->Submenu() == nullptr || Window() == nullptr)
+		return;
+	if (!fTracking) {
+		fTracking = true;
+		Window()->MenusBeginning();
+	}
+	_Select(item);
+	BPoint where = ConvertToScreen(BPoint(item->Frame().left, Bounds().bottom + 1));
+	layer::MenuWindow::Open(item->Submenu(), where, nullptr, true);
+}
+
+void BMenuBar::MouseDown(BPoint where)
+{
+	BMenuItem* item = _ItemAt(where);
+	if (item == nullptr || !item->IsEnabled())
+		return;
+	if (fTracking && _Selected() == item) {
+		layer::MenuWindow::CloseAll(nullptr);
+		return;
+	}
+	if (item->Submenu() != nullptr)
+		_OpenSubmenu(item);
+	else
+		item->Invoke();
+}
+
+void BMenuBar::MouseUp(BPoint)
+{
+}
+
+void BMenuBar::MouseMoved(BPoint where, uint32, const BMessage*)
+{
+	if (!fTracking)
+		return;
+	BMenuItem* item = _ItemAt(where);
+	if (item != nullptr && item != _Selected() && item->Submenu() != nullptr
+		&& item->IsEnabled())
+		_OpenSubmenu(item);
+}
+
+void BMenuBar::_MenuClosed()
+{
+	if (layer::MenuWindow::IsOpen())
+		return;
+	_Select(nullptr);
+	if (fTracking) {
+		fTracking = false;
+		if (Window() != nullptr)
+			Window()->MenusEnded();
+	}
+}
