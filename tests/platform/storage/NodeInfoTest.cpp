@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Directory.h"
+#include "Entry.h"
 #include "File.h"
 #include "NodeInfo.h"
 #include "Query.h"
