@@ -1,6 +1,8 @@
 #include "FontEngine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -139,7 +141,10 @@ struct FontEngine::Style {
 	int32 ascender = 1901;
 	int32 descender = -483;
 	int32 height = 2384;
+	int32 asciiAdvances[128];  // -1 until known
 	std::unordered_map<uint32, int32> advances;
+
+	Style() { std::fill(std::begin(asciiAdvances), std::end(asciiAdvances), -1); }
 };
 
 struct FontEngine::Data {
@@ -392,6 +397,8 @@ bool FontEngine::IsFixed(const BFont& font)
 
 int32 FontEngine::_AdvanceUnits(Style& style, uint32 codepoint)
 {
+	if (codepoint < 128 && style.asciiAdvances[codepoint] >= 0)
+		return style.asciiAdvances[codepoint];
 	auto found = style.advances.find(codepoint);
 	if (found != style.advances.end())
 		return found->second;
@@ -402,7 +409,10 @@ int32 FontEngine::_AdvanceUnits(Style& style, uint32 codepoint)
 		if (FT_Get_Advance(style.face.get(), index, FT_LOAD_NO_SCALE, &advance) == 0)
 			units = int32(advance);
 	}
-	style.advances.emplace(codepoint, units);
+	if (codepoint < 128 && units >= 0)
+		style.asciiAdvances[codepoint] = units;
+	else
+		style.advances.emplace(codepoint, units);
 	return units;
 }
 
@@ -487,6 +497,9 @@ std::shared_ptr<const Glyph> FontEngine::_Render(Style& style, const BFont& font
 	uint32 codepoint, int subpixel)
 {
 	auto glyph = std::make_shared<Glyph>();
+	glyph->advance = _AdvanceUnits(style, codepoint) * font.fSize / style.unitsPerEm;
+	if (style.syntheticBold)
+		glyph->advance += font.fSize / 24.0f;
 	FT_Face face = style.face.get();
 	if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(font.fSize * 64)), 72, 72) != 0)
 		return glyph;

@@ -16,6 +16,7 @@ struct Glyph {
 	int32 top = 0;
 	int32 width = 0;
 	int32 height = 0;
+	float advance = 0;  // horizontal, before rotation, as Advance() gives it
 	std::vector<uint8> coverage;
 };
 

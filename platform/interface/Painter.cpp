@@ -36,6 +36,19 @@ inline uint32 PackBGRA(uint8 r, uint8 g, uint8 b, uint8 a)
 	return uint32(a) << 24 | uint32(r) << 16 | uint32(g) << 8 | b;
 }
 
+// A run of one pixel value; copying doubling blocks lets memcpy use wide stores.
+void FillPixels(uint32* pixels, int32 count, uint32 value)
+{
+	int32 filled = std::min<int32>(count, 16);
+	for (int32 i = 0; i < filled; i++)
+		pixels[i] = value;
+	while (filled < count) {
+		int32 chunk = std::min(filled, count - filled);
+		memcpy(pixels + filled, pixels, size_t(chunk) * 4);
+		filled += chunk;
+	}
+}
+
 inline bool PatternBit(const pattern& p, int32 x, int32 y)
 {
 	return (p.data[y & 7] >> (7 - (x & 7))) & 1;
@@ -124,9 +137,12 @@ public:
 
 	const std::vector<Span>& Merged()
 	{
-		std::sort(fSpans.begin(), fSpans.end(), [](const Span& a, const Span& b) {
+		auto before = [](const Span& a, const Span& b) {
 			return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-		});
+		};
+		// Most shapes add their rows in order already.
+		if (!std::is_sorted(fSpans.begin(), fSpans.end(), before))
+			std::sort(fSpans.begin(), fSpans.end(), before);
 		std::vector<Span> merged;
 		merged.reserve(fSpans.size());
 		for (const Span& s : fSpans) {
@@ -346,16 +362,9 @@ void Painter::_PaintSpan(int32 y, int32 x0, int32 x1, const pattern& p)
 {
 	uint32* row = reinterpret_cast<uint32*>(fBits + size_t(y) * fBytesPerRow);
 	bool solid = IsSolidHigh(p);
-	if (solid && fMode == B_OP_COPY) {
-		uint32 value = PackBGRA(fHighColor.red, fHighColor.green, fHighColor.blue,
-			fHighColor.alpha);
-		std::fill(row + x0, row + x1 + 1, value);
-		return;
-	}
-	if (solid && fMode == B_OP_OVER) {
-		uint32 value = PackBGRA(fHighColor.red, fHighColor.green, fHighColor.blue,
-			fHighColor.alpha);
-		std::fill(row + x0, row + x1 + 1, value);
+	if (solid && (fMode == B_OP_COPY || fMode == B_OP_OVER)) {
+		FillPixels(row + x0, x1 - x0 + 1,
+			PackBGRA(fHighColor.red, fHighColor.green, fHighColor.blue, fHighColor.alpha));
 		return;
 	}
 	// Patterns stay fixed to the local coordinates while the origin moves.
@@ -803,6 +812,16 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
 
 	const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
 	int32 bpr = bitmap->BytesPerRow();
+	// Source column of each visible destination column, worked out once.
+	int32 firstColumn = std::max<int32>(dx0, 0);
+	int32 lastColumn = std::min<int32>(dx0 + dw - 1, fWidth - 1);
+	if (firstColumn > lastColumn)
+		return;
+	std::vector<int32> columns(lastColumn - firstColumn + 1);
+	for (int32 x = firstColumn; x <= lastColumn; x++) {
+		columns[x - firstColumn] = sw == dw ? sx0 + (x - dx0)
+			: sx0 + int32((int64(x - dx0) * 2 + 1) * sw / (int64(dw) * 2));
+	}
 	const color_map* palette = system_colors();
 	bool over = fMode == B_OP_OVER || fMode == B_OP_ERASE || fMode == B_OP_INVERT
 		|| fMode == B_OP_ALPHA;
@@ -815,7 +834,7 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
 		ForClipped(y, dx0, dx0 + dw - 1, fWidth, fHeight, fClipped, fClipping,
 			[&](int32, int32 a, int32 b) {
 				for (int32 x = a; x <= b; x++) {
-					int32 sx = sx0 + int32((int64(x - dx0) * 2 + 1) * sw / (int64(dw) * 2));
+					int32 sx = columns[x - firstColumn];
 					if (sx < 0 || sx >= bitmapWidth)
 						continue;
 					rgb_color c;
@@ -889,6 +908,7 @@ BPoint Painter::DrawString(const char* string, int32 length, BPoint where,
 		fMode = B_OP_COPY;
 	while (p < end && *p != '\0') {
 		uint32 codepoint = layer::FontEngine::NextCodepoint(p, end);
+		std::shared_ptr<const layer::Glyph> glyph;
 		if (IsValid()) {
 			int32 px = Pix(penX);
 			int32 subpixel = plain ? int32((penX + kEpsilon - std::floor(penX + kEpsilon)) * 4)
@@ -896,8 +916,7 @@ BPoint Painter::DrawString(const char* string, int32 length, BPoint where,
 			if (subpixel > 3)
 				subpixel = 3;
 			int32 baseline = Pix(penY);
-			std::shared_ptr<const layer::Glyph> glyph
-				= engine.GetGlyph(fFont, codepoint, subpixel);
+			glyph = engine.GetGlyph(fFont, codepoint, subpixel);
 			if (glyph && glyph->width > 0) {
 				int32 gx = px + glyph->left;
 				int32 gy = baseline + 1 - glyph->top;
@@ -908,13 +927,26 @@ BPoint Painter::DrawString(const char* string, int32 length, BPoint where,
 						fClipping, [&](int32 yy, int32 a, int32 b) {
 							uint32* pixels
 								= reinterpret_cast<uint32*>(fBits + size_t(yy) * fBytesPerRow);
+							if (fMode == B_OP_COPY) {
+								for (int32 x = a; x <= b; x++) {
+									uint32 w = coverage[x - gx];
+									if (w == 0)
+										continue;
+									uint8* d = reinterpret_cast<uint8*>(pixels + x);
+									d[0] = Lerp(d[0], color.blue, w);
+									d[1] = Lerp(d[1], color.green, w);
+									d[2] = Lerp(d[2], color.red, w);
+									d[3] = Lerp(d[3], color.alpha, w);
+								}
+								return;
+							}
 							for (int32 x = a; x <= b; x++)
 								_BlendPixel(pixels + x, color, coverage[x - gx]);
 						});
 				}
 			}
 		}
-		float advance = engine.Advance(fFont, codepoint);
+		float advance = glyph ? glyph->advance : engine.Advance(fFont, codepoint);
 		if (delta != nullptr)
 			advance += codepoint == ' ' ? delta->space : delta->nonspace;
 		float dx, dy;

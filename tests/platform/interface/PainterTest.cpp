@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Bitmap.h"
@@ -29,6 +31,9 @@ public:
 		fPainter.SetHighColor(kInk);
 		fPainter.SetLowColor(kWhite);
 	}
+
+	Canvas(const Canvas&) = delete;
+	Canvas& operator=(const Canvas&) = delete;
 
 	Painter& P() { return fPainter; }
 	BBitmap& Bitmap() { return fBitmap; }
@@ -789,6 +794,41 @@ TEST(PainterTest, RepeatedTextDrawsTheSamePixels)
 	a.P().SetHighColor(make_color(0, 0, 0));
 	a.P().DrawString("Orvane pops 09:00", BPoint(3.25f, 20));
 	EXPECT_EQ(memcmp(a.Bitmap().Bits(), b.Bitmap().Bits(), a.Bitmap().BitsLength()), 0);
+}
+
+TEST(PainterTest, WindowsDrawingTextAtOnceGetTheSamePixels)
+{
+	// Each window thread has its own painter; glyphs come from the one shared cache.
+	auto draw = [](Canvas& canvas, int round) {
+		BFont font(round % 2 ? be_bold_font : be_plain_font);
+		font.SetSize(float(9 + round % 4));
+		canvas.P().SetFont(font);
+		canvas.P().SetHighColor(make_color(0, 0, 0));
+		canvas.P().DrawString("Countdown J\xc3\xa4n. 09:00", BPoint(2, 20));
+	};
+	std::vector<std::unique_ptr<Canvas>> expected;
+	for (int round = 0; round < 8; round++) {
+		expected.push_back(std::make_unique<Canvas>(160, 30));
+		draw(*expected[round], round);
+	}
+	std::vector<int> mismatches(4, 0);
+	std::vector<std::thread> threads;
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&, t] {
+			for (int i = 0; i < 40; i++) {
+				int round = (i + t) % 8;
+				Canvas canvas(160, 30);
+				draw(canvas, round);
+				if (memcmp(canvas.Bitmap().Bits(), expected[round]->Bitmap().Bits(),
+						canvas.Bitmap().BitsLength()) != 0)
+					mismatches[t]++;
+			}
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	for (int m : mismatches)
+		EXPECT_EQ(m, 0);
 }
 
 }  // namespace
