@@ -108,6 +108,26 @@ TEST(Register, AnInstalledProgramIsFoundBySignatureAndWorks)
 		(std::vector<std::string>{layer::HostPath("/boot/home/events")}));
 }
 
+// What the editor's hot box hands to the file manager: the text editor's path and the Time
+// preferences' executable, each opened by starting it.
+TEST(Register, TheFileManagerStartsTheTextEditorAndTheTimePreferences)
+{
+	ASSERT_EQ(Install().exitCode, 0);
+	program_test::StandIns standIns;
+	standIns.Add("xdg-open");
+	standIns.Add("gnome-control-center");
+	std::string tracker = layer::HostPath("/boot/system/Tracker");
+	program_test::Result result = RunProgram(tracker, {"/boot/system/apps/StyledEdit"});
+	EXPECT_EQ(result.exitCode, 0) << result.errors;
+	std::vector<std::string> opened = standIns.ArgumentsOf("xdg-open");
+	ASSERT_EQ(opened.size(), 1u);
+	EXPECT_EQ(opened[0].rfind(layer::HostPath("/boot/var/tmp/StyledEdit/"), 0), 0u) << opened[0];
+
+	result = RunProgram(tracker, {AppHint("application/x-vnd.Haiku-Time")});
+	EXPECT_EQ(result.exitCode, 0) << result.errors;
+	EXPECT_EQ(standIns.ArgumentsOf("gnome-control-center"), (std::vector<std::string>{"datetime"}));
+}
+
 TEST(Register, OneApplicationCanBeRegisteredByHand)
 {
 	program_test::Result result = RunProgram(program_test::Program("orv-register"),
