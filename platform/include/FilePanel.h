@@ -6,6 +6,7 @@
 
 #include "EntryRef.h"
 #include "Messenger.h"
+#include "StorageDefs.h"
 
 class BDirectory;
 class BEntry;
@@ -25,12 +26,6 @@ enum file_panel_mode {
 enum file_panel_button {
 	B_CANCEL_BUTTON,
 	B_DEFAULT_BUTTON
-};
-
-enum {
-	B_FILE_NODE = 0x01,
-	B_DIRECTORY_NODE = 0x02,
-	B_SYMLINK_NODE = 0x04
 };
 
 class BRefFilter {
