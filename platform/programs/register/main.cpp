@@ -130,9 +130,15 @@ int Install(const std::string& built)
 		else
 			failures++;
 	}
-	std::string self = built + "/orv-register";
-	if (IsFile(self) && !InstallFile(self, layer::HostPath("/boot/system/bin/orv-register"), 0755))
-		failures++;
+	// The command-line tools go to /boot/system/bin, this program among them.
+	static const char* const kTools[] = {"orv-register", "listattr", "catattr", "addattr",
+		"rmattr", "query", "mkindex", "lsindex", "reindex", "bootpath"};
+	for (const char* tool : kTools) {
+		std::string source = built + "/" + tool;
+		if (IsFile(source)
+			&& !InstallFile(source, layer::HostPath(std::string("/boot/system/bin/") + tool), 0755))
+			failures++;
+	}
 	// The language files sit beside the programs that read them.
 	std::string dictionaries = built + "/Dictionaries";
 	std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(dictionaries.c_str()), closedir);

@@ -27,6 +27,7 @@ TEST(Install, TheCMakeInstallTargetInstallsIntoTheBootNamespace)
 	ASSERT_EQ(result.exitCode, 0) << result.output << result.errors;
 	EXPECT_TRUE(IsExecutable(layer::HostPath("/boot/system/Tracker")));
 	EXPECT_TRUE(IsExecutable(layer::HostPath("/boot/system/bin/orv-register")));
+	EXPECT_TRUE(IsExecutable(layer::HostPath("/boot/system/bin/query")));
 	entry_ref ref;
 	ASSERT_EQ(BMimeType("application/x-vnd.Be-TRAK").GetAppHint(&ref), B_OK);
 	EXPECT_STREQ(ref.Path(), "/boot/system/Tracker");
