@@ -8,8 +8,40 @@
 
 namespace storage {
 
+namespace {
+
+bool IsNormal(const std::string& path)
+{
+	if (path.empty() || path[0] != '/')
+		return false;
+	if (path.size() == 1)
+		return true;
+	if (path.back() == '/')
+		return false;
+	for (size_t i = 0; i < path.size(); i++) {
+		if (path[i] != '/')
+			continue;
+		// A component that is empty, "." or "..".
+		size_t next = i + 1;
+		if (next >= path.size() || path[next] == '/')
+			return false;
+		if (path[next] == '.') {
+			size_t after = next + 1;
+			if (after == path.size() || path[after] == '/')
+				return false;
+			if (path[after] == '.' && (after + 1 == path.size() || path[after + 1] == '/'))
+				return false;
+		}
+	}
+	return true;
+}
+
+}  // namespace
+
 std::string NormalizePath(const std::string& absolute)
 {
+	if (IsNormal(absolute))
+		return absolute;
 	std::vector<std::string> parts;
 	size_t i = 0;
 	while (i < absolute.size()) {

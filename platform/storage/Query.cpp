@@ -301,12 +301,14 @@ status_t BQuery::GetNextRef(entry_ref* ref)
 	if (ref == nullptr)
 		return B_BAD_VALUE;
 	std::string path;
-	status_t status;
-	while ((status = NextPath(&path)) == B_OK) {
-		if (get_ref_for_path(path.c_str(), ref) == B_OK)
-			return B_OK;
-	}
-	return status;
+	status_t status = NextPath(&path);
+	if (status != B_OK)
+		return status;
+	// Index paths are canonical already, and the file was just checked.
+	ref->SetPath(path.c_str());
+	ref->device = fDevice;
+	ref->directory = 0;
+	return B_OK;
 }
 
 status_t BQuery::Rewind()
