@@ -12,8 +12,13 @@
 
 namespace {
 
-void WalkRule(benchmark::State& state, const char* rule)
+// The editor and the watcher keep date values alive, so their calls do not reload the
+// date order from the settings; the cold case shows that reload on top.
+void WalkRule(benchmark::State& state, const char* rule, bool keepOneAlive = true)
 {
+	std::optional<Datum> keeper;
+	if (keepOneAlive)
+		keeper.emplace(time_t(1236672000));
 	for (auto _ : state)
 		benchmark::DoNotOptimize(GetNextRuleAlert(rule));
 }
@@ -28,6 +33,7 @@ BENCHMARK_CAPTURE(WalkRule, yearly_no_occurrence, "YM1 4 D1 31 10:00  #");
 BENCHMARK_CAPTURE(WalkRule, monthly_no_occurrence, "MD 4 D1 SA 10:00  #");
 BENCHMARK_CAPTURE(WalkRule, weekly_no_occurrence, "W1 1 10:00  #");
 BENCHMARK_CAPTURE(WalkRule, daily_tomorrow, "D1 08:00  #");
+BENCHMARK_CAPTURE(WalkRule, daily_reloading_order, "D1 10:00  #", false);
 
 void ParseDate(benchmark::State& state, const char* text, int32 order, bool keepOneAlive)
 {
