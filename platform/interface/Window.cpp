@@ -220,6 +220,16 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 				_HostFrameChanged(frame);
 			return;
 		}
+		case B_CUT:
+		case B_COPY:
+		case B_PASTE:
+		case B_SELECT_ALL:
+			// Edit commands sent to the window are meant for its focus view.
+			if ((handler == this || handler == nullptr) && fFocus != nullptr) {
+				fFocus->MessageReceived(message);
+				return;
+			}
+			break;
 		case B_SIMPLE_DATA:
 			if (message->HasPoint("_drop_point_") && handler == this) {
 				_HandleDrop(message);
@@ -242,15 +252,6 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 void BWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
-		case B_CUT:
-		case B_COPY:
-		case B_PASTE:
-		case B_SELECT_ALL:
-			if (fFocus != nullptr) {
-				fFocus->MessageReceived(message);
-				return;
-			}
-			break;
 		case B_MOUSE_WHEEL_CHANGED:
 		case B_KEY_DOWN:
 		case B_KEY_UP:
