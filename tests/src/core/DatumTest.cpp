@@ -94,6 +94,17 @@ TEST_F(DatumTest, ShortTextIsNowInEveryOrder)
 	EXPECT_EQ(fromNull.zeit, kTestNow + 17);
 }
 
+TEST_F(DatumTest, UnknownOrderReadsYearFirstAndHasNoNow)
+{
+	Datum value = Datum::FromText("2009/12/31 23:59", 7);
+	EXPECT_EQ(value.zeit, LocalTime(2009, 12, 31, 23, 59));
+	EXPECT_EQ(value.Styled(1, 7), "2009.12.31 23:59");
+	// A thread that never printed "now" has no previous text to repeat: the fallback date.
+	time_t fallback = 0;
+	std::thread([&] { fallback = Datum::FromText("", 7).zeit; }).join();
+	EXPECT_EQ(fallback, LocalTime(2000, 1, 1));
+}
+
 TEST_F(DatumTest, ImpossibleDateKeepsFieldsAsReadAndNormalisesTheInstant)
 {
 	Datum value("20090231T1200");
