@@ -96,6 +96,16 @@ TEST_F(DbStrings, TranslatedEntriesAreSkippedAndTheLastEntryAnswers)
 	EXPECT_EQ(catalogue->ReplacedDbLabels(), 0);
 }
 
+TEST_F(DbStrings, LineWithoutTranslationLeavesTheEntryOpen)
+{
+	const char* const kStrings[] = {"Hello", nullptr};
+	ZTLabel* catalogue = Catalogue();
+	catalogue->FillDbStrList(kStrings, true);
+	const char kLines[] = "\"Hello\"\n\"Hello\" Hallo\n\"Hello\"\t\"Servus\"\n";
+	EXPECT_EQ(catalogue->LoadDbLangData(kLines, sizeof(kLines) - 1), 1);
+	EXPECT_EQ(catalogue->DbStringAt(0)->trnLab, "Servus");
+}
+
 TEST_F(DbStrings, UnopenableFileResetsTheLanguage)
 {
 	MakeFolder(LocaleSettingsFolder());
