@@ -187,6 +187,10 @@ int main(int argc, char** argv)
 		"%.2f s (%s)\n", total, made, createTime, (long long)indexed, indexTime,
 		strerror_b(status));
 
+	// A third argument repeats the query that many times more, for a profiler.
+	for (int i = argc > 3 ? atoi(argv[3]) : 0; i > 0; i--)
+		QueryCount("BEOS:TYPE=='text/x-Orvane'");
+
 	size_t byType = 0;
 	size_t byWatcher = 0;
 	size_t walked = 0;

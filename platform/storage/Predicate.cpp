@@ -131,6 +131,7 @@ private:
 		if (!Wildcard::IsValid(node->value))
 			return B_BAD_VALUE;
 		node->pattern = Wildcard::HasWildcards(node->value);
+		node->literal = Wildcard::Literal(node->value);
 		*out = std::move(node);
 		return B_OK;
 	}
@@ -274,9 +275,9 @@ bool Predicate::Holds(const Node& leaf, const IndexedValue& value)
 				bool matches = Wildcard::Match(leaf.value, value.text);
 				return leaf.op == kEqual ? matches : !matches;
 			}
-			return Order(leaf.op, value.text, Wildcard::Literal(leaf.value));
+			return Order(leaf.op, value.text, leaf.literal);
 		case IndexedValue::kInteger: {
-			std::string literal = Wildcard::Literal(leaf.value);
+			const std::string& literal = leaf.literal;
 			int64 number;
 			if (ParseInteger(literal, &number))
 				return Order(leaf.op, value.integer, number);
@@ -287,7 +288,7 @@ bool Predicate::Holds(const Node& leaf, const IndexedValue& value)
 		}
 		case IndexedValue::kFloat: {
 			double real;
-			if (!ParseReal(Wildcard::Literal(leaf.value), &real))
+			if (!ParseReal(leaf.literal, &real))
 				return false;
 			return Order(leaf.op, value.real, real);
 		}

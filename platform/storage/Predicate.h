@@ -22,6 +22,7 @@ public:
 		std::string attr;
 		Op op = kEqual;
 		std::string value;     // as written, escapes kept
+		std::string literal;   // the value without its escapes
 		bool pattern = false;  // the value has wildcards (only = and != use them)
 	};
 

@@ -41,10 +41,12 @@ status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan)
 		return B_OK;
 	}
 	std::vector<IndexRow> rows;
-	std::string literal = Wildcard::Literal(leaf.value);
+	const std::string& literal = leaf.literal;
 	std::string prefix = Wildcard::FixedPrefix(leaf.value);
 	status_t status;
-	if (leaf.op == Predicate::kEqual && !leaf.pattern && !LooksNumeric(literal))
+	// Plain strings are matched exactly by the database already.
+	bool exact = leaf.op == Predicate::kEqual && !leaf.pattern && !LooksNumeric(literal);
+	if (exact)
 		status = store.Rows(leaf.attr, &literal, nullptr, &rows);
 	else if (leaf.op == Predicate::kEqual && leaf.pattern && !prefix.empty())
 		status = store.Rows(leaf.attr, nullptr, &prefix, &rows);
@@ -54,11 +56,13 @@ status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan)
 		return status;
 	plan->all = false;
 	plan->paths.clear();
+	plan->paths.reserve(rows.size());
 	for (IndexRow& row : rows) {
-		if (Predicate::Holds(leaf, row.value))
+		if (exact || Predicate::Holds(leaf, row.value))
 			plan->paths.push_back(std::move(row.path));
 	}
-	std::sort(plan->paths.begin(), plan->paths.end());
+	if (!std::is_sorted(plan->paths.begin(), plan->paths.end()))
+		std::sort(plan->paths.begin(), plan->paths.end());
 	plan->paths.erase(std::unique(plan->paths.begin(), plan->paths.end()), plan->paths.end());
 	return B_OK;
 }
