@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include "Box.h"
+#include "Button.h"
+#include "CheckBox.h"
+#include "InterfaceTestSupport.h"
+#include "InterfaceTesting.h"
+#include "RadioButton.h"
+#include "ScrollBar.h"
+#include "ScrollView.h"
+#include "StringView.h"
+#include "TextControl.h"
+#include "Window.h"
+
+namespace {
+
+class ControlTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		layer::UseHeadlessDisplay();
+		fWindow = new BWindow(BRect(50, 50, 449, 349), "controls", B_TITLED_WINDOW,
+			B_ASYNCHRONOUS_CONTROLS);
+	}
+
+	void TearDown() override
+	{
+		if (fWindow->Lock())
+			fWindow->Quit();
+	}
+
+	void Show()
+	{
+		fWindow->Show();
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+	}
+
+	BPoint CenterOf(BView* view)
+	{
+		EXPECT_TRUE(fWindow->Lock());
+		BRect frame = view->ConvertToScreen(view->Bounds());
+		fWindow->Unlock();
+		frame = fWindow->ConvertFromScreen(frame);
+		return BPoint(floorf((frame.left + frame.right) / 2), floorf((frame.top + frame.bottom) / 2));
+	}
+
+	BWindow* fWindow;
+	RecorderHolder fRecorder;
+};
+
+}  // namespace
+
+TEST_F(ControlTest, AClickedButtonSendsItsMessageToItsTarget)
+{
+	auto* button = new BButton(BRect(10, 10, 89, 33), "ok", "OK", new BMessage(FourCC("BTok")));
+	button->SetTarget(fRecorder.get());
+	fWindow->AddChild(button);
+	Show();
+	layer::SendClick(fWindow, CenterOf(button));
+	ASSERT_TRUE(fRecorder->WaitFor(FourCC("BTok")));
+	BMessage sent = fRecorder->Get(FourCC("BTok"));
+	EXPECT_EQ(sent.GetPointer("source", nullptr), button);
+	EXPECT_TRUE(sent.HasInt64("when"));
+
+	// Pressed inside and released outside: nothing is sent.
+	layer::SendMouseDown(fWindow, CenterOf(button));
+	layer::SendMouseMoved(fWindow, BPoint(200, 200), 1);
+	layer::SendMouseUp(fWindow, BPoint(200, 200));
+	ASSERT_TRUE(layer::SyncWindow(fWindow));
+	EXPECT_EQ(fRecorder->Count(FourCC("BTok")), 1u);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(button->Value(), B_CONTROL_OFF);
+	fWindow->Unlock();
+}
+
+TEST_F(ControlTest, DisabledControlsIgnoreClicks)
+{
+	auto* button = new BButton(BRect(10, 10, 89, 33), "ok", "OK", new BMessage(FourCC("BTok")));
+	button->SetTarget(fRecorder.get());
+	button->SetEnabled(false);
+	fWindow->AddChild(button);
+	Show();
+	layer::SendClick(fWindow, CenterOf(button));
+	ASSERT_TRUE(layer::SyncWindow(fWindow));
+	EXPECT_FALSE(fRecorder->WaitFor(FourCC("BTok"), 1, 100));
+}
+
+TEST_F(ControlTest, EnterPressesTheDefaultButtonAndPreferredSizeFitsTheLabel)
+{
+	auto* button = new BButton(BRect(10, 10, 20, 20), "go", "A rather long label",
+		new BMessage(FourCC("BTgo")));
+	button->SetTarget(fRecorder.get());
+	fWindow->AddChild(button);
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->SetDefaultButton(button);
+	EXPECT_TRUE(button->IsDefault());
+	button->ResizeToPreferred();
+	EXPECT_GE(button->Bounds().Width(), button->StringWidth("A rather long label") + 10);
+	fWindow->Unlock();
+	Show();
+	layer::SendKey(fWindow, "\n");
+	ASSERT_TRUE(fRecorder->WaitFor(FourCC("BTgo")));
+}
+
+TEST_F(ControlTest, CheckBoxesToggleAndRadioButtonsExcludeEachOther)
+{
+	auto* check = new BCheckBox(BRect(10, 10, 150, 30), "check", "Check", new BMessage(FourCC("CHck")));
+	check->SetTarget(fRecorder.get());
+	BBox* group = new BBox(BRect(10, 40, 200, 150), "group");
+	group->SetLabel("Group");
+	BRadioButton* radios[3];
+	for (int32 i = 0; i < 3; i++) {
+		BMessage* message = new BMessage(FourCC("RDio"));
+		message->AddInt32("i", i);
+		radios[i] = new BRadioButton(BRect(10, 20 + 25 * i, 150, 40 + 25 * i), "radio",
+			"Choice", message);
+		radios[i]->SetTarget(fRecorder.get());
+		group->AddChild(radios[i]);
+	}
+	radios[0]->SetValue(B_CONTROL_ON);
+	fWindow->AddChild(check);
+	fWindow->AddChild(group);
+	Show();
+	layer::SendClick(fWindow, CenterOf(check));
+	ASSERT_TRUE(fRecorder->WaitFor(FourCC("CHck")));
+	layer::SendClick(fWindow, CenterOf(radios[2]));
+	ASSERT_TRUE(fRecorder->WaitFor(FourCC("RDio")));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(check->Value(), B_CONTROL_ON);
+	EXPECT_EQ(radios[0]->Value(), B_CONTROL_OFF);
+	EXPECT_EQ(radios[2]->Value(), B_CONTROL_ON);
+	fWindow->Unlock();
+	EXPECT_EQ(fRecorder->Get(FourCC("RDio")).GetInt32("i", -1), 2);
+	EXPECT_EQ(fRecorder->Get(FourCC("CHck")).GetInt32("be:value", -1), B_CONTROL_ON);
+	layer::SendClick(fWindow, CenterOf(check));
+	ASSERT_TRUE(fRecorder->WaitFor(FourCC("CHck"), 2));
+	EXPECT_EQ(fRecorder->Get(FourCC("CHck"), 1).GetInt32("be:value", -1), B_CONTROL_OFF);
+}
+
+TEST_F(ControlTest, StringViewsAlignTheirText)
+{
+	struct Case {
+		alignment align;
+		bool inkLeft;
+		bool inkRight;
+	};
+	const Case cases[] = {
+		{B_ALIGN_LEFT, true, false},
+		{B_ALIGN_RIGHT, false, true},
+		{B_ALIGN_CENTER, false, false},
+	};
+	BStringView* views[3];
+	for (int32 i = 0; i < 3; i++) {
+		views[i] = new BStringView(BRect(10, 10 + 30 * i, 309, 30 + 30 * i), "sv", "Mm");
+		views[i]->SetAlignment(cases[i].align);
+		fWindow->AddChild(views[i]);
+	}
+	Show();
+	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	for (int32 i = 0; i < 3; i++) {
+		auto inked = [&](int32 from, int32 to) {
+			for (int32 x = from; x <= to; x++) {
+				for (int32 y = 10 + 30 * i; y <= 30 + 30 * i; y++) {
+					if (layer::WindowPixel(fWindow, x, y) != panel)
+						return true;
+				}
+			}
+			return false;
+		};
+		EXPECT_EQ(inked(10, 40), cases[i].inkLeft) << i;
+		EXPECT_EQ(inked(279, 309), cases[i].inkRight) << i;
+		EXPECT_TRUE(inked(10, 309)) << i;
+	}
+	ASSERT_TRUE(fWindow->Lock());
+	views[0]->ResizeToPreferred();
+	EXPECT_FLOAT_EQ(views[0]->Bounds().Width(), ceilf(views[0]->StringWidth("Mm")));
+	fWindow->Unlock();
+}
+
+TEST_F(ControlTest, TextControlsReportChangesAndCommits)
+{
+	auto* field = new BTextControl(BRect(10, 10, 300, 30), "name", "Name", "abc",
+		new BMessage(FourCC("TXin")));
+	field->SetModificationMessage(new BMessage(FourCC("TXmd")));
+	field->SetTarget(fRecorder.get());
+	fWindow->AddChild(field);
+	Show();
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_STREQ(field->Text(), "abc");
+	EXPECT_EQ(fRecorder->Count(FourCC("TXmd")), 0u);
+	EXPECT_GT(field->Divider(), 0);
+	fWindow->Unlock();
+	layer::SendClick(fWindow, CenterOf(field->TextView()));
+	layer::TypeText(fWindow, "dé");
+	ASSERT_TRUE(fRecorder->WaitFor(FourCC("TXmd"), 2));
+	layer::SendKey(fWindow, "\n");
+	ASSERT_TRUE(fRecorder->WaitFor(FourCC("TXin")));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_STREQ(field->Text(), "abcdé");
+	EXPECT_EQ(field->TextView()->TextLength(), 6);
+	fWindow->Unlock();
+}
+
+TEST_F(ControlTest, ScrollBarsScrollTheirTarget)
+{
+	BView* content = new BView(BRect(0, 0, 99, 99), "content", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	auto* scroll = new BScrollView("scroll", content, B_FOLLOW_LEFT | B_FOLLOW_TOP, 0, false,
+		true, B_PLAIN_BORDER);
+	fWindow->AddChild(scroll);
+	BScrollBar* bar = scroll->ScrollBar(B_VERTICAL);
+	ASSERT_NE(bar, nullptr);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(content->ScrollBar(B_VERTICAL), bar);
+	bar->SetRange(0, 300);
+	bar->SetSteps(10, 50);
+	bar->SetProportion(0.25f);
+	bar->SetValue(40);
+	EXPECT_EQ(content->Bounds().top, 40);
+	bar->SetValue(1000);
+	EXPECT_EQ(bar->Value(), 300);
+	content->ScrollTo(0, 20);
+	EXPECT_EQ(bar->Value(), 20);
+	fWindow->Unlock();
+	Show();
+	layer::SendMouseMoved(fWindow, BPoint(50, 50));
+	layer::SendWheel(fWindow, 1);
+	ASSERT_TRUE(layer::SyncWindow(fWindow));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(bar->Value(), 50);
+	fWindow->Unlock();
+}
