@@ -46,13 +46,6 @@ void EnsureIcon(BNode* node, const char* attr, type_code type, const uint8* bits
 	node->WriteAttr(attr, type, 0, bits, size);
 }
 
-void RemoveIfPresent(BNode* node, const char* attr)
-{
-	attr_info info;
-	if (node->GetAttrInfo(attr, &info) == B_OK)
-		node->RemoveAttr(attr);
-}
-
 }  // namespace
 
 void SetWatcherState(BFile* file, long state, bool)
@@ -79,8 +72,8 @@ void SetWatcherState(BFile* file, long state, bool)
 		EnsureIcon(file, kMiniIconAttr, B_MINI_ICON_TYPE, WarningIconMini(),
 			kWarningIconMiniSize);
 	} else {
-		RemoveIfPresent(file, kLargeIconAttr);
-		RemoveIfPresent(file, kMiniIconAttr);
+		file->RemoveAttr(kLargeIconAttr);
+		file->RemoveAttr(kMiniIconAttr);
 	}
 }
 

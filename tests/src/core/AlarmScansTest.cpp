@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AlarmScans.h"
+#include "EvCLink.h"
+#include "EventFiles.h"
+#include "LayerTesting.h"
+#include "List.h"
+#include "OS.h"
+#include "TestEnv.h"
+
+extern char** environ;
+
+using orv_test::EventSpec;
+using orv_test::LocalTime;
+using orv_test::MakeEvent;
+using orv_test::ReadWarn;
+
+namespace {
+
+// Owns the records a scan leaves in a list.
+struct EventList {
+	BList list;
+	~EventList() { EmptyEventList(&list); }
+	int32 Count() const { return list.CountItems(); }
+	EvCLink* At(int32 index) const { return static_cast<EvCLink*>(list.ItemAt(index)); }
+};
+
+void SetNow(int hour, int minute = 0)
+{
+	layer::SetFixedClock(LocalTime(2009, 3, 10, hour, minute));
+}
+
+}  // namespace
+
+TEST(AlarmScans, PassedAlarmBecomesOopsWithIconAndIsCountedNotListed)
+{
+	const time_t now = real_time_clock();
+	std::string passed = MakeEvent({.name = "Dentist", .alarm = "PT15M", .start = now - 3600 + 900});
+	std::string later = MakeEvent({.name = "Lunch", .alarm = "PT15M", .start = now + 3 * 3600});
+
+	EventList alerts;
+	AllEventInAlert(&alerts.list, false, true);
+	EXPECT_EQ(ReadWarn(passed), "OOPS");
+	EXPECT_TRUE(orv_test::HasAttr(passed, "BEOS:L:STD_ICON"));
+	EXPECT_TRUE(orv_test::HasAttr(passed, "BEOS:M:STD_ICON"));
+	EXPECT_EQ(ReadWarn(later), "wait");
+	EXPECT_FALSE(orv_test::HasAttr(later, "BEOS:L:STD_ICON"));
+	ASSERT_EQ(alerts.Count(), 1);
+	EXPECT_STREQ(alerts.At(0)->entr->name, "Lunch");
+	// 12:00 minus 15 minutes.
+	EXPECT_EQ(alerts.At(0)->execSec, uint32(11 * 3600 + 45 * 60));
+
+	EventList missed;
+	AlarmEvents(&missed.list);
+	ASSERT_EQ(missed.Count(), 1);
+	EXPECT_STREQ(missed.At(0)->entr->name, "Dentist");
+	EXPECT_EQ(OopsEvents(), 1);
+}
+
+TEST(AlarmScans, NoneEventsKeepTheirStateAndNeverEnterTheList)
+{
+	const time_t now = real_time_clock();
+	std::string none = MakeEvent({.name = "Birthday", .alarm = "None", .start = now - 86400,
+		.warn = "OOPS"});
+	EventList alerts;
+	AllEventInAlert(&alerts.list, false, true);
+	EXPECT_EQ(ReadWarn(none), "OOPS");
+	EXPECT_EQ(alerts.Count(), 0);
+}
+
+TEST(AlarmScans, RuleEventJudgedByNextAlarmOrElseByItsStart)
+{
+	const time_t now = real_time_clock();
+	// The start lies in the past, the next rule alarm later today.
+	std::string withNext = MakeEvent({.name = "Weekly", .alarm = "Rule", .start = now - 7 * 86400,
+		.nextAlarm = now + 2 * 3600});
+	std::string withoutNext = MakeEvent({.name = "Daily", .alarm = "Rule", .start = now + 4 * 3600});
+	EventList alerts;
+	AllEventInAlert(&alerts.list, false, true);
+	EXPECT_EQ(ReadWarn(withNext), "wait");
+	EXPECT_EQ(ReadWarn(withoutNext), "wait");
+	ASSERT_EQ(alerts.Count(), 2);
+	EXPECT_STREQ(alerts.At(0)->entr->name, "Weekly");
+	EXPECT_EQ(alerts.At(0)->naTime, now + 2 * 3600);
+	EXPECT_EQ(alerts.At(1)->execSec, uint32(13 * 3600));
+}
+
+TEST(AlarmScans, TomorrowMorningSortsBeforeThisEveningBySecondOfTheDay)
+{
+	SetNow(8);
+	MakeEvent({.name = "Evening", .alarm = "PT5M", .start = LocalTime(2009, 3, 10, 17, 5)});
+	// Starts within the next 24 hours, so it is listed though it rings tomorrow.
+	MakeEvent({.name = "Morning", .alarm = "PT5M", .start = LocalTime(2009, 3, 11, 7, 55)});
+	// Rings tomorrow but starts more than 24 hours ahead: not yet.
+	MakeEvent({.name = "Later", .alarm = "PT5M", .start = LocalTime(2009, 3, 11, 9, 5)});
+	// Three days ahead: counted as later, never listed.
+	MakeEvent({.name = "Far", .alarm = "PT5M", .start = LocalTime(2009, 3, 14, 9, 5)});
+	EventList alerts;
+	AllEventInAlert(&alerts.list, false, true);
+	ASSERT_EQ(alerts.Count(), 2);
+	EXPECT_STREQ(alerts.At(0)->entr->name, "Morning");
+	EXPECT_EQ(alerts.At(0)->execSec, uint32(7 * 3600 + 50 * 60));
+	EXPECT_STREQ(alerts.At(1)->entr->name, "Evening");
+	EXPECT_EQ(alerts.At(1)->execSec, uint32(17 * 3600));
+}
+
+TEST(AlarmScans, RepeatedScansKeepOneRecordPerEvent)
+{
+	const time_t now = real_time_clock();
+	for (int i = 0; i < 3; i++)
+		MakeEvent({.name = ("Call " + std::to_string(i)).c_str(), .start = now + (i + 1) * 1800});
+	const int32 before = EvCLink::evCounter.load();
+	EventList alerts;
+	AllEventInAlert(&alerts.list, false, true);
+	AllEventInAlert(&alerts.list, false, true);
+	EXPECT_EQ(alerts.Count(), 3);
+	EXPECT_EQ(EvCLink::evCounter.load() - before, 3);
+}
+
+TEST(AlarmScans, OddFilesAreSkippedWithoutStoppingTheScan)
+{
+	const time_t now = real_time_clock();
+	// Each odd file sits before and after good ones in the folder.
+	MakeEvent({.name = "A good", .start = now + 1800});
+	MakeEvent({.name = "B no start", .alarm = "PT5M"});
+	MakeEvent({.name = "C empty alarm", .alarm = ""});
+	std::string wrongType = MakeEvent({.name = "D wrong type", .alarm = nullptr, .start = now + 600});
+	{
+		BNode node(wrongType.c_str());
+		const int32 number = 5;
+		node.WriteAttr("EVENT:Alarm", B_INT32_TYPE, 0, &number, sizeof(number));
+	}
+	std::string shortTime = MakeEvent({.name = "E short time", .alarm = "PT5M"});
+	{
+		BNode node(shortTime.c_str());
+		const int16 half = 7;
+		node.WriteAttr("EVENT:tStart", B_TIME_TYPE, 0, &half, sizeof(half));
+	}
+	MakeEvent({.name = "F foreign", .start = now + 600, .type = "text/plain"});
+	MakeEvent({.name = "G outside home", .start = now + 600, .folder = "/boot/system/events"});
+	MakeEvent({.name = "H good", .start = now + 3600});
+	MakeEvent({.name = "I elsewhere in home", .start = now + 5400, .folder = "/boot/home/notes"});
+
+	EventList alerts;
+	AllEventInAlert(&alerts.list, false, true);
+	std::vector<std::string> names;
+	for (int32 i = 0; i < alerts.Count(); i++)
+		names.push_back(alerts.At(i)->entr->name);
+	EXPECT_EQ(names, (std::vector<std::string>{"A good", "H good", "I elsewhere in home"}));
+	EXPECT_EQ(ReadWarn("/boot/home/events/B no start"), "");
+	EXPECT_EQ(ReadWarn("/boot/system/events/G outside home"), "");
+}
+
+// A second process runs this to scan alongside the test below.
+TEST(AlarmScans, ConcurrentScanChild)
+{
+	if (getenv("ORV_SCAN_CHILD") == nullptr)
+		GTEST_SKIP() << "runs only as the child of ConcurrentScansLeaveEveryStateCorrect";
+	for (int round = 0; round < 3; round++) {
+		EventList alerts;
+		AllEventInAlert(&alerts.list, false, true);
+		OopsEvents();
+	}
+}
+
+TEST(AlarmScans, ConcurrentScansLeaveEveryStateCorrect)
+{
+	const time_t now = real_time_clock();
+	std::vector<std::pair<std::string, const char*>> expected;
+	for (int i = 0; i < 1000; i++) {
+		std::string name = "Event " + std::to_string(i);
+		// Past, later today and on a later day, spread over the folder.
+		time_t start = i % 3 == 0 ? now - 7200 : i % 3 == 1 ? now + 1800 : now + 3 * 86400;
+		expected.emplace_back(MakeEvent({.name = name.c_str(), .start = start,
+			.warn = "idle"}), i % 3 == 0 ? "OOPS" : i % 3 == 1 ? "wait" : "next");
+	}
+
+	std::string clock = std::to_string(now);
+	setenv("ORVANE_CLOCK", clock.c_str(), 1);
+	setenv("ORV_SCAN_CHILD", "1", 1);
+	std::string self = "/proc/self/exe";
+	std::string filter = "--gtest_filter=AlarmScans.ConcurrentScanChild";
+	char* argv[] = {self.data(), filter.data(), nullptr};
+	pid_t child;
+	ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ), 0);
+	unsetenv("ORV_SCAN_CHILD");
+
+	for (int round = 0; round < 3; round++) {
+		EventList alerts;
+		AllEventInAlert(&alerts.list, false, true);
+		EXPECT_EQ(OopsEvents(), 334);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+	int wrong = 0;
+	for (const auto& [path, state] : expected)
+		wrong += ReadWarn(path) != state;
+	EXPECT_EQ(wrong, 0);
+	EXPECT_EQ(OopsEvents(), 334);
+}
