@@ -8,6 +8,14 @@
 #include "IndexStore.h"
 #include "StorageDefs.h"
 
+namespace {
+
+// The type code of a stand-in left on the file for a value too large for the file system's
+// attribute space; the value itself is in the volume's own store.
+const type_code kSpilledType = B_FOURCC(0, 'o', 'v', 'f');
+
+}  // namespace
+
 bool AttributeStore::FallbackForced()
 {
 	const char* value = getenv("ORVANE_ATTR_FALLBACK");
@@ -28,7 +36,7 @@ status_t AttributeStore::Read(const std::string& path, const std::string& name,
 {
 	if (!FallbackForced()) {
 		status_t status = HostAttributes::Get(layer::HostPath(path), name, type, value);
-		if (status != B_UNSUPPORTED)
+		if (status != B_UNSUPPORTED && (status != B_OK || *type != kSpilledType))
 			return status;
 	}
 	std::shared_ptr<IndexStore> store = IndexStore::Boot();
@@ -42,7 +50,7 @@ status_t AttributeStore::Stat(const std::string& path, const std::string& name,
 {
 	if (!FallbackForced()) {
 		status_t status = HostAttributes::Stat(layer::HostPath(path), name, type, size);
-		if (status != B_UNSUPPORTED)
+		if (status != B_UNSUPPORTED && (status != B_OK || *type != kSpilledType))
 			return status;
 	}
 	std::string value;
@@ -57,8 +65,16 @@ status_t AttributeStore::Write(const std::string& path, const std::string& name,
 {
 	std::shared_ptr<IndexStore> store = IndexStore::Boot();
 	status_t status = B_UNSUPPORTED;
+	std::string host = layer::HostPath(path);
 	if (!FallbackForced())
-		status = HostAttributes::Set(layer::HostPath(path), name, type, data, length);
+		status = HostAttributes::Set(host, name, type, data, length);
+	if ((status == B_DEVICE_FULL || status == B_BAD_VALUE) && store) {
+		// Too large for the file system's attribute space: the value moves to our own store
+		// and a stand-in on the file says so, both in one transaction.
+		return store->FallbackSet(path, name, type, data, length, [&]() {
+			return HostAttributes::Set(host, name, kSpilledType, nullptr, 0);
+		});
+	}
 	if (status == B_UNSUPPORTED) {
 		if (!store)
 			return B_UNSUPPORTED;
@@ -74,8 +90,16 @@ status_t AttributeStore::Remove(const std::string& path, const std::string& name
 {
 	std::shared_ptr<IndexStore> store = IndexStore::Boot();
 	status_t status = B_UNSUPPORTED;
-	if (!FallbackForced())
-		status = HostAttributes::Remove(layer::HostPath(path), name);
+	std::string host = layer::HostPath(path);
+	bool spilled = false;
+	if (!FallbackForced()) {
+		type_code type;
+		off_t size;
+		spilled = HostAttributes::Stat(host, name, &type, &size) == B_OK && type == kSpilledType;
+		status = HostAttributes::Remove(host, name);
+	}
+	if (status == B_OK && spilled && store)
+		store->FallbackRemove(path, name);
 	if (status == B_UNSUPPORTED) {
 		if (!store)
 			return B_UNSUPPORTED;

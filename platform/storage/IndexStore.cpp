@@ -652,7 +652,7 @@ status_t IndexStore::FallbackGet(const std::string& path, const std::string& att
 }
 
 status_t IndexStore::FallbackSet(const std::string& path, const std::string& attr,
-	type_code type, const void* data, size_t length)
+	type_code type, const void* data, size_t length, const std::function<status_t()>& alongside)
 {
 	struct stat st;
 	if (stat(layer::HostPath(path).c_str(), &st) != 0)
@@ -669,6 +669,13 @@ status_t IndexStore::FallbackSet(const std::string& path, const std::string& att
 			.Bind(1, path).Bind(2, attr).Bind(3, int64(type)).BindBlob(4, data, length)
 			.Bind(5, int64(st.st_ino)).Run() != SQLITE_DONE)
 		return transaction.Check(SQLITE_ERROR);
+	if (alongside) {
+		status_t status = alongside();
+		if (status != B_OK) {
+			transaction.Check(SQLITE_ERROR);
+			return status;
+		}
+	}
 	if (OnBootVolume(path) && SyncPath(path, &attr) != B_OK)
 		return transaction.Check(SQLITE_ERROR);
 	return B_OK;

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,8 +73,11 @@ public:
 	// Attributes kept here instead of on the file.
 	status_t FallbackGet(const std::string& path, const std::string& attr, type_code* type,
 		std::string* value);
+	// `alongside`, when given, runs in the same transaction before the index reads the value
+	// back; its failure undoes the change.
 	status_t FallbackSet(const std::string& path, const std::string& attr, type_code type,
-		const void* data, size_t length);
+		const void* data, size_t length,
+		const std::function<status_t()>& alongside = std::function<status_t()>());
 	status_t FallbackRemove(const std::string& path, const std::string& attr);
 	status_t FallbackList(const std::string& path, std::vector<std::string>* names);
 

@@ -13,6 +13,11 @@
 #include "Entry.h"
 #include "File.h"
 #include "Node.h"
+#include "Query.h"
+#include "Volume.h"
+#include "VolumeRoster.h"
+#include "fs_index.h"
+#include "fs_info.h"
 #include "Rect.h"
 #include "String.h"
 #include "TestEnv.h"
@@ -224,6 +229,50 @@ TEST_P(AttributeTest, AttributesFollowARenameThroughTheLayer)
 	char buffer[8] = {};
 	EXPECT_EQ(5, moved.ReadAttr("EVENT:Warn", B_STRING_TYPE, 0, buffer, sizeof(buffer)));
 	EXPECT_STREQ("wait", buffer);
+}
+
+TEST_P(AttributeTest, ValuesLargerThanTheFileSystemsAttributeSpace)
+{
+	// ext4 keeps at most one block of attributes per file; an imported description can be more.
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Description", B_STRING_TYPE, 0));
+	std::string description(20000, 'd');
+	description += "http:";
+	description.push_back('\0');
+	ASSERT_EQ(ssize_t(description.size()), fNode.WriteAttr("EVENT:Description", B_STRING_TYPE, 0,
+		description.data(), description.size()));
+	ASSERT_EQ(7, fNode.WriteAttr("EVENT:Extd", B_STRING_TYPE, 0, "-U-m--", 7));
+	attr_info info;
+	ASSERT_EQ(B_OK, fNode.GetAttrInfo("EVENT:Description", &info));
+	EXPECT_EQ(B_STRING_TYPE, info.type);
+	EXPECT_EQ(off_t(description.size()), info.size);
+	std::string read(description.size(), '\0');
+	ASSERT_EQ(ssize_t(read.size()),
+		fNode.ReadAttr("EVENT:Description", B_STRING_TYPE, 0, read.data(), read.size()));
+	EXPECT_EQ(description, read);
+	std::set<std::string> names;
+	char name[B_ATTR_NAME_LENGTH];
+	while (fNode.GetNextAttrName(name) == B_OK)
+		names.insert(name);
+	EXPECT_EQ(std::set<std::string>({"EVENT:Description", "EVENT:Extd"}), names);
+	BVolume volume;
+	BVolumeRoster().GetBootVolume(&volume);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("EVENT:Description=='*http:*'");
+	ASSERT_EQ(B_OK, query.Fetch());
+	entry_ref ref;
+	ASSERT_EQ(B_OK, query.GetNextRef(&ref));
+	EXPECT_STREQ("/boot/home/events/Dentist", ref.Path());
+
+	// Shorter again, then gone.
+	ASSERT_EQ(6, fNode.WriteAttr("EVENT:Description", B_STRING_TYPE, 0, "short", 6));
+	char text[16] = {};
+	ASSERT_EQ(6, fNode.ReadAttr("EVENT:Description", B_STRING_TYPE, 0, text, sizeof(text)));
+	EXPECT_STREQ("short", text);
+	ASSERT_EQ(ssize_t(description.size()), fNode.WriteAttr("EVENT:Description", B_STRING_TYPE, 0,
+		description.data(), description.size()));
+	ASSERT_EQ(B_OK, fNode.RemoveAttr("EVENT:Description"));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.GetAttrInfo("EVENT:Description", &info));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, AttributeTest, testing::Values(false, true),
