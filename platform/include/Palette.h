@@ -6,10 +6,11 @@
 
 // The layer's 256-colour palette for B_CMAP8 pixels:
 //   0-31     greys, index i is (8i, 8i, 8i): 27 is the panel grey 216, 31 is 248
-//   32-63    blues (0, 0, 8k+7) for k = 0..31, 63 is pure blue
+//   32-62    blues (0, 0, 8k+15) for k = 0..30, 62 is pure blue
+//   63       white
 //   64-95    reds (8k+7, 0, 0)
 //   96-127   greens (0, 8k+7, 0)
-//   128-252  a 5x5x5 cube, 128 + 25r + 5g + b, levels 0, 64, 128, 192, 255 (252 is white)
+//   128-252  a 5x5x5 cube, 128 + 25r + 5g + b, levels 0, 64, 128, 192, 255
 //   253      pale yellow (255, 255, 208)
 //   254      highlight (255, 203, 0)
 //   255      transparent (B_TRANSPARENT_MAGIC_CMAP8), the colour B_TRANSPARENT_COLOR with alpha 0

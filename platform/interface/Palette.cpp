@@ -14,11 +14,13 @@ rgb_color Entry(int index)
 		uint8 v = uint8(index * 8);
 		return rgb_color{v, v, v, 255};
 	}
+	if (index < 63)
+		return rgb_color{0, 0, uint8((index - 32) * 8 + 15), 255};
+	if (index == 63)
+		return rgb_color{255, 255, 255, 255};
 	if (index < 128) {
 		int k = index & 31;
 		uint8 v = uint8(k * 8 + 7);
-		if (index < 64)
-			return rgb_color{0, 0, v, 255};
 		if (index < 96)
 			return rgb_color{v, 0, 0, 255};
 		return rgb_color{0, v, 0, 255};

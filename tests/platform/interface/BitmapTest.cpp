@@ -98,7 +98,7 @@ TEST(BitmapTest, SetBitsConvertsBetweenSpaces)
 {
 	// Palette pixels into a 32-bit bitmap: colours from the palette, 255 transparent.
 	BBitmap rgba(BRect(0, 0, 2, 0), B_RGBA32);
-	uint8 indexes[4] = {27, 255, 63, 0};  // one row of 3, padded to 4
+	uint8 indexes[4] = {27, 255, 62, 0};  // one row of 3, padded to 4
 	rgba.SetBits(indexes, 4, 0, B_CMAP8);
 	const uint8* p = static_cast<const uint8*>(rgba.Bits());
 	EXPECT_EQ(p[0], 216);

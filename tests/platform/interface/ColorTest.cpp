@@ -106,10 +106,12 @@ TEST(ColorTest, PaletteAnchors)
 	ASSERT_NE(map, nullptr);
 	EXPECT_EQ(map->color_list[0], make_color(0, 0, 0));
 	EXPECT_EQ(map->color_list[27], make_color(216, 216, 216));
-	EXPECT_EQ(map->color_list[63], make_color(0, 0, 255));
+	EXPECT_EQ(map->color_list[62], make_color(0, 0, 255));
+	EXPECT_EQ(map->color_list[63], make_color(255, 255, 255));
 	EXPECT_EQ(map->color_list[95], make_color(255, 0, 0));
 	EXPECT_EQ(map->color_list[127], make_color(0, 255, 0));
 	EXPECT_EQ(map->color_list[252], make_color(255, 255, 255));
+	EXPECT_EQ(layer::IndexForColor(255, 255, 255), 63);
 	EXPECT_EQ(map->color_list[B_TRANSPARENT_MAGIC_CMAP8], B_TRANSPARENT_COLOR);
 	EXPECT_EQ(layer::ColorForIndex(255).alpha, 0);
 }
@@ -153,7 +155,7 @@ TEST(ColorTest, InversionMapInverts)
 {
 	const color_map* map = system_colors();
 	EXPECT_EQ(map->color_list[map->inversion_map[0]], make_color(255, 255, 255));
-	EXPECT_EQ(map->color_list[map->inversion_map[252]], make_color(0, 0, 0));
+	EXPECT_EQ(map->color_list[map->inversion_map[63]], make_color(0, 0, 0));
 	EXPECT_EQ(map->inversion_map[255], 255);
 }
 

@@ -60,7 +60,7 @@ TEST(PNGTest, WindowPictureRoundTrips)
 TEST(PNGTest, PaletteIconKeepsTransparency)
 {
 	BBitmap icon(BRect(0, 0, 2, 0), B_CMAP8);
-	uint8 pixels[4] = {27, B_TRANSPARENT_MAGIC_CMAP8, 63, 0};
+	uint8 pixels[4] = {27, B_TRANSPARENT_MAGIC_CMAP8, 62, 0};
 	icon.SetBits(pixels, 4, 0, B_CMAP8);
 	std::string path = HomeFile("icon.png");
 	ASSERT_EQ(layer::WritePNG(&icon, path.c_str()), B_OK);
