@@ -11,25 +11,34 @@ ORV_BUILD_DIR="$build" bash scripts/install.sh
 system=$("$build/bin/orv-register" --host-path /boot/system)
 apps=$("$build/bin/orv-register" --host-path /boot/apps/Orvane)
 
-# Starts a program in the background unless it runs already, so running this again is harmless.
-start() {
-  local program=$1
-  shift
-  if pgrep -u "$(id -u)" -f -x -- "$program( .*)?" >/dev/null 2>&1; then
-    echo "already running: $program"
-    return
-  fi
-  echo "starting $program"
-  nohup "$program" "$@" >/dev/null 2>&1 &
+running() {
+  pgrep -u "$(id -u)" -f -x -- "$1( .*)?" >/dev/null 2>&1
 }
 
+start() {
+  echo "starting $1"
+  nohup "$@" >/dev/null 2>&1 &
+}
+
+# Running this again starts nothing twice: a panel that runs keeps its Tesvar, and a Tesvar
+# in a window of its own keeps running.
+panel="$system/Deskbar"
+tesvar="$apps/Tesvar"
 started=0
-if [ -x "$system/Deskbar" ]; then
-  start "$system/Deskbar"
+if [ -x "$panel" ]; then
+  if running "$panel"; then
+    echo "already running: $panel"
+  else
+    start "$panel"
+    [ -x "$tesvar" ] && start "$tesvar"
+  fi
   started=1
-fi
-if [ -x "$apps/Tesvar" ]; then
-  start "$apps/Tesvar"
+elif [ -x "$tesvar" ]; then
+  if running "$tesvar"; then
+    echo "already running: $tesvar"
+  else
+    start "$tesvar"
+  fi
   started=1
 fi
 if [ "$started" -eq 0 ]; then
