@@ -144,7 +144,7 @@ void PostMouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int32
 	message.AddPoint("where", where);
 	message.AddPoint("screen_where", window->ConvertToScreen(where));
 	message.AddInt32("buttons", int32(buttons));
-	message.AddInt32("modifiers", int32(KeyboardState::Modifiers()));
+	message.AddInt32("modifiers", 0);
 	if (what == B_MOUSE_DOWN)
 		message.AddInt32("clicks", clicks);
 	window->PostMessage(&message, window);
@@ -152,7 +152,6 @@ void PostMouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int32
 
 void PostKey(BWindow* window, uint32 what, const char* bytes, uint32 mods, int32 key)
 {
-	KeyboardState::SetModifiers(mods);
 	BMessage message(what);
 	message.AddInt64("when", system_time());
 	message.AddString("bytes", bytes);
@@ -166,8 +165,6 @@ void PostKey(BWindow* window, uint32 what, const char* bytes, uint32 mods, int32
 		raw = uint8(raw + 0x60);
 	message.AddInt32("raw_char", raw);
 	window->PostMessage(&message, window);
-	if (what == B_KEY_UP)
-		KeyboardState::SetModifiers(0);
 }
 
 }  // namespace

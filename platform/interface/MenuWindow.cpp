@@ -122,7 +122,11 @@ void MenuWindow::_Close()
 		} else {
 			if (chosen != nullptr)
 				chosen->Invoke();
-			if (BMenuBar* bar = dynamic_cast<BMenuBar*>(menu)) {
+			BMenuBar* bar = nullptr;
+			for (BMenu* super = menu; super != nullptr && bar == nullptr;
+					super = super->Supermenu())
+				bar = dynamic_cast<BMenuBar*>(super);
+			if (bar != nullptr) {
 				if (BWindow* owner = bar->_OwnerWindow()) {
 					BMessage ended(kMsgMenusEnded);
 					ended.AddPointer("bar", bar);

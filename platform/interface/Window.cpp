@@ -12,6 +12,7 @@
 #include "Bitmap.h"
 #include "Button.h"
 #include "HostDisplay.h"
+#include "KeyboardState.h"
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
@@ -156,6 +157,25 @@ BView* BWindow::ChildAt(int32 index) const
 void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
 	layer::WindowRegistry::NoteThread(this);
+	switch (message->what) {
+		case B_MOUSE_DOWN:
+		case B_MOUSE_UP:
+		case B_MOUSE_MOVED:
+		case B_KEY_DOWN:
+		case B_KEY_UP:
+		case B_UNMAPPED_KEY_DOWN:
+		case B_UNMAPPED_KEY_UP:
+		case B_MODIFIERS_CHANGED:
+		{
+			// The keyboard state as of this event, for modifiers() in the hooks.
+			int32 mods;
+			if (message->FindInt32("modifiers", &mods) == B_OK)
+				layer::KeyboardState::SetModifiers(uint32(mods));
+			break;
+		}
+		default:
+			break;
+	}
 	switch (message->what) {
 		case B_MOUSE_DOWN:
 		case B_MOUSE_UP:
