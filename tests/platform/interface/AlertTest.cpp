@@ -1,0 +1,96 @@
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Alert.h"
+#include "Button.h"
+#include "InterfaceTestSupport.h"
+#include "InterfaceTesting.h"
+#include "Invoker.h"
+#include "TextView.h"
+
+namespace {
+
+class AlertTest : public testing::Test {
+protected:
+	void SetUp() override { layer::UseHeadlessDisplay(); }
+
+	// Clicks button `index` of the alert titled `title`.
+	static void Press(const char* title, int32 index)
+	{
+		BWindow* window = layer::WaitForWindow(title);
+		ASSERT_NE(window, nullptr);
+		ASSERT_TRUE(layer::SyncWindow(window));
+		BAlert* alert = dynamic_cast<BAlert*>(window);
+		ASSERT_NE(alert, nullptr);
+		ASSERT_TRUE(alert->Lock());
+		BButton* button = alert->ButtonAt(index);
+		BRect frame = button->ConvertToScreen(button->Bounds());
+		frame = alert->ConvertFromScreen(frame);
+		alert->Unlock();
+		layer::SendClick(alert, BPoint(floorf((frame.left + frame.right) / 2),
+			floorf((frame.top + frame.bottom) / 2)));
+		EXPECT_TRUE(layer::WaitForWindowGone(alert));
+	}
+};
+
+}  // namespace
+
+TEST_F(AlertTest, ABlockingAlertReturnsTheIndexOfTheButtonPressed)
+{
+	std::atomic<int32> result{-5};
+	std::thread caller([&] {
+		auto* alert = new BAlert("Quit?", " Save before quitting?", "Cancel", "Quit", "Save",
+			B_WIDTH_AS_USUAL, B_INFO_ALERT);
+		result = alert->Go();
+	});
+	Press("Quit?", 1);
+	caller.join();
+	EXPECT_EQ(result.load(), 1);
+}
+
+TEST_F(AlertTest, ButtonsStandLeftToRightWithTheLastAsDefault)
+{
+	auto* alert = new BAlert("Order", "Three buttons", "One", "Two", "Three", B_WIDTH_AS_USUAL,
+		B_STOP_ALERT);
+	ASSERT_TRUE(alert->Lock());
+	EXPECT_LT(alert->ButtonAt(0)->Frame().right, alert->ButtonAt(1)->Frame().left);
+	EXPECT_LT(alert->ButtonAt(1)->Frame().right, alert->ButtonAt(2)->Frame().left);
+	EXPECT_EQ(alert->DefaultButton(), alert->ButtonAt(2));
+	EXPECT_EQ(alert->ButtonAt(3), nullptr);
+	EXPECT_STREQ(alert->TextView()->Text(), "Three buttons");
+	EXPECT_TRUE(alert->IsModal());
+	EXPECT_EQ(alert->Look(), B_MODAL_WINDOW_LOOK);
+	alert->Quit();
+}
+
+TEST_F(AlertTest, NonBlockingAlertsReturnAtOnceAndReportByMessage)
+{
+	auto* plain = new BAlert("OrvaneInfo", "Just so you know", "OK");
+	EXPECT_EQ(plain->Go(nullptr), B_OK);
+	Press("OrvaneInfo", 0);
+
+	RecorderHolder recorder;
+	auto* asking = new BAlert("Ask", "Which?", "A", "B");
+	asking->Go(new BInvoker(new BMessage(FourCC("ANsw")), recorder.get()));
+	Press("Ask", 0);
+	ASSERT_TRUE(recorder->WaitFor(FourCC("ANsw")));
+	EXPECT_EQ(recorder->Get(FourCC("ANsw")).GetInt32("which", -1), 0);
+}
+
+TEST_F(AlertTest, ShortcutKeysPressTheirButton)
+{
+	std::atomic<int32> result{-5};
+	std::thread caller([&] {
+		auto* alert = new BAlert("Keys", "Escape cancels", "Cancel", "OK");
+		alert->SetShortcut(0, B_ESCAPE);
+		result = alert->Go();
+	});
+	BWindow* window = layer::WaitForWindow("Keys");
+	ASSERT_NE(window, nullptr);
+	ASSERT_TRUE(layer::SyncWindow(window));
+	layer::SendKey(window, "\x1b");
+	caller.join();
+	EXPECT_EQ(result.load(), 0);
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "AppDefs.h"
+#include "Button.h"
+#include "Directory.h"
+#include "EntryRef.h"
+#include "FilePanel.h"
+#include "InterfaceTestSupport.h"
+#include "InterfaceTesting.h"
+#include "Window.h"
+
+namespace {
+
+class FilePanelTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		layer::UseHeadlessDisplay();
+		ASSERT_EQ(create_directory("/boot/home/events", 0755), B_OK);
+	}
+
+	static void Click(BWindow* window, const char* viewName)
+	{
+		ASSERT_TRUE(window->Lock());
+		BView* view = window->FindView(viewName);
+		ASSERT_NE(view, nullptr) << viewName;
+		BRect frame = window->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
+		window->Unlock();
+		layer::SendClick(window, BPoint(floorf((frame.left + frame.right) / 2),
+			floorf((frame.top + frame.bottom) / 2)));
+	}
+};
+
+}  // namespace
+
+TEST_F(FilePanelTest, SaveAnswersWithTheFolderAndTheName)
+{
+	RecorderHolder recorder;
+	BMessenger target(recorder.get());
+	BFilePanel panel(B_SAVE_PANEL, &target, nullptr, 0, false, nullptr, nullptr, false, true);
+	panel.SetPanelDirectory("/boot/home/events");
+	panel.SetSaveText("Dentist");
+	panel.Show();
+	ASSERT_TRUE(panel.IsShowing());
+	ASSERT_TRUE(layer::SyncWindow(panel.Window()));
+	Click(panel.Window(), "save");
+	ASSERT_TRUE(recorder->WaitFor(B_SAVE_REQUESTED));
+	BMessage answer = recorder->Get(B_SAVE_REQUESTED);
+	entry_ref directory;
+	ASSERT_EQ(answer.FindRef("directory", &directory), B_OK);
+	EXPECT_STREQ(directory.Path(), "/boot/home/events");
+	EXPECT_STREQ(answer.GetString("name", ""), "Dentist");
+	ASSERT_TRUE(layer::SyncWindow(panel.Window()));
+	EXPECT_FALSE(panel.IsShowing());
+}
+
+TEST_F(FilePanelTest, TheGivenMessageAndTargetAreUsedAndCancelSaysSo)
+{
+	RecorderHolder recorder;
+	BFilePanel panel(B_SAVE_PANEL);
+	panel.SetTarget(BMessenger(recorder.get()));
+	BMessage message(FourCC("MySv"));
+	message.AddInt32("extra", 7);
+	panel.SetMessage(&message);
+	panel.SetHideWhenDone(false);
+	panel.SetPanelDirectory("/boot/home/no such folder");
+	entry_ref directory;
+	panel.GetPanelDirectory(&directory);
+	EXPECT_STREQ(directory.Path(), "/boot/home");
+	panel.SetSaveText("Birthday");
+	panel.Show();
+	ASSERT_TRUE(layer::SyncWindow(panel.Window()));
+	Click(panel.Window(), "save");
+	ASSERT_TRUE(recorder->WaitFor(FourCC("MySv")));
+	EXPECT_EQ(recorder->Get(FourCC("MySv")).GetInt32("extra", 0), 7);
+	EXPECT_STREQ(recorder->Get(FourCC("MySv")).GetString("name", ""), "Birthday");
+	ASSERT_TRUE(layer::SyncWindow(panel.Window()));
+	EXPECT_TRUE(panel.IsShowing());
+	Click(panel.Window(), "cancel");
+	ASSERT_TRUE(recorder->WaitFor(B_CANCEL));
+	ASSERT_TRUE(layer::SyncWindow(panel.Window()));
+	EXPECT_FALSE(panel.IsShowing());
+}
