@@ -35,6 +35,17 @@ std::string Padded(const std::string& line, size_t length)
 	return line + Repeat(' ', length - line.size());
 }
 
+// Comment lines filling exactly `length` bytes.
+std::string Comments(size_t length)
+{
+	std::string text;
+	while (text.size() + 100 <= length)
+		text += Repeat('#', 99) + "\n";
+	if (text.size() < length)
+		text += Repeat('#', length - text.size() - 1) + "\n";
+	return text;
+}
+
 const LineCase kLineCases[] = {
 	{"duplicates change together", "\"Cancel\"\t\"Abbrechen\"\n",
 		{{54, "Abbrechen"}, {101, "Abbrechen"}}, 2},
@@ -71,6 +82,8 @@ const LineCase kLineCases[] = {
 		{{5, "Beenden"}, {102, "Beenden"}}, 2},
 	{"long translation is cut at 254 bytes", "\"Save\"\t\"" + Repeat('x', 300) + "\"\n",
 		{{2, Repeat('x', 254 - 8 - 1)}, {103, Repeat('x', 254 - 8 - 1)}}, 2},
+	{"line across a read chunk", Comments(4090) + "\"Cancel\"\t\"Abbrechen\"\n",
+		{{54, "Abbrechen"}, {101, "Abbrechen"}}, 2},
 	{"placeholder filled", "\"e17\"\t\"Notiz\"\n", {{17, "Notiz"}}, 1},
 	{"unknown source text", "\"Nonsense\"\t\"Unsinn\"\n", {}, 0},
 };
