@@ -517,48 +517,76 @@ std::shared_ptr<const Glyph> FontEngine::_Render(Style& style, const BFont& font
 	if (style.syntheticBold)
 		FT_Outline_Embolden(&slot->outline, FT_Pos(font.fSize * 64 / 24));
 
-	FT_Bitmap* bitmap = nullptr;
-	GlyphPtr outlined;
-	if ((font.fFace & B_OUTLINED_FACE) != 0) {
-		FT_Stroker rawStroker = nullptr;
-		if (FT_Stroker_New(fData->library.get(), &rawStroker) != 0)
-			return glyph;
-		StrokerPtr stroker(rawStroker);
-		FT_Stroker_Set(stroker.get(), std::max<FT_Fixed>(32, FT_Fixed(font.fSize * 64 / 40)),
-			FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
-		FT_Glyph raw = nullptr;
-		if (FT_Get_Glyph(slot, &raw) != 0)
-			return glyph;
-		outlined.reset(raw);
-		raw = outlined.release();
-		FT_Glyph_Stroke(&raw, stroker.get(), 1);
-		outlined.reset(raw);
-		raw = outlined.release();
-		error = FT_Glyph_To_Bitmap(&raw, FT_RENDER_MODE_NORMAL, nullptr, 1);
-		outlined.reset(raw);
-		if (error != 0 || outlined->format != FT_GLYPH_FORMAT_BITMAP)
-			return glyph;
-		FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(outlined.get());
-		bitmap = &bitmapGlyph->bitmap;
-		glyph->left = bitmapGlyph->left;
-		glyph->top = bitmapGlyph->top;
-	} else {
-		if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
-			return glyph;
-		bitmap = &slot->bitmap;
-		glyph->left = slot->bitmap_left;
-		glyph->top = slot->bitmap_top;
-	}
-	if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY || bitmap->buffer == nullptr)
+	auto copy = [](const FT_Bitmap& bitmap, int32 left, int32 top, Glyph& into) {
+		if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.buffer == nullptr)
+			return false;
+		into.left = left;
+		into.top = top;
+		into.width = int32(bitmap.width);
+		into.height = int32(bitmap.rows);
+		into.coverage.resize(size_t(into.width) * into.height);
+		for (int32 y = 0; y < into.height; y++) {
+			const uint8* row = bitmap.pitch >= 0
+				? bitmap.buffer + y * bitmap.pitch
+				: bitmap.buffer + (into.height - 1 - y) * -bitmap.pitch;
+			memcpy(into.coverage.data() + size_t(y) * into.width, row, into.width);
+		}
+		return true;
+	};
+	auto toBitmap = [](GlyphPtr& glyph) -> FT_BitmapGlyph {
+		FT_Glyph raw = glyph.release();
+		FT_Error error = FT_Glyph_To_Bitmap(&raw, FT_RENDER_MODE_NORMAL, nullptr, 1);
+		glyph.reset(raw);
+		if (error != 0 || glyph->format != FT_GLYPH_FORMAT_BITMAP)
+			return nullptr;
+		return reinterpret_cast<FT_BitmapGlyph>(glyph.get());
+	};
+
+	if ((font.fFace & B_OUTLINED_FACE) == 0) {
+		if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0)
+			copy(slot->bitmap, slot->bitmap_left, slot->bitmap_top, *glyph);
 		return glyph;
-	glyph->width = int32(bitmap->width);
-	glyph->height = int32(bitmap->rows);
-	glyph->coverage.resize(size_t(glyph->width) * glyph->height);
-	for (int32 y = 0; y < glyph->height; y++) {
-		const uint8* row = bitmap->pitch >= 0
-			? bitmap->buffer + y * bitmap->pitch
-			: bitmap->buffer + (glyph->height - 1 - y) * -bitmap->pitch;
-		memcpy(glyph->coverage.data() + size_t(y) * glyph->width, row, glyph->width);
+	}
+
+	// Outlined: the glyph grown by a thin border, with the glyph itself taken out again,
+	// so the letter stays hollow even at small sizes.
+	FT_Stroker rawStroker = nullptr;
+	if (FT_Stroker_New(fData->library.get(), &rawStroker) != 0)
+		return glyph;
+	StrokerPtr stroker(rawStroker);
+	FT_Stroker_Set(stroker.get(), std::max<FT_Fixed>(40, FT_Fixed(font.fSize * 64 / 18)),
+		FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+	FT_Glyph raw = nullptr;
+	if (FT_Get_Glyph(slot, &raw) != 0)
+		return glyph;
+	GlyphPtr inner(raw);
+	raw = nullptr;
+	if (FT_Glyph_Copy(inner.get(), &raw) != 0)
+		return glyph;
+	GlyphPtr grown(raw);
+	raw = grown.release();
+	FT_Glyph_StrokeBorder(&raw, stroker.get(), 0, 1);
+	grown.reset(raw);
+	FT_BitmapGlyph grownBitmap = toBitmap(grown);
+	FT_BitmapGlyph innerBitmap = toBitmap(inner);
+	if (grownBitmap == nullptr
+		|| !copy(grownBitmap->bitmap, grownBitmap->left, grownBitmap->top, *glyph))
+		return glyph;
+	Glyph hole;
+	if (innerBitmap == nullptr
+		|| !copy(innerBitmap->bitmap, innerBitmap->left, innerBitmap->top, hole))
+		return glyph;
+	for (int32 y = 0; y < hole.height; y++) {
+		int32 gy = y + glyph->top - hole.top;
+		if (gy < 0 || gy >= glyph->height)
+			continue;
+		for (int32 x = 0; x < hole.width; x++) {
+			int32 gx = x + hole.left - glyph->left;
+			if (gx < 0 || gx >= glyph->width)
+				continue;
+			uint8& c = glyph->coverage[size_t(gy) * glyph->width + gx];
+			c = uint8(std::max(0, int(c) - int(hole.coverage[size_t(y) * hole.width + x])));
+		}
 	}
 	return glyph;
 }

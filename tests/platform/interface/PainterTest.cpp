@@ -761,9 +761,11 @@ TEST(PainterTest, OutlinedFaceDrawsHollowStrokes)
 	outlined.P().SetHighColor(make_color(0, 0, 0));
 	outlined.P().SetFont(font);
 	outlined.P().DrawString("l", BPoint(40, 100));
+	// Hollow inside, a border just outside where the filled stem ended.
 	EXPECT_GT(outlined.At(cx, 60).red, 190);
-	EXPECT_LT(outlined.At(stem.left, 60).red, 128);
-	EXPECT_LT(outlined.At(stem.right, 60).red, 128);
+	EXPECT_LT(outlined.At(stem.left - 2, 60).red, 128);
+	EXPECT_LT(outlined.At(stem.right + 2, 60).red, 128);
+	EXPECT_GT(outlined.At(stem.left - 9, 60).red, 190);
 }
 
 TEST(PainterTest, TextIsClippedLikeShapes)
