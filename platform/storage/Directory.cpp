@@ -303,44 +303,32 @@ status_t create_directory(const char* path, mode_t mode)
 	status_t status = storage::ResolvePath(path, &resolved);
 	if (status != B_OK)
 		return status;
+	// Only the host folders of the target are made: platform folders above it may map
+	// somewhere else entirely (the settings folder is not inside /boot/home/config there).
+	std::string host = layer::HostPath(resolved);
 	std::shared_ptr<IndexStore> store;
-	std::string partial;
 	size_t i = 1;
-	while (i <= resolved.size()) {
-		size_t slash = resolved.find('/', i);
+	while (i <= host.size()) {
+		size_t slash = host.find('/', i);
 		if (slash == std::string::npos)
-			slash = resolved.size();
-		partial = resolved.substr(0, slash);
+			slash = host.size();
+		std::string partial = host.substr(0, slash);
 		i = slash + 1;
-		std::string host = layer::HostPath(partial);
 		struct stat st;
-		if (stat(host.c_str(), &st) == 0) {
+		if (stat(partial.c_str(), &st) == 0) {
 			if (!S_ISDIR(st.st_mode))
 				return B_NOT_A_DIRECTORY;
 			continue;
 		}
-		if (mkdir(host.c_str(), mode) != 0 && errno != EEXIST) {
-			// A mapped root (such as the user's home) may sit in a folder that is missing.
-			if (errno != ENOENT)
-				return b_status_from_errno(errno);
-			std::string hostParent = storage::ParentOf(host);
-			std::string walk;
-			for (size_t j = 1; j <= hostParent.size();) {
-				size_t next = hostParent.find('/', j);
-				if (next == std::string::npos)
-					next = hostParent.size();
-				walk = hostParent.substr(0, next);
-				j = next + 1;
-				if (mkdir(walk.c_str(), 0755) != 0 && errno != EEXIST)
-					return b_status_from_errno(errno);
-			}
-			if (mkdir(host.c_str(), mode) != 0 && errno != EEXIST)
-				return b_status_from_errno(errno);
-		}
+		if (mkdir(partial.c_str(), mode) != 0 && errno != EEXIST)
+			return b_status_from_errno(errno);
+		std::string platform;
+		if (!layer::PlatformPath(partial, &platform))
+			continue;
 		if (!store)
 			store = IndexStore::Boot();
 		if (store)
-			store->NoteNode(partial);
+			store->NoteNode(platform);
 	}
 	return B_OK;
 }

@@ -120,6 +120,15 @@ TEST_F(DefaultMapping, FoldersOfTheUser)
 	EXPECT_FALSE(layer::PlatformPath("/usr/share", &ignored));
 }
 
+TEST_F(DefaultMapping, MakingTheSettingsFolderLeavesTheHomeAlone)
+{
+	BPath path;
+	ASSERT_EQ(B_OK, find_directory(B_USER_SETTINGS_DIRECTORY, &path, true));
+	EXPECT_STREQ("/boot/home/config/settings", path.Path());
+	EXPECT_TRUE(fs::is_directory(fBase + "/home/.config"));
+	EXPECT_FALSE(fs::exists(fBase + "/home/config"));
+}
+
 TEST_F(DefaultMapping, WithoutRuntimeFolderVarIsPrivateUnderTmp)
 {
 	unsetenv("XDG_RUNTIME_DIR");
