@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "File.h"
@@ -15,7 +16,15 @@
 namespace {
 
 const char* const kStrings[] = {"Hello", "Good\nbye", "Cancel", "", "\"", nullptr};
+std::string sRoot;
 std::string sFile;
+
+void
+RemoveRoot()
+{
+	std::error_code error;
+	std::filesystem::remove_all(sRoot, error);
+}
 
 void
 Check(bool condition, const char* what)
@@ -34,6 +43,8 @@ LLVMFuzzerInitialize(int*, char***)
 	char root[] = "/tmp/orvane-fuzz-langfile-XXXXXX";
 	if (mkdtemp(root) == nullptr)
 		abort();
+	sRoot = root;
+	atexit(RemoveRoot);
 	layer::SetBootRoot(root);
 	sFile = "/boot/Orvane.deDE";
 	return 0;
