@@ -54,7 +54,8 @@ public:
 
 	// The loader of the string list ends with a diagnostic dump and the missing-strings
 	// export while Command, Option or Control is held. The keyboard belongs to the
-	// interface layer, which installs its reader here; without one no key counts as held.
+	// interface layer: the language menu installs a reader of it here; without one no key
+	// counts as held.
 	using ModifierReader = uint32 (*)();
 	static void SetModifierReader(ModifierReader reader);
 
