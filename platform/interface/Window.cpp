@@ -29,6 +29,7 @@ namespace {
 const uint32 kMsgUpdate = B_FOURCC('_', 'U', 'P', 'D');
 const uint32 kMsgSync = B_FOURCC('_', 'S', 'Y', 'N');
 const uint32 kMsgMenusEnded = B_FOURCC('_', 'M', 'N', 'E');
+const uint32 kMsgExpose = B_FOURCC('_', 'E', 'X', 'P');
 const uint32 kShortcutModifiers = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
 
 }  // namespace
@@ -206,6 +207,15 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case kMsgUpdate:
 			_UpdateNow();
 			return;
+		case kMsgExpose:
+		{
+			BRect rect;
+			if (message->FindRect("rect", &rect) == B_OK) {
+				fUnpresented.Include(rect & Bounds());
+				_UpdateNow();
+			}
+			return;
+		}
 		case kMsgMenusEnded:
 		{
 			BMenuBar* bar = nullptr;

@@ -1,10 +1,216 @@
-#include "HostDisplay.h"
+#include "X11Display.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "Beep.h"
+#include "Message.h"
+#include "Window.h"
+#include "X11Window.h"
 
 namespace layer {
 
+namespace {
+
+X11Display* sDisplay = nullptr;
+
+// Requests that race with a window going away are harmless; say nothing about them.
+int IgnoreErrors(::Display*, XErrorEvent*)
+{
+	return 0;
+}
+
+void RingBell()
+{
+	if (sDisplay != nullptr) {
+		XBell(sDisplay->XDisplay(), 0);
+		XFlush(sDisplay->XDisplay());
+	}
+}
+
+}  // namespace
+
 std::unique_ptr<HostDisplay> CreateX11Display()
 {
-	return nullptr;
+	XInitThreads();
+	::Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return nullptr;
+	return std::make_unique<X11Display>(display);
+}
+
+X11Display::X11Display(::Display* display)
+	:
+	fDisplay(display),
+	fRoot(DefaultRootWindow(display))
+{
+	XSetErrorHandler(IgnoreErrors);
+	if (pipe(fWakePipe) != 0) {
+		fWakePipe[0] = -1;
+		fWakePipe[1] = -1;
+	} else {
+		fcntl(fWakePipe[0], F_SETFL, O_NONBLOCK);
+	}
+	sDisplay = this;
+	fClipboard.Init(display, fRoot);
+	SetClipboardBackend(&fClipboard);
+	SetBellFunction(RingBell);
+	fThread = std::thread(&X11Display::_EventLoop, this);
+}
+
+X11Display::~X11Display()
+{
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fQuit = true;
+	}
+	if (fWakePipe[1] >= 0 && write(fWakePipe[1], "q", 1) < 0) {
+	}
+	if (fThread.joinable())
+		fThread.join();
+	SetClipboardBackend(nullptr);
+	SetBellFunction(nullptr);
+	fClipboard.Shutdown();
+	sDisplay = nullptr;
+	XCloseDisplay(fDisplay);
+	if (fWakePipe[0] >= 0) {
+		close(fWakePipe[0]);
+		close(fWakePipe[1]);
+	}
+}
+
+Atom X11Display::GetAtom(const char* name)
+{
+	return XInternAtom(fDisplay, name, False);
+}
+
+BRect X11Display::ScreenFrame()
+{
+	int screen = DefaultScreen(fDisplay);
+	return BRect(0, 0, float(DisplayWidth(fDisplay, screen) - 1),
+		float(DisplayHeight(fDisplay, screen) - 1));
+}
+
+long X11Display::_RootCardinal(const char* property, long fallback)
+{
+	Atom type;
+	int format;
+	unsigned long count;
+	unsigned long after;
+	unsigned char* data = nullptr;
+	long value = fallback;
+	if (XGetWindowProperty(fDisplay, fRoot, GetAtom(property), 0, 1, False, XA_CARDINAL, &type,
+			&format, &count, &after, &data) == Success && data != nullptr) {
+		if (format == 32 && count == 1)
+			value = *reinterpret_cast<long*>(data);
+		XFree(data);
+	}
+	return value;
+}
+
+int32 X11Display::CountWorkspaces()
+{
+	return int32(std::max(1L, _RootCardinal("_NET_NUMBER_OF_DESKTOPS", 1)));
+}
+
+int32 X11Display::CurrentWorkspace()
+{
+	return int32(std::max(0L, _RootCardinal("_NET_CURRENT_DESKTOP", 0)));
+}
+
+void X11Display::ActivateWorkspace(int32 workspace)
+{
+	XEvent event = {};
+	event.xclient.type = ClientMessage;
+	event.xclient.window = fRoot;
+	event.xclient.message_type = GetAtom("_NET_CURRENT_DESKTOP");
+	event.xclient.format = 32;
+	event.xclient.data.l[0] = workspace;
+	event.xclient.data.l[1] = CurrentTime;
+	XSendEvent(fDisplay, fRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+	XFlush(fDisplay);
+}
+
+std::unique_ptr<HostWindow> X11Display::CreateWindow(BWindow* window,
+	const HostWindowSpec& spec)
+{
+	return std::make_unique<X11Window>(this, window, spec);
+}
+
+void X11Display::Bell()
+{
+	RingBell();
+}
+
+void X11Display::Register(::Window xid, X11Window* window)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fWindows[xid] = window;
+}
+
+void X11Display::Unregister(::Window xid)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fWindows.erase(xid);
+}
+
+void X11Display::_EventLoop()
+{
+	int connection = ConnectionNumber(fDisplay);
+	for (;;) {
+		{
+			std::lock_guard<std::mutex> guard(fLock);
+			if (fQuit)
+				return;
+		}
+		while (XPending(fDisplay) > 0) {
+			XEvent event;
+			XNextEvent(fDisplay, &event);
+			_Handle(event);
+		}
+		pollfd fds[2] = {{connection, POLLIN, 0}, {fWakePipe[0], POLLIN, 0}};
+		// Other threads may read events into the queue while waiting for replies, so
+		// the queue is looked at again after a short while even without new input.
+		poll(fds, fWakePipe[0] >= 0 ? 2 : 1, 20);
+		if (fWakePipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
+			char buffer[16];
+			while (read(fWakePipe[0], buffer, sizeof(buffer)) > 0) {
+			}
+		}
+	}
+}
+
+void X11Display::_Handle(XEvent& event)
+{
+	switch (event.type) {
+		case SelectionRequest:
+			fClipboard.HandleSelectionRequest(event.xselectionrequest);
+			return;
+		case SelectionNotify:
+			fClipboard.HandleSelectionNotify(event.xselection);
+			return;
+		case SelectionClear:
+			fClipboard.HandleSelectionClear();
+			return;
+		default:
+			break;
+	}
+	std::lock_guard<std::mutex> guard(fLock);
+	auto found = fWindows.find(event.xany.window);
+	if (found == fWindows.end())
+		return;
+	X11Window* window = found->second;
+	std::unique_ptr<BMessage> message = fInput.Translate(fDisplay, event, window->Origin());
+	if (message == nullptr)
+		return;
+	BRect frame;
+	if (message->FindRect("frame", &frame) == B_OK)
+		window->SetOrigin(frame.LeftTop());
+	BWindow* owner = window->Owner();
+	owner->PostMessage(message.get(), owner);
 }
 
 }  // namespace layer

@@ -1,0 +1,46 @@
+#ifndef _LAYER_X11_CLIPBOARD_H
+#define _LAYER_X11_CLIPBOARD_H
+
+#include <X11/Xlib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "Clipboard.h"
+
+namespace layer {
+
+// be_clipboard shared with the desktop through the CLIPBOARD selection, as text.
+class X11Clipboard : public ClipboardBackend {
+public:
+	void Init(::Display* display, ::Window root);
+	void Shutdown();
+
+	bool Fetch(const char* clipboardName, BMessage* into) override;
+	void Publish(const char* clipboardName, const BMessage& data) override;
+
+	// From the event thread.
+	void HandleSelectionRequest(XSelectionRequestEvent& request);
+	void HandleSelectionNotify(XSelectionEvent& notify);
+	void HandleSelectionClear();
+
+private:
+	::Display* fDisplay = nullptr;
+	::Window fWindow = 0;
+	Atom fClipboard = 0;
+	Atom fUtf8 = 0;
+	Atom fTargets = 0;
+	Atom fProperty = 0;
+	std::mutex fLock;
+	std::condition_variable fArrived;
+	std::string fOwnText;
+	bool fOwner = false;
+	bool fWaiting = false;
+	bool fGotAnswer = false;
+	std::string fAnswer;
+};
+
+}  // namespace layer
+
+#endif

@@ -1,0 +1,301 @@
+#include "X11Input.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cctype>
+#include <string>
+
+#include "AppDefs.h"
+#include "InputDefs.h"
+#include "KeyboardState.h"
+#include "Message.h"
+
+namespace layer {
+
+namespace {
+
+const uint32 kMsgExpose = B_FOURCC('_', 'E', 'X', 'P');
+
+void AppendUtf8(std::string& out, uint32 code)
+{
+	if (code < 0x80) {
+		out += char(code);
+	} else if (code < 0x800) {
+		out += char(0xc0 | (code >> 6));
+		out += char(0x80 | (code & 0x3f));
+	} else if (code < 0x10000) {
+		out += char(0xe0 | (code >> 12));
+		out += char(0x80 | ((code >> 6) & 0x3f));
+		out += char(0x80 | (code & 0x3f));
+	} else {
+		out += char(0xf0 | (code >> 18));
+		out += char(0x80 | ((code >> 12) & 0x3f));
+		out += char(0x80 | ((code >> 6) & 0x3f));
+		out += char(0x80 | (code & 0x3f));
+	}
+}
+
+// The byte the layer sends for keys that type no character, or 0.
+uint8 SpecialKey(KeySym sym, int32* functionKey)
+{
+	*functionKey = 0;
+	switch (sym) {
+		case XK_Return:
+		case XK_KP_Enter:
+			return B_ENTER;
+		case XK_Tab:
+		case XK_ISO_Left_Tab:
+			return B_TAB;
+		case XK_Escape:
+			return B_ESCAPE;
+		case XK_BackSpace:
+			return B_BACKSPACE;
+		case XK_Delete:
+		case XK_KP_Delete:
+			return B_DELETE;
+		case XK_Insert:
+		case XK_KP_Insert:
+			return B_INSERT;
+		case XK_Home:
+		case XK_KP_Home:
+			return B_HOME;
+		case XK_End:
+		case XK_KP_End:
+			return B_END;
+		case XK_Page_Up:
+		case XK_KP_Page_Up:
+			return B_PAGE_UP;
+		case XK_Page_Down:
+		case XK_KP_Page_Down:
+			return B_PAGE_DOWN;
+		case XK_Left:
+		case XK_KP_Left:
+			return B_LEFT_ARROW;
+		case XK_Right:
+		case XK_KP_Right:
+			return B_RIGHT_ARROW;
+		case XK_Up:
+		case XK_KP_Up:
+			return B_UP_ARROW;
+		case XK_Down:
+		case XK_KP_Down:
+			return B_DOWN_ARROW;
+		default:
+			break;
+	}
+	if (sym >= XK_F1 && sym <= XK_F12) {
+		*functionKey = int32(B_F1_KEY + (sym - XK_F1));
+		return B_FUNCTION_KEY;
+	}
+	return 0;
+}
+
+bool IsModifier(KeySym sym)
+{
+	return IsModifierKey(sym) || sym == XK_Caps_Lock || sym == XK_Num_Lock;
+}
+
+}  // namespace
+
+uint32 X11Input::_Modifiers(unsigned int state) const
+{
+	uint32 mods = 0;
+	if ((state & ShiftMask) != 0)
+		mods |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+	if ((state & ControlMask) != 0)
+		mods |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY;
+	// Alt is the platform's command key, the Windows key its option key.
+	if ((state & Mod1Mask) != 0)
+		mods |= B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+	if ((state & Mod4Mask) != 0)
+		mods |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+	if ((state & LockMask) != 0)
+		mods |= B_CAPS_LOCK;
+	if ((state & Mod2Mask) != 0)
+		mods |= B_NUM_LOCK;
+	return mods;
+}
+
+uint32 X11Input::_Buttons(unsigned int state) const
+{
+	uint32 buttons = 0;
+	if ((state & Button1Mask) != 0)
+		buttons |= B_PRIMARY_MOUSE_BUTTON;
+	if ((state & Button3Mask) != 0)
+		buttons |= B_SECONDARY_MOUSE_BUTTON;
+	if ((state & Button2Mask) != 0)
+		buttons |= B_TERTIARY_MOUSE_BUTTON;
+	return buttons;
+}
+
+std::unique_ptr<BMessage> X11Input::Translate(::Display* display, XEvent& event, BPoint origin)
+{
+	std::unique_ptr<BMessage> message;
+	bigtime_t when = bigtime_t(event.xbutton.time) * 1000;
+	switch (event.type) {
+		case ButtonPress:
+		case ButtonRelease:
+		{
+			XButtonEvent& button = event.xbutton;
+			fModifiers = _Modifiers(button.state);
+			KeyboardState::SetModifiers(fModifiers);
+			if (button.button >= 4 && button.button <= 7) {
+				if (event.type == ButtonRelease)
+					return nullptr;
+				message = std::make_unique<BMessage>(B_MOUSE_WHEEL_CHANGED);
+				message->AddInt64("when", when);
+				float dy = button.button == 4 ? -1 : (button.button == 5 ? 1 : 0);
+				float dx = button.button == 6 ? -1 : (button.button == 7 ? 1 : 0);
+				message->AddFloat("be:wheel_delta_x", dx);
+				message->AddFloat("be:wheel_delta_y", dy);
+				return message;
+			}
+			uint32 bit = button.button == 1 ? B_PRIMARY_MOUSE_BUTTON
+				: (button.button == 3 ? B_SECONDARY_MOUSE_BUTTON : B_TERTIARY_MOUSE_BUTTON);
+			uint32 buttons = _Buttons(button.state);
+			if (event.type == ButtonPress) {
+				buttons |= bit;
+				bool again = button.button == fLastClickButton
+					&& button.time - fLastClickTime < 500
+					&& abs(button.x - fLastClickX) < 5 && abs(button.y - fLastClickY) < 5;
+				fClicks = again ? fClicks + 1 : 1;
+				fLastClickTime = button.time;
+				fLastClickButton = button.button;
+				fLastClickX = button.x;
+				fLastClickY = button.y;
+			} else {
+				buttons &= ~bit;
+			}
+			fButtons = buttons;
+			message = std::make_unique<BMessage>(
+				event.type == ButtonPress ? B_MOUSE_DOWN : B_MOUSE_UP);
+			message->AddInt64("when", when);
+			message->AddPoint("where", BPoint(float(button.x), float(button.y)));
+			message->AddPoint("screen_where",
+				BPoint(float(button.x_root), float(button.y_root)));
+			message->AddInt32("buttons", int32(buttons));
+			message->AddInt32("modifiers", int32(fModifiers));
+			if (event.type == ButtonPress)
+				message->AddInt32("clicks", fClicks);
+			return message;
+		}
+		case MotionNotify:
+		case LeaveNotify:
+		{
+			XMotionEvent& motion = event.xmotion;
+			message = std::make_unique<BMessage>(B_MOUSE_MOVED);
+			message->AddInt64("when", when);
+			message->AddPoint("where", BPoint(float(motion.x), float(motion.y)));
+			message->AddPoint("screen_where", BPoint(float(motion.x_root), float(motion.y_root)));
+			message->AddInt32("buttons", int32(_Buttons(motion.state)));
+			message->AddInt32("modifiers", int32(_Modifiers(motion.state)));
+			if (event.type == LeaveNotify && event.xcrossing.mode == NotifyNormal)
+				message->AddBool("be:window_exit", true);
+			return message;
+		}
+		case KeyPress:
+		case KeyRelease:
+		{
+			XKeyEvent& key = event.xkey;
+			char latin[32] = {};
+			KeySym sym = 0;
+			int length = XLookupString(&key, latin, sizeof(latin) - 1, &sym, nullptr);
+			uint32 oldModifiers = fModifiers;
+			bool down = event.type == KeyPress;
+			KeySym plain = XLookupKeysym(&key, 0);
+			uint32 mods = _Modifiers(key.state);
+			// The state is from before the event; a modifier key changes it.
+			if (plain == XK_Shift_L || plain == XK_Shift_R)
+				mods = down ? mods | B_SHIFT_KEY : mods & ~uint32(B_SHIFT_KEY | B_LEFT_SHIFT_KEY);
+			else if (plain == XK_Control_L || plain == XK_Control_R)
+				mods = down ? mods | B_CONTROL_KEY
+					: mods & ~uint32(B_CONTROL_KEY | B_LEFT_CONTROL_KEY);
+			else if (plain == XK_Alt_L || plain == XK_Alt_R || plain == XK_Meta_L)
+				mods = down ? mods | B_COMMAND_KEY
+					: mods & ~uint32(B_COMMAND_KEY | B_LEFT_COMMAND_KEY);
+			else if (plain == XK_Super_L || plain == XK_Super_R)
+				mods = down ? mods | B_OPTION_KEY
+					: mods & ~uint32(B_OPTION_KEY | B_LEFT_OPTION_KEY);
+			fModifiers = mods;
+			KeyboardState::SetModifiers(mods);
+			KeyboardState::SetKey(key.keycode >= 8 ? key.keycode - 8 : 0, down);
+			if (IsModifier(plain)) {
+				message = std::make_unique<BMessage>(B_MODIFIERS_CHANGED);
+				message->AddInt64("when", when);
+				message->AddInt32("modifiers", int32(mods));
+				message->AddInt32("be:old_modifiers", int32(oldModifiers));
+				return message;
+			}
+			int32 functionKey = 0;
+			uint8 special = SpecialKey(sym, &functionKey);
+			std::string bytes;
+			if (special != 0) {
+				bytes = char(special);
+			} else if (sym >= 0x1000000 && sym <= 0x110ffff) {
+				AppendUtf8(bytes, uint32(sym - 0x1000000));
+			} else if (length > 0) {
+				for (int i = 0; i < length; i++)
+					AppendUtf8(bytes, uint8(latin[i]));
+			}
+			int32 keyCode = functionKey != 0 ? functionKey : int32(key.keycode) - 8;
+			if (bytes.empty()) {
+				message = std::make_unique<BMessage>(down ? B_UNMAPPED_KEY_DOWN : B_UNMAPPED_KEY_UP);
+				message->AddInt64("when", when);
+				message->AddInt32("key", keyCode);
+				message->AddInt32("modifiers", int32(mods));
+				return message;
+			}
+			message = std::make_unique<BMessage>(down ? B_KEY_DOWN : B_KEY_UP);
+			message->AddInt64("when", when);
+			message->AddString("bytes", bytes.c_str());
+			for (char c : bytes)
+				message->AddInt8("byte", int8(c));
+			message->AddInt32("key", keyCode);
+			message->AddInt32("modifiers", int32(mods));
+			uint32 raw = uint8(bytes[0]);
+			if (special == 0 && plain != 0 && plain < 0x80)
+				raw = uint32(tolower(int(plain)));
+			message->AddInt32("raw_char", int32(raw));
+			return message;
+		}
+		case ConfigureNotify:
+		{
+			XConfigureEvent& configure = event.xconfigure;
+			int x = 0;
+			int y = 0;
+			::Window child;
+			XTranslateCoordinates(display, configure.window, DefaultRootWindow(display), 0, 0, &x,
+				&y, &child);
+			message = std::make_unique<BMessage>(B_WINDOW_RESIZED);
+			message->AddRect("frame", BRect(float(x), float(y), float(x + configure.width - 1),
+				float(y + configure.height - 1)));
+			return message;
+		}
+		case Expose:
+		{
+			XExposeEvent& expose = event.xexpose;
+			message = std::make_unique<BMessage>(kMsgExpose);
+			message->AddRect("rect", BRect(float(expose.x), float(expose.y),
+				float(expose.x + expose.width - 1), float(expose.y + expose.height - 1)));
+			return message;
+		}
+		case FocusIn:
+		case FocusOut:
+			message = std::make_unique<BMessage>(B_WINDOW_ACTIVATED);
+			message->AddBool("active", event.type == FocusIn);
+			return message;
+		case ClientMessage:
+			if (Atom(event.xclient.data.l[0]) == XInternAtom(display, "WM_DELETE_WINDOW", False)) {
+				message = std::make_unique<BMessage>(B_QUIT_REQUESTED);
+				return message;
+			}
+			return nullptr;
+		default:
+			break;
+	}
+	(void)origin;
+	return nullptr;
+}
+
+}  // namespace layer

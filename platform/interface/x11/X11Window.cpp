@@ -1,0 +1,284 @@
+#include "X11Window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+
+#include "Bitmap.h"
+#include "X11Display.h"
+
+namespace layer {
+
+namespace {
+
+struct MotifHints {
+	unsigned long flags;
+	unsigned long functions;
+	unsigned long decorations;
+	long inputMode;
+	unsigned long status;
+};
+
+}  // namespace
+
+X11Window::X11Window(X11Display* display, BWindow* window, const HostWindowSpec& spec)
+	:
+	fDisplay(display),
+	fOwner(window),
+	fSpec(spec),
+	fOriginX(spec.frame.left),
+	fOriginY(spec.frame.top)
+{
+	::Display* x = display->XDisplay();
+	// Menus are the display's own: no window manager frame, and they take the pointer.
+	fOverride = spec.look == B_NO_BORDER_WINDOW_LOOK && spec.feel == B_FLOATING_ALL_WINDOW_FEEL;
+	fGrab = fOverride;
+	XSetWindowAttributes attributes = {};
+	attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask
+		| ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | StructureNotifyMask
+		| FocusChangeMask;
+	attributes.override_redirect = fOverride ? True : False;
+	attributes.background_pixmap = None;
+	attributes.bit_gravity = NorthWestGravity;
+	int width = int(spec.frame.Width()) + 1;
+	int height = int(spec.frame.Height()) + 1;
+	fWindow = XCreateWindow(x, display->Root(), int(spec.frame.left), int(spec.frame.top),
+		unsigned(width), unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+		CWEventMask | CWOverrideRedirect | CWBackPixmap | CWBitGravity, &attributes);
+	fGC = XCreateGC(x, fWindow, 0, nullptr);
+	Atom deleteWindow = display->GetAtom("WM_DELETE_WINDOW");
+	XSetWMProtocols(x, fWindow, &deleteWindow, 1);
+	XClassHint* classHint = XAllocClassHint();
+	if (classHint != nullptr) {
+		classHint->res_name = const_cast<char*>("orvane");
+		classHint->res_class = const_cast<char*>("Orvane");
+		XSetClassHint(x, fWindow, classHint);
+		XFree(classHint);
+	}
+	SetTitle(spec.title.c_str());
+	_ApplyHints();
+	display->Register(fWindow, this);
+}
+
+X11Window::~X11Window()
+{
+	::Display* x = fDisplay->XDisplay();
+	fDisplay->Unregister(fWindow);
+	if (fGrab && fMapped)
+		XUngrabPointer(x, CurrentTime);
+	XFreeGC(x, fGC);
+	XDestroyWindow(x, fWindow);
+	XFlush(x);
+}
+
+void X11Window::SetTitle(const char* title)
+{
+	::Display* x = fDisplay->XDisplay();
+	fSpec.title = title != nullptr ? title : "";
+	XStoreName(x, fWindow, fSpec.title.c_str());
+	XChangeProperty(x, fWindow, fDisplay->GetAtom("_NET_WM_NAME"),
+		fDisplay->GetAtom("UTF8_STRING"), 8, PropModeReplace,
+		reinterpret_cast<const unsigned char*>(fSpec.title.c_str()), int(fSpec.title.size()));
+	XFlush(x);
+}
+
+void X11Window::_SetState(const char* state, bool on)
+{
+	if (!on)
+		return;
+	Atom atom = fDisplay->GetAtom(state);
+	XChangeProperty(fDisplay->XDisplay(), fWindow, fDisplay->GetAtom("_NET_WM_STATE"), XA_ATOM,
+		32, PropModeAppend, reinterpret_cast<unsigned char*>(&atom), 1);
+}
+
+void X11Window::_ApplyHints()
+{
+	::Display* x = fDisplay->XDisplay();
+	XSizeHints* size = XAllocSizeHints();
+	if (size != nullptr) {
+		size->flags = PPosition | PMinSize | PMaxSize;
+		size->x = int(fSpec.frame.left);
+		size->y = int(fSpec.frame.top);
+		bool fixed = (fSpec.flags & B_NOT_RESIZABLE) != 0;
+		int width = int(fSpec.frame.Width()) + 1;
+		int height = int(fSpec.frame.Height()) + 1;
+		size->min_width = fixed ? width : int(fSpec.minWidth) + 1;
+		size->min_height = fixed ? height : int(fSpec.minHeight) + 1;
+		size->max_width = fixed || (fSpec.flags & B_NOT_H_RESIZABLE) != 0 ? width
+			: int(std::min(fSpec.maxWidth, 32767.0f)) + 1;
+		size->max_height = fixed || (fSpec.flags & B_NOT_V_RESIZABLE) != 0 ? height
+			: int(std::min(fSpec.maxHeight, 32767.0f)) + 1;
+		XSetWMNormalHints(x, fWindow, size);
+		XFree(size);
+	}
+	XWMHints* wm = XAllocWMHints();
+	if (wm != nullptr) {
+		wm->flags = InputHint;
+		wm->input = (fSpec.flags & B_AVOID_FOCUS) != 0 ? False : True;
+		XSetWMHints(x, fWindow, wm);
+		XFree(wm);
+	}
+
+	bool borderless = fSpec.look == B_NO_BORDER_WINDOW_LOOK
+		|| fSpec.look == B_BORDERED_WINDOW_LOOK || fSpec.look == B_MODAL_WINDOW_LOOK;
+	MotifHints motif = {};
+	motif.flags = 2;
+	motif.decorations = borderless ? 0 : 1;
+	Atom motifAtom = fDisplay->GetAtom("_MOTIF_WM_HINTS");
+	XChangeProperty(x, fWindow, motifAtom, motifAtom, 32, PropModeReplace,
+		reinterpret_cast<unsigned char*>(&motif), 5);
+
+	const char* type = "_NET_WM_WINDOW_TYPE_NORMAL";
+	bool modal = fSpec.feel == B_MODAL_APP_WINDOW_FEEL || fSpec.feel == B_MODAL_ALL_WINDOW_FEEL
+		|| fSpec.feel == B_MODAL_SUBSET_WINDOW_FEEL;
+	bool floating = fSpec.feel == B_FLOATING_APP_WINDOW_FEEL
+		|| fSpec.feel == B_FLOATING_ALL_WINDOW_FEEL || fSpec.feel == B_FLOATING_SUBSET_WINDOW_FEEL;
+	if (fOverride)
+		type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+	else if (modal)
+		type = "_NET_WM_WINDOW_TYPE_DIALOG";
+	else if (floating)
+		type = "_NET_WM_WINDOW_TYPE_UTILITY";
+	Atom typeAtom = fDisplay->GetAtom(type);
+	XChangeProperty(x, fWindow, fDisplay->GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+		PropModeReplace, reinterpret_cast<unsigned char*>(&typeAtom), 1);
+	XDeleteProperty(x, fWindow, fDisplay->GetAtom("_NET_WM_STATE"));
+	_SetState("_NET_WM_STATE_MODAL", modal);
+	_SetState("_NET_WM_STATE_ABOVE", floating && !fOverride);
+	_SetState("_NET_WM_STATE_BELOW", (fSpec.flags & B_AVOID_FRONT) != 0);
+	SetWorkspaces(fSpec.workspaces);
+	XFlush(x);
+}
+
+void X11Window::Show()
+{
+	::Display* x = fDisplay->XDisplay();
+	XMapRaised(x, fWindow);
+	fMapped = true;
+	if (fGrab) {
+		XSync(x, False);
+		XGrabPointer(x, fWindow, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+			GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+	}
+	XFlush(x);
+}
+
+void X11Window::Hide()
+{
+	::Display* x = fDisplay->XDisplay();
+	if (fGrab && fMapped)
+		XUngrabPointer(x, CurrentTime);
+	XUnmapWindow(x, fWindow);
+	fMapped = false;
+	XFlush(x);
+}
+
+void X11Window::MoveTo(BPoint where)
+{
+	fSpec.frame.OffsetTo(where);
+	SetOrigin(where);
+	XMoveWindow(fDisplay->XDisplay(), fWindow, int(where.x), int(where.y));
+	XFlush(fDisplay->XDisplay());
+}
+
+void X11Window::ResizeTo(float width, float height)
+{
+	fSpec.frame.right = fSpec.frame.left + width;
+	fSpec.frame.bottom = fSpec.frame.top + height;
+	if ((fSpec.flags & B_NOT_RESIZABLE) != 0)
+		_ApplyHints();
+	XResizeWindow(fDisplay->XDisplay(), fWindow, unsigned(width) + 1, unsigned(height) + 1);
+	XFlush(fDisplay->XDisplay());
+}
+
+void X11Window::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
+	fSpec.minWidth = minWidth;
+	fSpec.maxWidth = maxWidth;
+	fSpec.minHeight = minHeight;
+	fSpec.maxHeight = maxHeight;
+	_ApplyHints();
+}
+
+void X11Window::SetWorkspaces(uint32 workspaces)
+{
+	fSpec.workspaces = workspaces;
+	long desktop = 0xFFFFFFFFL;
+	if (workspaces != B_ALL_WORKSPACES && workspaces != 0) {
+		desktop = 0;
+		while (desktop < 31 && (workspaces & (1u << desktop)) == 0)
+			desktop++;
+	}
+	XChangeProperty(fDisplay->XDisplay(), fWindow, fDisplay->GetAtom("_NET_WM_DESKTOP"),
+		XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&desktop), 1);
+	XFlush(fDisplay->XDisplay());
+}
+
+void X11Window::SetLookAndFeel(window_look look, window_feel feel, uint32 flags)
+{
+	fSpec.look = look;
+	fSpec.feel = feel;
+	fSpec.flags = flags;
+	_ApplyHints();
+}
+
+void X11Window::Activate()
+{
+	::Display* x = fDisplay->XDisplay();
+	if (!fMapped)
+		return;
+	XRaiseWindow(x, fWindow);
+	XEvent event = {};
+	event.xclient.type = ClientMessage;
+	event.xclient.window = fWindow;
+	event.xclient.message_type = fDisplay->GetAtom("_NET_ACTIVE_WINDOW");
+	event.xclient.format = 32;
+	event.xclient.data.l[0] = 1;
+	event.xclient.data.l[1] = CurrentTime;
+	XSendEvent(x, fDisplay->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
+		&event);
+	XFlush(x);
+}
+
+void X11Window::Minimize(bool minimize)
+{
+	::Display* x = fDisplay->XDisplay();
+	if (minimize)
+		XIconifyWindow(x, fWindow, DefaultScreen(x));
+	else
+		XMapRaised(x, fWindow);
+	XFlush(x);
+}
+
+void X11Window::Present(const BBitmap* buffer, BRect dirty)
+{
+	if (buffer == nullptr || !fMapped)
+		return;
+	::Display* x = fDisplay->XDisplay();
+	int screen = DefaultScreen(x);
+	int depth = DefaultDepth(x, screen);
+	if (depth != 24 && depth != 32)
+		return;
+	BRect bounds = buffer->Bounds();
+	int width = int(bounds.Width()) + 1;
+	int height = int(bounds.Height()) + 1;
+	XImage* image = XCreateImage(x, DefaultVisual(x, screen), unsigned(depth), ZPixmap, 0,
+		static_cast<char*>(buffer->Bits()), unsigned(width), unsigned(height), 32,
+		buffer->BytesPerRow());
+	if (image == nullptr)
+		return;
+	dirty = dirty & bounds;
+	if (dirty.IsValid()) {
+		int left = int(dirty.left);
+		int top = int(dirty.top);
+		XPutImage(x, fWindow, fGC, image, left, top, left, top,
+			unsigned(int(dirty.right) - left + 1), unsigned(int(dirty.bottom) - top + 1));
+	}
+	// The pixels belong to the bitmap.
+	image->data = nullptr;
+	XDestroyImage(image);
+	XFlush(x);
+}
+
+}  // namespace layer
