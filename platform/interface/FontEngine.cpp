@@ -142,6 +142,7 @@ struct FontEngine::Style {
 	int32 descender = -483;
 	int32 height = 2384;
 	int32 asciiAdvances[128];  // -1 until known
+	FT_F26Dot6 faceSize = 0;   // the size last set on the face
 	std::unordered_map<uint32, int32> advances;
 
 	Style() { std::fill(std::begin(asciiAdvances), std::end(asciiAdvances), -1); }
@@ -501,8 +502,14 @@ std::shared_ptr<const Glyph> FontEngine::_Render(Style& style, const BFont& font
 	if (style.syntheticBold)
 		glyph->advance += font.fSize / 24.0f;
 	FT_Face face = style.face.get();
-	if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(font.fSize * 64)), 72, 72) != 0)
-		return glyph;
+	FT_F26Dot6 size = FT_F26Dot6(std::lround(font.fSize * 64));
+	if (size != style.faceSize) {
+		if (FT_Set_Char_Size(face, 0, size, 72, 72) != 0) {
+			style.faceSize = 0;
+			return glyph;
+		}
+		style.faceSize = size;
+	}
 	FT_Matrix matrix;
 	bool transformed = FontMatrix(font.fRotation, font.fShear, style.syntheticItalic, &matrix);
 	FT_Vector delta{transformed ? 0 : subpixel * 16, 0};

@@ -26,9 +26,11 @@ int32 Pix(float v)
 	return int32(std::floor(v + kEpsilon));
 }
 
-uint8 Lerp(uint8 from, uint8 to, uint32 weight)
+inline uint8 Lerp(uint8 from, uint8 to, uint32 weight)
 {
-	return uint8((from * (255 - weight) + to * weight + 127) / 255);
+	// (from * (255 - w) + to * w) / 255, rounded, without a division.
+	uint32 t = from * (255 - weight) + to * weight + 128;
+	return uint8((t + (t >> 8)) >> 8);
 }
 
 inline uint32 PackBGRA(uint8 r, uint8 g, uint8 b, uint8 a)
@@ -903,6 +905,7 @@ BPoint Painter::DrawString(const char* string, int32 length, BPoint where,
 	const char* p = string;
 	const char* end = string + length;
 	rgb_color color = fMode == B_OP_ERASE ? fLowColor : fHighColor;
+	uint32 solid = PackBGRA(color.red, color.green, color.blue, color.alpha);
 	drawing_mode mode = fMode;
 	if (fMode == B_OP_ERASE || fMode == B_OP_OVER)
 		fMode = B_OP_COPY;
@@ -932,6 +935,10 @@ BPoint Painter::DrawString(const char* string, int32 length, BPoint where,
 									uint32 w = coverage[x - gx];
 									if (w == 0)
 										continue;
+									if (w == 255) {
+										pixels[x] = solid;
+										continue;
+									}
 									uint8* d = reinterpret_cast<uint8*>(pixels + x);
 									d[0] = Lerp(d[0], color.blue, w);
 									d[1] = Lerp(d[1], color.green, w);
