@@ -14,9 +14,13 @@ class BBitmap;
 // B_RGBA32, or raw memory). Coordinates are given in a local space that SetOrigin moves onto
 // the buffer; integer coordinates name pixel centres and rectangles are inclusive, so
 // FillRect(BRect(0, 0, 15, 15)) fills 16 x 16 pixels and a pen-size-1 StrokeRect draws on
-// the rectangle's edge pixels. Fractional coordinates are floored. Drawing is clipped to
-// the buffer and to the clipping region (in buffer pixels). Shapes are not anti-aliased;
-// text is. A painter is used by one thread at a time.
+// the rectangle's edge pixels; wider pens straddle the line, the odd pixel going right and
+// down. Fractional coordinates are floored. Drawing is clipped to the buffer and to the
+// clipping region (in buffer pixels). Shapes are not anti-aliased; text is, and its edges
+// blend with what is already there (not with the low colour), so text drawn twice at an
+// offset keeps both layers. Pixel (0, 0) is the buffer's first pixel, whatever the
+// bitmap's bounds. A painter is used by one thread at a time; any number of painters may
+// draw at once.
 class Painter {
 public:
 	Painter();
