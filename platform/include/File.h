@@ -36,6 +36,8 @@ public:
 	off_t Position() const;
 	status_t GetSize(off_t* size) const;
 	status_t SetSize(off_t size);
+	// Flushes the data to the disk and brings the index up to date.
+	status_t Sync();
 
 	BFile& operator=(const BFile& other);
 

@@ -279,3 +279,16 @@ status_t BFile::SetSize(off_t size)
 	fWritten = true;
 	return B_OK;
 }
+
+status_t BFile::Sync()
+{
+	if (fStatus != B_OK)
+		return fStatus;
+	if (fsync(fFd) != 0)
+		return b_status_from_errno(errno);
+	if (fWritten) {
+		NoteWritten();
+		fWritten = false;
+	}
+	return B_OK;
+}
