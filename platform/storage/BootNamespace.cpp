@@ -126,8 +126,15 @@ struct HookRegistration {
 std::string HermeticRoot()
 {
 	std::string root = Env("BOOT_ROOT");
-	if (root.empty() || root[0] != '/')
+	if (root.empty())
 		return "";
+	if (root[0] != '/') {
+		// A relative root still keeps everything inside it, never in the real home.
+		char cwd[4096];
+		if (getcwd(cwd, sizeof(cwd)) == nullptr)
+			return "/nonexistent-boot-root";
+		root = std::string(cwd) + "/" + root;
+	}
 	return storage::NormalizePath(root);
 }
 

@@ -725,7 +725,7 @@ status_t IndexStore::Rebuild(const std::string& folder, int64* files)
 		return B_BAD_VALUE;
 	std::vector<std::string> roots;
 	const char* boot = getenv("BOOT_ROOT");
-	if (folder == "/boot" && (boot == nullptr || boot[0] != '/')) {
+	if (folder == "/boot" && (boot == nullptr || boot[0] == '\0')) {
 		for (const char* mapped : {"/boot", "/boot/home", "/boot/home/config/settings",
 				"/boot/var", "/boot/system", "/boot/apps"})
 			roots.push_back(layer::HostPath(mapped));

@@ -58,6 +58,18 @@ TEST(BootNamespace, FollowsTheRootChangingBetweenCalls)
 	EXPECT_EQ(orv_test::BootRoot() + "/home", layer::HostPath("/boot/home"));
 }
 
+TEST(BootNamespace, RelativeRootStaysRelativeToTheWorkingFolder)
+{
+	char saved[4096];
+	ASSERT_NE(nullptr, getcwd(saved, sizeof(saved)));
+	ASSERT_EQ(0, chdir(orv_test::BootRoot().c_str()));
+	layer::SetBootRoot("relative");
+	std::string host = layer::HostPath("/boot/home");
+	layer::SetBootRoot(orv_test::BootRoot().c_str());
+	ASSERT_EQ(0, chdir(saved));
+	EXPECT_EQ(orv_test::BootRoot() + "/relative/home", host);
+}
+
 // The mapping for a person's desktop, with their folders in a scratch place.
 class DefaultMapping : public testing::Test {
 protected:
