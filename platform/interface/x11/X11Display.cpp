@@ -13,9 +13,18 @@
 
 namespace layer {
 
+// The beep events live in orv_media; a program without them has no one to ring the bell for.
+void SetBellFunction(BellFunction bell) __attribute__((weak));
+
 namespace {
 
 X11Display* sDisplay = nullptr;
+
+void InstallBell(BellFunction bell)
+{
+	if (SetBellFunction != nullptr)
+		SetBellFunction(bell);
+}
 
 // Requests that race with a window going away are harmless; say nothing about them.
 int IgnoreErrors(::Display*, XErrorEvent*)
@@ -57,7 +66,7 @@ X11Display::X11Display(::Display* display)
 	sDisplay = this;
 	fClipboard.Init(display, fRoot);
 	SetClipboardBackend(&fClipboard);
-	SetBellFunction(RingBell);
+	InstallBell(RingBell);
 	fThread = std::thread(&X11Display::_EventLoop, this);
 }
 
@@ -72,7 +81,7 @@ X11Display::~X11Display()
 	if (fThread.joinable())
 		fThread.join();
 	SetClipboardBackend(nullptr);
-	SetBellFunction(nullptr);
+	InstallBell(nullptr);
 	fClipboard.Shutdown();
 	sDisplay = nullptr;
 	XCloseDisplay(fDisplay);
