@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,19 @@ TEST(Register, InstallingPutsTheProgramsUnderBootAndRegistersThem)
 	EXPECT_EQ(AppHint("application/x-vnd.Be-TRAK"), "/boot/system/Tracker");
 	for (const auto& item : fs::recursive_directory_iterator(layer::HostPath("/boot/system")))
 		EXPECT_EQ(item.path().filename().string().find(".install-"), std::string::npos);
+}
+
+TEST(Register, InstallsRunningAtOnceBothSucceedAndAgree)
+{
+	program_test::Result first, second;
+	std::thread other([&] { second = Install(); });
+	first = Install();
+	other.join();
+	EXPECT_EQ(first.exitCode, 0) << first.errors;
+	EXPECT_EQ(second.exitCode, 0) << second.errors;
+	EXPECT_EQ(AppHint("application/x-vnd.Be-TRAK"), "/boot/system/Tracker");
+	EXPECT_EQ(PreferredApp("text/html"), "application/x-vnd.Layer-WebBridge");
+	EXPECT_TRUE(IsExecutable(layer::HostPath("/boot/system/apps/MailBridge")));
 }
 
 TEST(Register, AUsersWorkingChoiceIsKeptAndABrokenOneReplaced)

@@ -1,6 +1,7 @@
 #ifndef ORV_TEST_PROGRAM_RUNNER_H
 #define ORV_TEST_PROGRAM_RUNNER_H
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -114,7 +115,7 @@ struct Result {
 // Runs a program to its end (a test may wait for the program it drives).
 inline Result RunProgram(const std::string& executable, const std::vector<std::string>& arguments)
 {
-	static int sRun = 0;
+	static std::atomic<int> sRun{0};
 	std::string base = orv_test::BootRoot() + "/run-" + std::to_string(++sRun);
 	std::string outPath = base + ".out", errPath = base + ".err";
 	std::vector<std::string> all = {executable};
