@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "AttributeStore.h"
@@ -136,7 +137,38 @@ bool ReadValue(const std::string& path, const std::string& attr, IndexedValue* v
 struct BQuery::Results {
 	std::unique_ptr<Predicate::Node> root;
 	std::vector<std::string> candidates;
+	// Filled when a large set of candidates was checked at once: 1 for a match.
+	std::vector<char> matched;
 	size_t cursor = 0;
+
+	// Checking a candidate is one host call or more; many are spread over a few threads.
+	void CheckAll()
+	{
+		size_t count = candidates.size();
+		unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+		if (count < 2048 || threads < 2)
+			return;
+		matched.assign(count, 0);
+		auto work = [this, count, threads](unsigned part) {
+			size_t begin = count * part / threads;
+			size_t end = count * (part + 1) / threads;
+			for (size_t i = begin; i < end; i++)
+				matched[i] = Matches(candidates[i]) ? 1 : 0;
+		};
+		std::vector<std::thread> helpers;
+		unsigned started = 1;
+		try {
+			for (; started < threads; started++)
+				helpers.emplace_back(work, started);
+		} catch (...) {
+			// No more threads to be had: this one does the rest.
+		}
+		work(0);
+		for (unsigned part = started; part < threads; part++)
+			work(part);
+		for (std::thread& helper : helpers)
+			helper.join();
+	}
 
 	bool Matches(const std::string& path) const
 	{
@@ -267,6 +299,7 @@ status_t BQuery::Fetch()
 		std::sort(plan.paths.begin(), plan.paths.end());
 	}
 	results->candidates = std::move(plan.paths);
+	results->CheckAll();
 	fResults = std::move(results);
 	return B_OK;
 }
@@ -276,8 +309,11 @@ status_t BQuery::NextPath(std::string* path)
 	if (!fResults)
 		return B_NO_INIT;
 	while (fResults->cursor < fResults->candidates.size()) {
-		const std::string& candidate = fResults->candidates[fResults->cursor++];
-		if (fResults->Matches(candidate)) {
+		size_t index = fResults->cursor++;
+		const std::string& candidate = fResults->candidates[index];
+		bool matches = fResults->matched.empty() ? fResults->Matches(candidate)
+			: fResults->matched[index] != 0;
+		if (matches) {
 			*path = candidate;
 			return B_OK;
 		}
@@ -328,8 +364,9 @@ int32 BQuery::CountEntries()
 	if (!fResults)
 		return B_NO_INIT;
 	int32 count = 0;
-	for (const std::string& candidate : fResults->candidates) {
-		if (fResults->Matches(candidate))
+	for (size_t i = 0; i < fResults->candidates.size(); i++) {
+		if (fResults->matched.empty() ? fResults->Matches(fResults->candidates[i])
+				: fResults->matched[i] != 0)
 			count++;
 	}
 	return count;

@@ -374,3 +374,52 @@ TEST(QueryIndexes, IndexMadeLaterCoversFilesWrittenBefore)
 }
 
 }  // namespace
+
+namespace {
+
+// Large answers are checked on several threads; stale candidates must drop out all the same.
+TEST(QueryLarge, ManyCandidatesCheckedTogether)
+{
+	const int kFiles = 3000;
+	ASSERT_EQ(B_OK, create_directory("/boot/home/many", 0755));
+	std::string folder = layer::HostPath("/boot/home/many");
+	const char type[] = "MIMStext/x-Orvane";
+	for (int i = 0; i < kFiles; i++) {
+		std::string path = folder + "/e" + std::to_string(i);
+		FILE* file = fopen(path.c_str(), "w");
+		ASSERT_NE(nullptr, file);
+		fclose(file);
+		ASSERT_EQ(0, setxattr(path.c_str(), "user.BEOS:TYPE", type, sizeof(type), 0));
+	}
+	int64 files = 0;
+	ASSERT_EQ(B_OK, layer::RebuildIndex(dev_for_path("/boot"), "/boot/home/many", &files));
+	EXPECT_EQ(kFiles + 1, files);
+	std::set<std::string> expected;
+	const char other[] = "MIMStext/plain";
+	for (int i = 0; i < kFiles; i++) {
+		std::string path = folder + "/e" + std::to_string(i);
+		if (i % 7 == 0)
+			ASSERT_EQ(0, unlink(path.c_str()));
+		else if (i % 11 == 0)
+			ASSERT_EQ(0, setxattr(path.c_str(), "user.BEOS:TYPE", other, sizeof(other), 0));
+		else
+			expected.insert("e" + std::to_string(i));
+	}
+	BVolume volume;
+	BVolumeRoster().GetBootVolume(&volume);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
+	ASSERT_EQ(B_OK, query.Fetch());
+	EXPECT_EQ(int32(expected.size()), query.CountEntries());
+	std::set<std::string> found;
+	entry_ref ref;
+	while (query.GetNextRef(&ref) == B_OK)
+		found.insert(ref.name);
+	EXPECT_EQ(expected, found);
+	ASSERT_EQ(B_OK, query.Rewind());
+	ASSERT_EQ(B_OK, query.GetNextRef(&ref));
+	EXPECT_EQ(1u, expected.count(ref.name));
+}
+
+}  // namespace
