@@ -833,4 +833,66 @@ TEST(PainterTest, WindowsDrawingTextAtOnceGetTheSamePixels)
 		EXPECT_EQ(m, 0);
 }
 
+struct TextModeCase {
+	drawing_mode mode;
+	rgb_color high;
+	rgb_color expected;  // a pixel the glyph covers fully, over white
+};
+
+TEST(PainterTest, TextFollowsTheDrawingMode)
+{
+	const TextModeCase cases[] = {
+		{B_OP_COPY, {0, 0, 0, 255}, {0, 0, 0, 255}},
+		{B_OP_OVER, {0, 0, 0, 255}, {0, 0, 0, 255}},
+		{B_OP_ALPHA, {0, 0, 0, 128}, {127, 127, 127, 255}},
+		{B_OP_ERASE, {0, 0, 0, 255}, {200, 0, 0, 255}},
+		{B_OP_INVERT, {0, 0, 0, 255}, {0, 0, 0, 255}},
+		{B_OP_BLEND, {0, 0, 0, 255}, {127, 127, 127, 255}},
+	};
+	BFont font(be_bold_font);
+	font.SetSize(40);
+	for (const TextModeCase& c : cases) {
+		SCOPED_TRACE(int(c.mode));
+		Canvas canvas(60, 60);
+		canvas.P().SetFont(font);
+		canvas.P().SetHighColor(c.high);
+		canvas.P().SetLowColor(make_color(200, 0, 0));
+		canvas.P().SetDrawingMode(c.mode);
+		canvas.P().DrawString("I", BPoint(10, 50));
+		InkRows ink = Ink(canvas);
+		ASSERT_LT(ink.left, ink.right);
+		rgb_color middle = canvas.At((ink.left + ink.right) / 2, (ink.top + ink.bottom) / 2);
+		EXPECT_NEAR(middle.red, c.expected.red, 2);
+		EXPECT_NEAR(middle.green, c.expected.green, 2);
+		EXPECT_NEAR(middle.blue, c.expected.blue, 2);
+		EXPECT_EQ(canvas.At(2, 2), kWhite);
+	}
+}
+
+TEST(PainterTest, ShearLeansTheGlyphs)
+{
+	auto inkOf = [](float shear) {
+		BFont font(be_plain_font);
+		font.SetSize(40);
+		font.SetShear(shear);
+		Canvas canvas(80, 60);
+		canvas.P().SetFont(font);
+		canvas.P().SetHighColor(make_color(0, 0, 0));
+		canvas.P().DrawString("l", BPoint(20, 50));
+		// Leftmost ink of the top and of the bottom row of the stem.
+		InkRows ink = Ink(canvas);
+		int32 top = -1, bottom = -1;
+		for (int32 x = 0; x < 80 && (top < 0 || bottom < 0); x++) {
+			if (top < 0 && canvas.Inked(x, ink.top + 1))
+				top = x;
+			if (bottom < 0 && canvas.Inked(x, ink.bottom - 1))
+				bottom = x;
+		}
+		return top - bottom;
+	};
+	EXPECT_LE(std::abs(inkOf(90)), 1);
+	EXPECT_GT(inkOf(60), 10);
+	EXPECT_LT(inkOf(120), -10);
+}
+
 }  // namespace
