@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <new>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -159,8 +160,14 @@ struct FontEngine::Data {
 
 FontEngine& FontEngine::Default()
 {
-	static FontEngine engine;
-	return engine;
+	// Never destroyed: window threads may still measure and draw while the process exits.
+	struct Immortal {
+		alignas(FontEngine) unsigned char storage[sizeof(FontEngine)];
+		FontEngine* engine;
+		Immortal() : engine(new (storage) FontEngine) {}
+	};
+	static Immortal immortal;
+	return *immortal.engine;
 }
 
 FontEngine::FontEngine()

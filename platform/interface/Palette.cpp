@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -61,7 +60,8 @@ struct ExactEntry {
 	uint8 index;
 };
 
-std::unique_ptr<ExactEntry[]> sExact;
+// Plain static arrays, so that nothing is freed while other threads still read at exit.
+ExactEntry sExact[255];
 int sExactCount = 0;
 
 uint32 PackRGB(uint8 r, uint8 g, uint8 b)
@@ -71,10 +71,10 @@ uint32 PackRGB(uint8 r, uint8 g, uint8 b)
 
 const color_map& Map()
 {
-	static std::unique_ptr<color_map> map;
+	static color_map sMap;
 	static std::once_flag once;
 	std::call_once(once, [] {
-		map = std::make_unique<color_map>();
+		color_map* map = &sMap;
 		map->id = 1;
 		for (int i = 0; i < 256; i++)
 			map->color_list[i] = Entry(i);
@@ -101,11 +101,10 @@ const color_map& Map()
 		exact.erase(std::unique(exact.begin(), exact.end(),
 			[](const ExactEntry& x, const ExactEntry& y) { return x.rgb == y.rgb; }),
 			exact.end());
-		sExact = std::make_unique<ExactEntry[]>(exact.size());
-		std::copy(exact.begin(), exact.end(), sExact.get());
+		std::copy(exact.begin(), exact.end(), sExact);
 		sExactCount = int(exact.size());
 	});
-	return *map;
+	return sMap;
 }
 
 }  // namespace
