@@ -782,9 +782,9 @@ void BWindow::_ViewDetached(BView* view)
 		fLastMouseView = nullptr;
 	if (fMouseCapture == view)
 		fMouseCapture = nullptr;
-	if (fDefaultButton == reinterpret_cast<BButton*>(view))
+	if (fDefaultButton != nullptr && static_cast<BView*>(fDefaultButton) == view)
 		fDefaultButton = nullptr;
-	if (fKeyMenuBar == reinterpret_cast<BMenuBar*>(view))
+	if (fKeyMenuBar != nullptr && static_cast<BView*>(fKeyMenuBar) == view)
 		fKeyMenuBar = nullptr;
 }
 

@@ -145,6 +145,8 @@ TEST_F(WindowTest, ShortcutsAndTheKeyboardState)
 	window->Show();
 	layer::SendKey(window, "k", B_COMMAND_KEY);
 	layer::SendKey(window, "K", B_COMMAND_KEY | B_SHIFT_KEY);
+	// The shortcut's message is posted behind the first wait.
+	ASSERT_TRUE(layer::SyncWindow(window));
 	ASSERT_TRUE(layer::SyncWindow(window));
 	EXPECT_EQ(window->shortcuts.load(), 1);
 	layer::SendKeyDown(window, "a", B_CONTROL_KEY);
