@@ -129,13 +129,19 @@ size_t HostWalk(const std::string& folder)
 	return count;
 }
 
+double sBestFetchTime = 0;
+
 double Best(int runs, const std::function<size_t()>& work, size_t* result)
 {
 	double best = 1e9;
 	for (int i = 0; i < runs; i++) {
 		auto start = std::chrono::steady_clock::now();
 		*result = work();
-		best = std::min(best, Seconds(start));
+		double time = Seconds(start);
+		if (time < best) {
+			best = time;
+			sBestFetchTime = sFetchTime;
+		}
 	}
 	return best;
 }
@@ -196,7 +202,12 @@ int main(int argc, char** argv)
 	size_t walked = 0;
 	size_t hostWalked = 0;
 	double queryTime = Best(5, [] { return QueryCount("BEOS:TYPE=='text/x-Orvane'"); }, &byType);
-	double fetchTime = sFetchTime;
+	double fetchTime = sBestFetchTime;
+	size_t bySingle = 0;
+	setenv("ORVANE_QUERY_THREADS", "1", 1);
+	double singleTime = Best(5, [] { return QueryCount("BEOS:TYPE=='text/x-Orvane'"); },
+		&bySingle);
+	unsetenv("ORVANE_QUERY_THREADS");
 	double watcherTime = Best(5, [] {
 		return QueryCount("((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane'))");
 	}, &byWatcher);
@@ -206,20 +217,25 @@ int main(int argc, char** argv)
 	printf("\n%-58s %10s %8s\n", "", "time", "matches");
 	printf("%-58s %8.1f ms %8zu\n", "query BEOS:TYPE=='text/x-Orvane' (index)", queryTime * 1e3,
 		byType);
-	printf("%-58s %8.1f ms\n", "  of which candidates from the index (Fetch)", fetchTime * 1e3);
+	printf("%-58s %8.1f ms\n", "  of which Fetch (index rows, and checks on 4 threads)",
+		fetchTime * 1e3);
+	printf("%-58s %8.1f ms %8zu\n", "the same query checked on one thread", singleTime * 1e3,
+		bySingle);
 	printf("%-58s %8.1f ms %8zu\n", "query ((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane'))",
 		watcherTime * 1e3, byWatcher);
 	printf("%-58s %8.1f ms %8zu\n", "walk through the layer (BDirectory, BNode::ReadAttr)",
 		walkTime * 1e3, walked);
 	printf("%-58s %8.1f ms %8zu\n", "walk with bare host calls (readdir, getxattr)",
 		hostWalkTime * 1e3, hostWalked);
-	printf("\nratio layer walk / indexed query: %.1fx\n", walkTime / queryTime);
-	printf("ratio host walk / indexed query:  %.1fx\n", hostWalkTime / queryTime);
+	printf("\nratio layer walk / indexed query: %.1fx (one thread: %.1fx)\n", walkTime / queryTime,
+		walkTime / singleTime);
+	printf("ratio host walk / indexed query:  %.1fx (one thread: %.1fx)\n",
+		hostWalkTime / queryTime, hostWalkTime / singleTime);
 	printf("goal: at least 50x and under 50 ms for %d matches\n", events);
 
 	std::error_code error;
 	std::filesystem::remove_all(root, error);
-	bool right = byType == size_t(made) && byWatcher == size_t(made) && walked == size_t(made)
+	bool right = byType == size_t(made) && bySingle == size_t(made) && byWatcher == size_t(made) && walked == size_t(made)
 		&& hostWalked == size_t(made);
 	if (!right)
 		fprintf(stderr, "the counts disagree\n");

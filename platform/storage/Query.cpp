@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -146,6 +147,9 @@ struct BQuery::Results {
 	{
 		size_t count = candidates.size();
 		unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+		// ORVANE_QUERY_THREADS=1 checks on the calling thread only (for measurements).
+		if (const char* setting = getenv("ORVANE_QUERY_THREADS"))
+			threads = unsigned(std::clamp(atoi(setting), 1, 16));
 		if (count < 2048 || threads < 2)
 			return;
 		matched.assign(count, 0);
