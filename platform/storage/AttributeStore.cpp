@@ -26,7 +26,8 @@ status_t AttributeStore::CheckName(const char* name)
 {
 	if (name == nullptr || name[0] == '\0')
 		return B_BAD_VALUE;
-	if (strlen(name) >= B_ATTR_NAME_LENGTH)
+	// The host's names hold 255 bytes, "user." included.
+	if (strlen(name) > 250)
 		return B_NAME_TOO_LONG;
 	return B_OK;
 }

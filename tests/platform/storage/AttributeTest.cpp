@@ -214,8 +214,11 @@ TEST_P(AttributeTest, BadArgumentsAreRefused)
 	EXPECT_EQ(B_BAD_VALUE, fNode.WriteAttr(nullptr, B_STRING_TYPE, 0, "x", 2));
 	EXPECT_EQ(B_BAD_VALUE, fNode.WriteAttr("a", B_STRING_TYPE, -1, "x", 2));
 	EXPECT_EQ(B_BAD_VALUE, fNode.WriteAttr("a", B_STRING_TYPE, 0, nullptr, 2));
-	std::string tooLong(B_ATTR_NAME_LENGTH, 'n');
+	std::string tooLong(251, 'n');
 	EXPECT_EQ(B_NAME_TOO_LONG, fNode.WriteAttr(tooLong.c_str(), B_STRING_TYPE, 0, "x", 2));
+	std::string longest(250, 'n');
+	EXPECT_EQ(2, fNode.WriteAttr(longest.c_str(), B_STRING_TYPE, 0, "x", 2));
+	EXPECT_EQ(2, fNode.ReadAttr(longest.c_str(), B_STRING_TYPE, 0, buffer, sizeof(buffer)));
 	EXPECT_EQ(B_BAD_VALUE, fNode.ReadAttr("a", B_STRING_TYPE, -4, buffer, 4));
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, BNode("/boot/home/events/none").InitCheck());
 }
