@@ -20,6 +20,8 @@ public:
 	bool Fetch(const char* clipboardName, BMessage* into) override;
 	void Publish(const char* clipboardName, const BMessage& data) override;
 
+	bool Owns(::Window window) const { return window == fWindow; }
+
 	// From the event thread.
 	void HandleSelectionRequest(XSelectionRequestEvent& request);
 	void HandleSelectionNotify(XSelectionEvent& notify);

@@ -199,8 +199,11 @@ void X11Display::_Handle(XEvent& event)
 			fClipboard.HandleSelectionRequest(event.xselectionrequest);
 			return;
 		case SelectionNotify:
-			fClipboard.HandleSelectionNotify(event.xselection);
-			return;
+			if (fClipboard.Owns(event.xselection.requestor)) {
+				fClipboard.HandleSelectionNotify(event.xselection);
+				return;
+			}
+			break;
 		case SelectionClear:
 			fClipboard.HandleSelectionClear();
 			return;

@@ -4,9 +4,13 @@
 #include <X11/keysym.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "AppDefs.h"
+#include "BootNamespace.h"
+#include "EntryRef.h"
 #include "InputDefs.h"
 #include "KeyboardState.h"
 #include "Message.h"
@@ -290,12 +294,121 @@ std::unique_ptr<BMessage> X11Input::Translate(::Display* display, XEvent& event,
 				message = std::make_unique<BMessage>(B_QUIT_REQUESTED);
 				return message;
 			}
-			return nullptr;
+			return _DragAndDrop(display, event.xclient);
+		case SelectionNotify:
+			return _Dropped(display, event.xselection);
 		default:
 			break;
 	}
 	(void)origin;
 	return nullptr;
+}
+
+std::unique_ptr<BMessage> X11Input::_DragAndDrop(::Display* display, XClientMessageEvent& event)
+{
+	auto atom = [display](const char* name) { return XInternAtom(display, name, False); };
+	auto reply = [&](const char* type, long accept) {
+		XEvent answer = {};
+		answer.xclient.type = ClientMessage;
+		answer.xclient.window = fDragSource;
+		answer.xclient.message_type = atom(type);
+		answer.xclient.format = 32;
+		answer.xclient.data.l[0] = long(event.window);
+		answer.xclient.data.l[1] = accept;
+		answer.xclient.data.l[2] = 0;
+		answer.xclient.data.l[4] = long(atom("XdndActionCopy"));
+		if (strcmp(type, "XdndFinished") == 0)
+			answer.xclient.data.l[2] = accept != 0 ? long(atom("XdndActionCopy")) : 0;
+		XSendEvent(display, fDragSource, False, NoEventMask, &answer);
+		XFlush(display);
+	};
+	if (event.message_type == atom("XdndEnter")) {
+		fDragSource = ::Window(event.data.l[0]);
+	} else if (event.message_type == atom("XdndPosition")) {
+		fDragSource = ::Window(event.data.l[0]);
+		fDropPoint = BPoint(float((event.data.l[2] >> 16) & 0xffff),
+			float(event.data.l[2] & 0xffff));
+		reply("XdndStatus", 1);
+	} else if (event.message_type == atom("XdndLeave")) {
+		fDragSource = 0;
+	} else if (event.message_type == atom("XdndDrop")) {
+		fDragSource = ::Window(event.data.l[0]);
+		XConvertSelection(display, atom("XdndSelection"), atom("text/uri-list"),
+			atom("ORVANE_DROP"), event.window, Time(event.data.l[2]));
+		XFlush(display);
+	}
+	return nullptr;
+}
+
+std::unique_ptr<BMessage> X11Input::_Dropped(::Display* display, XSelectionEvent& event)
+{
+	if (event.property != XInternAtom(display, "ORVANE_DROP", False) || fDragSource == 0)
+		return nullptr;
+	std::string list;
+	Atom type;
+	int format;
+	unsigned long count;
+	unsigned long after;
+	unsigned char* data = nullptr;
+	if (XGetWindowProperty(display, event.requestor, event.property, 0, 1 << 20, True,
+			AnyPropertyType, &type, &format, &count, &after, &data) == Success && data != nullptr) {
+		if (format == 8)
+			list.assign(reinterpret_cast<const char*>(data), count);
+		XFree(data);
+	}
+	// Files arrive as file: URIs, one a line; they become refs to their platform paths.
+	auto message = std::make_unique<BMessage>(B_SIMPLE_DATA);
+	int32 refs = 0;
+	size_t start = 0;
+	while (start < list.size()) {
+		size_t end = list.find('\n', start);
+		if (end == std::string::npos)
+			end = list.size();
+		std::string uri = list.substr(start, end - start);
+		start = end + 1;
+		while (!uri.empty() && (uri.back() == '\r' || uri.back() == ' '))
+			uri.pop_back();
+		if (uri.rfind("file://", 0) != 0)
+			continue;
+		std::string encoded = uri.substr(7);
+		size_t slash = encoded.find('/');
+		if (slash == std::string::npos)
+			continue;
+		encoded = encoded.substr(slash);
+		std::string host;
+		for (size_t i = 0; i < encoded.size(); i++) {
+			if (encoded[i] == '%' && i + 2 < encoded.size() && isxdigit(uint8(encoded[i + 1]))
+				&& isxdigit(uint8(encoded[i + 2]))) {
+				host += char(strtol(encoded.substr(i + 1, 2).c_str(), nullptr, 16));
+				i += 2;
+			} else {
+				host += encoded[i];
+			}
+		}
+		std::string platform;
+		if (!PlatformPath(host, &platform))
+			platform = host;
+		entry_ref ref;
+		ref.SetPath(platform.c_str());
+		message->AddRef("refs", &ref);
+		refs++;
+	}
+	::Window source = fDragSource;
+	XEvent finished = {};
+	finished.xclient.type = ClientMessage;
+	finished.xclient.window = source;
+	finished.xclient.message_type = XInternAtom(display, "XdndFinished", False);
+	finished.xclient.format = 32;
+	finished.xclient.data.l[0] = long(event.requestor);
+	finished.xclient.data.l[1] = refs > 0 ? 1 : 0;
+	finished.xclient.data.l[2] = refs > 0 ? long(XInternAtom(display, "XdndActionCopy", False)) : 0;
+	XSendEvent(display, source, False, NoEventMask, &finished);
+	XFlush(display);
+	fDragSource = 0;
+	if (refs == 0)
+		return nullptr;
+	message->AddPoint("_drop_point_", fDropPoint);
+	return message;
 }
 
 }  // namespace layer

@@ -21,6 +21,8 @@ public:
 	std::unique_ptr<BMessage> Translate(::Display* display, XEvent& event, BPoint origin);
 
 private:
+	std::unique_ptr<BMessage> _DragAndDrop(::Display* display, XClientMessageEvent& event);
+	std::unique_ptr<BMessage> _Dropped(::Display* display, XSelectionEvent& event);
 	uint32 _Modifiers(unsigned int state) const;
 	uint32 _Buttons(unsigned int state) const;
 
@@ -31,6 +33,10 @@ private:
 	int fLastClickX = 0;
 	int fLastClickY = 0;
 	int32 fClicks = 0;
+
+	// The drag of files from the desktop that is over one of our windows.
+	::Window fDragSource = 0;
+	BPoint fDropPoint;
 };
 
 }  // namespace layer

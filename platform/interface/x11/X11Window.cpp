@@ -57,6 +57,10 @@ X11Window::X11Window(X11Display* display, BWindow* window, const HostWindowSpec&
 		XFree(classHint);
 	}
 	SetTitle(spec.title.c_str());
+	// Files can be dropped on every window (the XDND protocol, version 5).
+	Atom version = 5;
+	XChangeProperty(x, fWindow, display->GetAtom("XdndAware"), XA_ATOM, 32, PropModeReplace,
+		reinterpret_cast<unsigned char*>(&version), 1);
 	_ApplyHints();
 	display->Register(fWindow, this);
 }
