@@ -111,9 +111,9 @@ public:
 	uint8 Spacing() const;
 	void SetEncoding(uint8 encoding);
 	uint8 Encoding() const;
-	// Bold and italic pick the family's own styles when it has them (else they are made up);
-	// outlined draws the glyphs' outlines. Underscore, strikeout and negative are kept but
-	// not drawn.
+	// Bold and italic pick the family's own styles when it has them (else they are made up
+	// from the regular outlines); outlined draws hollow letters with a thin border.
+	// Underscore, strikeout and negative are kept but not drawn.
 	void SetFace(uint16 face);
 	uint16 Face() const;
 	void SetFlags(uint32 flags);
