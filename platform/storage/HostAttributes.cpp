@@ -103,29 +103,12 @@ status_t HostAttributes::Get(const std::string& hostPath, const std::string& nam
 status_t HostAttributes::Stat(const std::string& hostPath, const std::string& name,
 	type_code* type, off_t* size)
 {
-	std::string hostName = HostName(name);
-	char head[4];
-	ssize_t length = getxattr(hostPath.c_str(), hostName.c_str(), head, sizeof(head));
-	if (length >= 0 && length < 4) {
-		*type = B_RAW_TYPE;
-		*size = length;
-		return B_OK;
-	}
-	if (length < 0 && errno != ERANGE)
-		return FromErrno(errno);
-	ssize_t total = getxattr(hostPath.c_str(), hostName.c_str(), nullptr, 0);
-	if (total < 0)
-		return FromErrno(errno);
-	if (length < 0) {
-		std::string value;
-		status_t status = Get(hostPath, name, type, &value);
+	// The type code leads the value, so the cheapest way to it is one read of the whole value.
+	std::string value;
+	status_t status = Get(hostPath, name, type, &value);
+	if (status == B_OK)
 		*size = off_t(value.size());
-		return status;
-	}
-	std::string ignored;
-	Decode(head, 4, type, &ignored);
-	*size = total - 4;
-	return B_OK;
+	return status;
 }
 
 status_t HostAttributes::Set(const std::string& hostPath, const std::string& name,

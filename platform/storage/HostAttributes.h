@@ -16,7 +16,7 @@ public:
 	// system keeps no user attributes, or another status.
 	static status_t Get(const std::string& hostPath, const std::string& name, type_code* type,
 		std::string* value);
-	// Only the size and type; cheaper for large values.
+	// Only the size and type.
 	static status_t Stat(const std::string& hostPath, const std::string& name, type_code* type,
 		off_t* size);
 	static status_t Set(const std::string& hostPath, const std::string& name, type_code type,
