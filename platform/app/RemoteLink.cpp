@@ -1,6 +1,7 @@
 #include "RemoteLink.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,7 @@ namespace layer {
 namespace {
 
 struct Link {
-	std::mutex lock;
+	std::timed_mutex lock;
 	UnixSocket socket;
 };
 
@@ -97,7 +98,13 @@ status_t RemoteLink::Send(team_id team, Frame frame, const BMessage& message, BM
 		return status;
 
 	std::shared_ptr<Link> link = LinkFor(team);
-	std::lock_guard<std::mutex> guard(link->lock);
+	// Another thread's round trip on the same connection counts against the delivery time.
+	std::unique_lock<std::timed_mutex> guard(link->lock, std::defer_lock);
+	if (deliveryTimeout == B_INFINITE_TIMEOUT)
+		guard.lock();
+	else if (!guard.try_lock_for(std::chrono::microseconds(deliveryTimeout > 0
+			? deliveryTimeout : 0)))
+		return B_TIMED_OUT;
 	// A kept connection may lead to a server that has ended: then one fresh try.
 	for (int attempt = 0; attempt < 2; attempt++) {
 		bool fresh = !link->socket.IsOpen();

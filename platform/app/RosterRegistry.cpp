@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,8 +52,15 @@ bool Clean(const std::string& value)
 
 std::string RosterRegistry::Folder()
 {
+	// Made once for each boot root (tests change it).
+	static std::mutex sLock;
+	static std::string sMade;
 	std::string folder = HostPath("/boot/var/run/roster");
-	MakeFolders(folder);
+	std::lock_guard<std::mutex> guard(sLock);
+	if (folder != sMade || access(folder.c_str(), F_OK) != 0) {
+		if (MakeFolders(folder))
+			sMade = folder;
+	}
 	return folder;
 }
 
