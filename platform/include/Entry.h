@@ -57,7 +57,11 @@ protected:
 	bool StatFollowsLinks() const override { return false; }
 
 private:
+	friend class BDirectory;
+
 	status_t SetToPlatformPath(const std::string& path, bool traverse);
+	// A name just read from its folder: the folder is known to exist.
+	void SetToListed(const std::string& path);
 
 	std::string fPath;
 	status_t fStatus;

@@ -227,7 +227,11 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 		entry->Unset();
 		return status;
 	}
-	return entry->SetTo(storage::JoinPath(fPath, name).c_str(), traverse);
+	std::string path = storage::JoinPath(fPath, name);
+	if (traverse || name.size() >= B_FILE_NAME_LENGTH)
+		return entry->SetTo(path.c_str(), traverse);
+	entry->SetToListed(path);
+	return B_OK;
 }
 
 status_t BDirectory::GetNextRef(entry_ref* ref)

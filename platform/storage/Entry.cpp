@@ -138,6 +138,12 @@ status_t BEntry::SetToPlatformPath(const std::string& path, bool traverse)
 	return fStatus = B_OK;
 }
 
+void BEntry::SetToListed(const std::string& path)
+{
+	fPath = path;
+	fStatus = B_OK;
+}
+
 status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
 {
 	if (dir == nullptr || dir->InitCheck() != B_OK) {
