@@ -230,6 +230,30 @@ TEST_F(RosterTest, SingleLaunchApplicationStartedTwiceKeepsOneProcess)
 	EXPECT_EQ(be_roster->TeamFor(kSingle), first);
 }
 
+TEST_F(RosterTest, SingleLaunchCopiesStartedTogetherEndAsOne)
+{
+	entry_ref executable;
+	executable.SetPath(HelperPath("single").c_str());
+	const char* left[] = {"left"};
+	const char* right[] = {"right"};
+	team_id a = -1;
+	team_id b = -1;
+	ASSERT_EQ(be_roster->Launch(&executable, 1, left, &a), B_OK);
+	ASSERT_EQ(be_roster->Launch(&executable, 1, right, &b), B_OK);
+	fStarted.push_back(a);
+	fStarted.push_back(b);
+	// Whichever registered first got both argument lists; the other ended.
+	ASSERT_TRUE(WaitFor([&] {
+		return (Logged(a, "argv left") && Logged(a, "argv right"))
+			|| (Logged(b, "argv left") && Logged(b, "argv right"));
+	}));
+	team_id winner = Logged(a, "argv right") ? a : b;
+	team_id loser = winner == a ? b : a;
+	EXPECT_TRUE(WaitFor([&] { return !layer::RosterRegistry::FindTeam(loser, nullptr); }));
+	EXPECT_FALSE(Logged(loser, "ready"));
+	EXPECT_EQ(be_roster->TeamFor(kSingle), winner);
+}
+
 TEST_F(RosterTest, LaunchingByFileTypeStartsThePreferredApplication)
 {
 	const char* type = "text/x-orvane-test-event";
