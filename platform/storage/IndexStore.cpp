@@ -181,7 +181,9 @@ status_t IndexStore::Open(const std::string& hostPath)
 		"CREATE INDEX IF NOT EXISTS nodes_by_name ON nodes(name)",
 		"CREATE TABLE IF NOT EXISTS attrs(path TEXT NOT NULL, attr TEXT NOT NULL,"
 		" type INTEGER NOT NULL, value, PRIMARY KEY(path, attr)) WITHOUT ROWID",
-		"CREATE INDEX IF NOT EXISTS attrs_by_value ON attrs(attr, value)",
+		// Covers the candidate lookups, so they never visit the table itself.
+		"DROP INDEX IF EXISTS attrs_by_value",
+		"CREATE INDEX IF NOT EXISTS attrs_lookup ON attrs(attr, value, type)",
 		"CREATE TABLE IF NOT EXISTS fallback(path TEXT NOT NULL, attr TEXT NOT NULL,"
 		" type INTEGER NOT NULL, value BLOB NOT NULL, node INTEGER NOT NULL,"
 		" PRIMARY KEY(path, attr)) WITHOUT ROWID",
