@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "File.h"
 #include "Frame.h"
 #include "List.h"
+#include "Node.h"
 #include "Message.h"
 #include "Messenger.h"
 #include "MimeType.h"
@@ -252,6 +254,37 @@ TEST_F(RosterTest, SingleLaunchCopiesStartedTogetherEndAsOne)
 	EXPECT_TRUE(WaitFor([&] { return !layer::RosterRegistry::FindTeam(loser, nullptr); }));
 	EXPECT_FALSE(Logged(loser, "ready"));
 	EXPECT_EQ(be_roster->TeamFor(kSingle), winner);
+}
+
+TEST_F(RosterTest, LaunchFlagsComeFromTheExecutablesAttribute)
+{
+	// The multiple-launch helper, installed as a copy that says it is single-launch.
+	std::string copy = layer::HostPath("/boot/apps/Stubborn");
+	mkdir(layer::HostPath("/boot/apps").c_str(), 0700);
+	{
+		std::ifstream in(HelperPath("multi"), std::ios::binary);
+		std::ofstream out(copy, std::ios::binary);
+		out << in.rdbuf();
+	}
+	ASSERT_EQ(chmod(copy.c_str(), 0700), 0);
+	BNode node(copy.c_str());
+	ASSERT_EQ(node.InitCheck(), B_OK);
+	uint32 flags = B_SINGLE_LAUNCH;
+	ASSERT_EQ(node.WriteAttr("BEOS:APP_FLAGS", 'APPF', 0, &flags, sizeof(flags)),
+		ssize_t(sizeof(flags)));
+	node.Unset();
+	ASSERT_EQ(layer::RegisterApplication(kMulti, "/boot/apps/Stubborn"), B_OK);
+
+	team_id first = Start(kMulti, {"first"});
+	team_id second = -1;
+	const char* again[] = {"again"};
+	EXPECT_EQ(be_roster->Launch(kMulti, 1, again, &second), B_ALREADY_RUNNING);
+	EXPECT_EQ(second, first);
+	EXPECT_TRUE(WaitFor([&] { return Logged(first, "argv again"); }));
+	app_info info;
+	ASSERT_EQ(be_roster->GetRunningAppInfo(first, &info), B_OK);
+	EXPECT_EQ(info.flags & B_LAUNCH_MASK, uint32(B_SINGLE_LAUNCH));
+	EXPECT_STREQ(info.ref.Path(), "/boot/apps/Stubborn");
 }
 
 TEST_F(RosterTest, LaunchingByFileTypeStartsThePreferredApplication)
