@@ -10,6 +10,7 @@
 #include "LooperCore.h"
 #include "Message.h"
 #include "MessageDelivery.h"
+#include "RemoteLink.h"
 #include "RosterRegistry.h"
 
 BMessenger::BMessenger()
@@ -72,6 +73,7 @@ status_t BMessenger::SetTo(const char* signature, team_id team)
 		return B_OK;
 	}
 	// Port 0 names the application's own looper in the other process.
+	layer::RemoteLink::Prepare();
 	_SetAddress(record.team, 0, B_PREFERRED_TOKEN);
 	return B_OK;
 }

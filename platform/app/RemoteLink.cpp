@@ -130,6 +130,12 @@ status_t RemoteLink::Send(team_id team, Frame frame, const BMessage& message, BM
 	return status;
 }
 
+void RemoteLink::Prepare()
+{
+	std::lock_guard<std::mutex> guard(sLinksLock);
+	Links();
+}
+
 void RemoteLink::Reset()
 {
 	std::map<team_id, std::shared_ptr<Link>> old;

@@ -20,6 +20,10 @@ public:
 
 	// Forgets every connection (the test harness calls this between tests).
 	static void Reset();
+
+	// Makes the connection table now: an object that holds a messenger to another process
+	// may then send from its destructor at exit, since the table outlives it.
+	static void Prepare();
 };
 
 }  // namespace layer
