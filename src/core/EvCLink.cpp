@@ -4,6 +4,7 @@
 
 #include "Diagnostics.h"
 #include "Entry.h"
+#include "TerminView.h"
 
 std::atomic<int32> EvCLink::evCounter{0};
 const char* const kRuleGroupLetters = "ymwds-.!>";
@@ -69,4 +70,20 @@ void EvCLink::PrintToStream() const
 		group = kRuleGroupLetters[ru_grp];
 	diag_printf("%s att %u vis %d [%c] %s %s\n", m_raster, att_value, int(ev_visib), group,
 		entr != nullptr && entr->name != nullptr ? entr->name : "-", loc_str.c_str());
+}
+
+void EvCLink::AddAsChildView(BView* parent, long index, int days, bool big)
+{
+	if (parent == nullptr)
+		return;
+	const float width = parent->Bounds().Width();
+	const float top = big ? float(index) * 28.5f : float(index) * 19.0f;
+	BRect frame(0, top, width, top + (big ? 25.5f : 16.0f));
+	if (ru_grp > 6) {
+		frame.left += 10;
+		frame.right -= 10;
+		frame.OffsetBy(0, 5);
+	}
+	parent->AddChild(new TerminView(frame, "any", days, this, big,
+		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW));
 }

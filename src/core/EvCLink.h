@@ -10,6 +10,7 @@
 #include "SupportDefs.h"
 
 class BEntry;
+class BView;
 
 // The in-memory record of one event, as the scans, the next-events window and the overview
 // pass it around in lists of pointers. Whoever empties such a list deletes the records.
@@ -25,6 +26,11 @@ public:
 	// att_value from the day raster: day d (character d + 7) weighs 2^(31 - d).
 	void SetAttentionValue();
 	void PrintToStream() const;
+
+	// Adds this record's tile "any" to `parent`, across its width: small tiles 16 high at
+	// row × 19, big ones 25.5 high at row × 28.5; next-window tiles (ru_grp above 6) inset
+	// 10 left and right and 5 lower.
+	void AddAsChildView(BView* parent, long index, int d_anz, bool big);
 
 	std::unique_ptr<BEntry> ent;
 	std::unique_ptr<entry_ref> entr;

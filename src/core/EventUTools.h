@@ -27,11 +27,12 @@
 #if __has_include("WatcherState.h")
 #include "WatcherState.h"
 #endif
-#if __has_include("TerminView.h")
 #include "TerminView.h"
-#endif
-#if __has_include("HandOffs.h")
+#include "AnyAlert.h"
+#include "BootScript.h"
+#include "MailHandOff.h"
 #include "HandOffs.h"
-#endif
+#include "NextWindow.h"
+#include "AboutWindow.h"
 
 #endif

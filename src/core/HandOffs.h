@@ -1,0 +1,47 @@
+#ifndef HAND_OFFS_H
+#define HAND_OFFS_H
+
+#include <string>
+
+#include "BootScript.h"
+#include "MailHandOff.h"
+#include "SupportDefs.h"
+
+class BMessage;
+struct entry_ref;
+
+// The file manager; every file, folder and query is opened by starting it with the path.
+extern const char* const kTrackerPath;  // "/boot/system/Tracker"
+
+// The message code of the export's save panel, '4exp'.
+constexpr uint32 kExportMessage = (uint32('4') << 24) | (uint32('e') << 16)
+	| (uint32('x') << 8) | uint32('p');
+
+// Opens in the file manager: 1 (and every kind not listed) Ev_Aktiv, 2 Ev_Idle, 3 Ev_Url,
+// 4 Ev_Mail, 5 Ev_Rule, 6 Ev_Warn, 40 the given file, 80 the people folder, 83 StyledEdit,
+// 84 the Time preferences.
+void OpenQuery(int kind, entry_ref* file);
+
+// The path OpenQuery hands the file manager for a kind ("" when there is none).
+std::string QueryTargetPath(int kind, const entry_ref* file);
+
+// Starts the editor on a new event, through the file manager.
+void OpenForNewEvent();
+
+// Starts the watcher unless its Deskbar item is there.
+void WatcherStarten();
+
+// True when the Deskbar holds the watcher's item "Tesvar". Every caller passes 0.
+bool CheckDeskbar(long code);
+
+// The first "http:" link of a text, cut at the first line feed, carriage return and blank
+// that stand after its seventh character; "" when the text holds none.
+std::string LinkOfText(const char* text);
+
+// Opens the first link of a text in the web browser.
+void OpenThisUrl(const char* text, bool alert);
+
+// Writes the "savetext" of the export's save-panel message into the chosen file.
+void ExportStarten(BMessage* msg);
+
+#endif
