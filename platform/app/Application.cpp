@@ -70,6 +70,9 @@ void HandOver(team_id team, const std::vector<std::string>& arguments,
 		BMessage copy(message);
 		running.SendMessage(&copy);
 	}
+	// Started again with nothing to hand over: the running copy hears of it all the same.
+	if (arguments.size() <= 1 && launchMessages.empty())
+		running.SendMessage(B_SILENT_RELAUNCH);
 }
 
 }  // namespace

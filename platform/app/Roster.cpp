@@ -146,6 +146,8 @@ status_t DoLaunch(const Target& target, const std::vector<std::string>* argument
 				if (status == B_OK)
 					status = messenger.SendMessage(&copy);
 			}
+			if ((arguments == nullptr || arguments->empty()) && messages.empty())
+				status = messenger.SendMessage(B_SILENT_RELAUNCH);
 			if (appTeam != nullptr)
 				*appTeam = running.team;
 			return status == B_OK ? B_ALREADY_RUNNING : status;

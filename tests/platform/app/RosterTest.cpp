@@ -211,6 +211,9 @@ TEST_F(RosterTest, SingleLaunchApplicationStartedTwiceKeepsOneProcess)
 	EXPECT_EQ(second, first);
 	ASSERT_TRUE(WaitFor([&] { return Logged(first, "argv two 2"); }));
 	EXPECT_TRUE(Logged(first, "argv one 1"));
+	// Again with nothing to hand over.
+	EXPECT_EQ(be_roster->Launch(kSingle, static_cast<BMessage*>(nullptr)), B_ALREADY_RUNNING);
+	EXPECT_TRUE(WaitFor([&] { return Logged(first, "relaunch"); }));
 
 	// Started directly, not through the roster: the new process hands over and ends.
 	team_id direct = -1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "AppDefs.h"
 #include "Application.h"
 #include "BootNamespace.h"
 #include "Message.h"
@@ -65,6 +66,9 @@ public:
 			}
 			case 'BCST':
 				Log("broadcast " + std::string(message->GetString("text", "")));
+				break;
+			case B_SILENT_RELAUNCH:
+				Log("relaunch");
 				break;
 			case 'INIT':
 				Log("initial " + std::string(message->GetString("text", "")));
