@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "Application.h"
 #include "Beep.h"
 #include "Message.h"
 #include "Window.h"
@@ -32,9 +33,23 @@ int IgnoreErrors(::Display*, XErrorEvent*)
 	return 0;
 }
 
+// Returning lets the exit handler below decide what a lost connection means.
+int QuietIOError(::Display*)
+{
+	return 0;
+}
+
+// The server went away: the display stops, and the application is asked to quit.
+void LostConnection(::Display*, void* data)
+{
+	static_cast<X11Display*>(data)->MarkLost();
+	if (be_app != nullptr)
+		be_app->PostMessage(B_QUIT_REQUESTED);
+}
+
 void RingBell()
 {
-	if (sDisplay != nullptr) {
+	if (sDisplay != nullptr && !sDisplay->IsLost()) {
 		XBell(sDisplay->XDisplay(), 0);
 		XFlush(sDisplay->XDisplay());
 	}
@@ -57,6 +72,8 @@ X11Display::X11Display(::Display* display)
 	fRoot(DefaultRootWindow(display))
 {
 	XSetErrorHandler(IgnoreErrors);
+	XSetIOErrorHandler(QuietIOError);
+	XSetIOErrorExitHandler(display, LostConnection, this);
 	if (pipe(fWakePipe) != 0) {
 		fWakePipe[0] = -1;
 		fWakePipe[1] = -1;
@@ -78,13 +95,18 @@ X11Display::~X11Display()
 	}
 	if (fWakePipe[1] >= 0 && write(fWakePipe[1], "q", 1) < 0) {
 	}
-	if (fThread.joinable())
-		fThread.join();
+	if (fThread.joinable()) {
+		if (fThread.get_id() == std::this_thread::get_id())
+			fThread.detach();
+		else
+			fThread.join();
+	}
 	SetClipboardBackend(nullptr);
 	InstallBell(nullptr);
 	fClipboard.Shutdown();
 	sDisplay = nullptr;
-	XCloseDisplay(fDisplay);
+	if (!fLost.load())
+		XCloseDisplay(fDisplay);
 	if (fWakePipe[0] >= 0) {
 		close(fWakePipe[0]);
 		close(fWakePipe[1]);
@@ -175,7 +197,9 @@ void X11Display::_EventLoop()
 			if (fQuit)
 				return;
 		}
-		while (XPending(fDisplay) > 0) {
+		if (fLost.load())
+			return;
+		while (!fLost.load() && XPending(fDisplay) > 0) {
 			XEvent event;
 			XNextEvent(fDisplay, &event);
 			_Handle(event);

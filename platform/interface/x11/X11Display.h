@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,10 @@ public:
 	::Window Root() const { return fRoot; }
 	Atom GetAtom(const char* name);
 
+	// The connection broke; nothing is sent any more.
+	void MarkLost() { fLost = true; }
+	bool IsLost() const { return fLost.load(); }
+
 	void Register(::Window xid, X11Window* window);
 	void Unregister(::Window xid);
 
@@ -51,6 +56,7 @@ private:
 	X11Input fInput;
 	X11Clipboard fClipboard;
 	bool fQuit = false;
+	std::atomic<bool> fLost{false};
 };
 
 }  // namespace layer

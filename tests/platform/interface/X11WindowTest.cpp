@@ -1,0 +1,274 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Clipboard.h"
+#include "InterfaceTesting.h"
+#include "Message.h"
+#include "TextView.h"
+#include "Window.h"
+
+// After everything else: the X headers define macros such as None and Bool.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string FindProgram(const char* name)
+{
+	const char* path = getenv("PATH");
+	std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+	size_t start = 0;
+	while (start <= dirs.size()) {
+		size_t end = dirs.find(':', start);
+		if (end == std::string::npos)
+			end = dirs.size();
+		std::string candidate = dirs.substr(start, end - start) + "/" + name;
+		if (access(candidate.c_str(), X_OK) == 0)
+			return candidate;
+		start = end + 1;
+	}
+	return "";
+}
+
+pid_t Spawn(std::vector<std::string> args)
+{
+	std::vector<char*> argv;
+	for (std::string& arg : args)
+		argv.push_back(arg.data());
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+	posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+	pid_t pid = -1;
+	if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+		pid = -1;
+	posix_spawn_file_actions_destroy(&actions);
+	return pid;
+}
+
+// The client window of ours whose name is `title`.
+::Window FindByName(::Display* display, ::Window parent, const char* title)
+{
+	::Window root;
+	::Window up;
+	::Window* children = nullptr;
+	unsigned int count = 0;
+	if (XQueryTree(display, parent, &root, &up, &children, &count) == 0)
+		return 0;
+	::Window found = 0;
+	for (unsigned int i = 0; i < count && found == 0; i++) {
+		char* name = nullptr;
+		if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+			if (strcmp(name, title) == 0)
+				found = children[i];
+			XFree(name);
+		}
+		if (found == 0)
+			found = FindByName(display, children[i], title);
+	}
+	if (children != nullptr)
+		XFree(children);
+	return found;
+}
+
+std::vector<long> Property(::Display* display, ::Window window, const char* name)
+{
+	std::vector<long> values;
+	Atom type;
+	int format;
+	unsigned long count;
+	unsigned long after;
+	unsigned char* data = nullptr;
+	if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False,
+			AnyPropertyType, &type, &format, &count, &after, &data) == Success && data != nullptr) {
+		if (format == 32) {
+			for (unsigned long i = 0; i < count; i++)
+				values.push_back(reinterpret_cast<long*>(data)[i]);
+		}
+		XFree(data);
+	}
+	return values;
+}
+
+class X11WindowTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		// The layer keeps one display connection per process, and each case has its own
+		// server, so a case runs in a process of its own (as ctest runs them).
+		static bool sUsed = false;
+		if (sUsed)
+			GTEST_SKIP() << "the process already used its display; run the case alone";
+		sUsed = true;
+		std::string xvfb = FindProgram("Xvfb");
+		if (xvfb.empty())
+			GTEST_SKIP() << "no Xvfb installed";
+		int number = 0;
+		for (int candidate = 200 + getpid() % 150; candidate < 600; candidate++) {
+			std::string lock = "/tmp/.X" + std::to_string(candidate) + "-lock";
+			std::string socket = "/tmp/.X11-unix/X" + std::to_string(candidate);
+			if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0) {
+				number = candidate;
+				break;
+			}
+		}
+		ASSERT_NE(number, 0);
+		fDisplayName = ":" + std::to_string(number);
+		fServer = Spawn({xvfb, fDisplayName, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+		ASSERT_GT(fServer, 0);
+		std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+		auto deadline = Clock::now() + std::chrono::seconds(20);
+		while (access(socket.c_str(), F_OK) != 0 && Clock::now() < deadline)
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		ASSERT_EQ(access(socket.c_str(), F_OK), 0);
+		setenv("DISPLAY", fDisplayName.c_str(), 1);
+		for (int tries = 0; tries < 200 && fDisplay == nullptr; tries++) {
+			fDisplay = XOpenDisplay(fDisplayName.c_str());
+			if (fDisplay == nullptr)
+				std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+		ASSERT_NE(fDisplay, nullptr);
+		ASSERT_FALSE(layer::IsHeadlessDisplay());
+	}
+
+	void TearDown() override
+	{
+		for (BWindow* window : fWindows) {
+			if (layer::WindowExists(window) && window->Lock())
+				window->Quit();
+		}
+		if (fDisplay != nullptr)
+			XCloseDisplay(fDisplay);
+		if (fServer > 0) {
+			kill(fServer, SIGTERM);
+			waitpid(fServer, nullptr, 0);
+		}
+	}
+
+	::Window Shown(BWindow* window)
+	{
+		fWindows.push_back(window);
+		window->Show();
+		EXPECT_TRUE(layer::SyncWindow(window));
+		::Window found = 0;
+		auto deadline = Clock::now() + std::chrono::seconds(10);
+		while (found == 0 && Clock::now() < deadline) {
+			found = FindByName(fDisplay, DefaultRootWindow(fDisplay), window->Title());
+			if (found == 0)
+				std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		}
+		return found;
+	}
+
+	Atom GetAtom(const char* name) { return XInternAtom(fDisplay, name, False); }
+
+	std::string fDisplayName;
+	pid_t fServer = -1;
+	::Display* fDisplay = nullptr;
+	std::vector<BWindow*> fWindows;
+};
+
+}  // namespace
+
+TEST_F(X11WindowTest, WindowsCarryTheirHintsToTheWindowManager)
+{
+	::Window modal = Shown(new BWindow(BRect(50, 50, 249, 149), "Modal ÄÖ", B_MODAL_WINDOW,
+		B_NOT_RESIZABLE));
+	ASSERT_NE(modal, 0u);
+	std::vector<long> type = Property(fDisplay, modal, "_NET_WM_WINDOW_TYPE");
+	ASSERT_EQ(type.size(), 1u);
+	EXPECT_EQ(Atom(type[0]), GetAtom("_NET_WM_WINDOW_TYPE_DIALOG"));
+	std::vector<long> state = Property(fDisplay, modal, "_NET_WM_STATE");
+	EXPECT_NE(std::find(state.begin(), state.end(), long(GetAtom("_NET_WM_STATE_MODAL"))),
+		state.end());
+	XSizeHints hints = {};
+	long supplied = 0;
+	ASSERT_NE(XGetWMNormalHints(fDisplay, modal, &hints, &supplied), 0);
+	EXPECT_EQ(hints.min_width, 200);
+	EXPECT_EQ(hints.max_width, 200);
+	EXPECT_EQ(hints.min_height, 100);
+	EXPECT_EQ(hints.max_height, 100);
+
+	auto* borderless = new BWindow(BRect(80, 180, 380, 340), "Orvane_NextWin",
+		B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+	ASSERT_TRUE(borderless->Lock());
+	borderless->SetWorkspaces(1u << 0);
+	borderless->Unlock();
+	::Window plain = Shown(borderless);
+	ASSERT_NE(plain, 0u);
+	std::vector<long> motif = Property(fDisplay, plain, "_MOTIF_WM_HINTS");
+	ASSERT_EQ(motif.size(), 5u);
+	EXPECT_EQ(motif[2], 0);
+	std::vector<long> desktop = Property(fDisplay, plain, "_NET_WM_DESKTOP");
+	ASSERT_EQ(desktop.size(), 1u);
+	EXPECT_EQ(desktop[0], 0);
+
+	::Window floating = Shown(new BWindow(BRect(10, 10, 110, 60), "TD_DATUM",
+		B_FLOATING_WINDOW, B_NOT_RESIZABLE | B_AVOID_FRONT));
+	ASSERT_NE(floating, 0u);
+	type = Property(fDisplay, floating, "_NET_WM_WINDOW_TYPE");
+	ASSERT_EQ(type.size(), 1u);
+	EXPECT_EQ(Atom(type[0]), GetAtom("_NET_WM_WINDOW_TYPE_UTILITY"));
+}
+
+TEST_F(X11WindowTest, TypedKeysAndTheClipboardGoThroughTheDisplay)
+{
+	std::string xdotool = FindProgram("xdotool");
+	if (xdotool.empty())
+		GTEST_SKIP() << "no xdotool installed to type through the display";
+	auto* window = new BWindow(BRect(100, 100, 399, 199), "Typing", B_TITLED_WINDOW, 0);
+	auto* text = new BTextView(window->Bounds(), "text", window->Bounds().InsetByCopy(2, 2),
+		B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	window->AddChild(text);
+	ASSERT_TRUE(window->Lock());
+	text->MakeFocus(true);
+	window->Unlock();
+	::Window xid = Shown(window);
+	ASSERT_NE(xid, 0u);
+	pid_t typist = Spawn({xdotool, "mousemove", "200", "150", "click", "1", "type", "--delay",
+		"1", "Hi there"});
+	ASSERT_GT(typist, 0);
+	int status = 0;
+	ASSERT_EQ(waitpid(typist, &status, 0), typist);
+	std::string typed;
+	auto deadline = Clock::now() + std::chrono::seconds(10);
+	while (typed != "Hi there" && Clock::now() < deadline) {
+		layer::SyncWindow(window, 100000);
+		ASSERT_TRUE(window->Lock());
+		typed = text->Text();
+		window->Unlock();
+	}
+	EXPECT_EQ(typed, "Hi there");
+
+	// Copying makes the process the owner of the desktop's CLIPBOARD selection.
+	ASSERT_TRUE(window->Lock());
+	text->SelectAll();
+	text->Copy(be_clipboard);
+	window->Unlock();
+	::Window owner = None;
+	deadline = Clock::now() + std::chrono::seconds(5);
+	while (owner == None && Clock::now() < deadline) {
+		owner = XGetSelectionOwner(fDisplay, GetAtom("CLIPBOARD"));
+		if (owner == None)
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	EXPECT_NE(owner, None);
+}
