@@ -21,14 +21,14 @@ void X11Clipboard::Init(::Display* display, ::Window root)
 
 void X11Clipboard::Shutdown()
 {
-	if (fDisplay != nullptr && fWindow != 0)
+	if (fDisplay != nullptr && fWindow != 0 && !fLost.load())
 		XDestroyWindow(fDisplay, fWindow);
 	fWindow = 0;
 }
 
 void X11Clipboard::Publish(const char* clipboardName, const BMessage& data)
 {
-	if (strcmp(clipboardName, "system") != 0 || fWindow == 0)
+	if (strcmp(clipboardName, "system") != 0 || fWindow == 0 || fLost.load())
 		return;
 	const void* text = nullptr;
 	ssize_t length = 0;
@@ -46,7 +46,7 @@ void X11Clipboard::Publish(const char* clipboardName, const BMessage& data)
 
 bool X11Clipboard::Fetch(const char* clipboardName, BMessage* into)
 {
-	if (strcmp(clipboardName, "system") != 0 || fWindow == 0)
+	if (strcmp(clipboardName, "system") != 0 || fWindow == 0 || fLost.load())
 		return false;
 	{
 		std::lock_guard<std::mutex> guard(fLock);

@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -21,6 +22,8 @@ public:
 	void Publish(const char* clipboardName, const BMessage& data) override;
 
 	bool Owns(::Window window) const { return window == fWindow; }
+	// The server connection broke: the clipboard stays within the process.
+	void SetLost() { fLost = true; }
 
 	// From the event thread.
 	void HandleSelectionRequest(XSelectionRequestEvent& request);
@@ -38,6 +41,7 @@ private:
 	std::condition_variable fArrived;
 	std::string fOwnText;
 	bool fOwner = false;
+	std::atomic<bool> fLost{false};
 	bool fWaiting = false;
 	bool fGotAnswer = false;
 	std::string fAnswer;

@@ -120,6 +120,8 @@ Atom X11Display::GetAtom(const char* name)
 
 BRect X11Display::ScreenFrame()
 {
+	if (fLost.load())
+		return BRect(0, 0, 1023, 767);
 	int screen = DefaultScreen(fDisplay);
 	return BRect(0, 0, float(DisplayWidth(fDisplay, screen) - 1),
 		float(DisplayHeight(fDisplay, screen) - 1));
@@ -144,16 +146,22 @@ long X11Display::_RootCardinal(const char* property, long fallback)
 
 int32 X11Display::CountWorkspaces()
 {
+	if (fLost.load())
+		return 1;
 	return int32(std::max(1L, _RootCardinal("_NET_NUMBER_OF_DESKTOPS", 1)));
 }
 
 int32 X11Display::CurrentWorkspace()
 {
+	if (fLost.load())
+		return 0;
 	return int32(std::max(0L, _RootCardinal("_NET_CURRENT_DESKTOP", 0)));
 }
 
 void X11Display::ActivateWorkspace(int32 workspace)
 {
+	if (fLost.load())
+		return;
 	XEvent event = {};
 	event.xclient.type = ClientMessage;
 	event.xclient.window = fRoot;

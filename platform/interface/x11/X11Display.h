@@ -36,7 +36,11 @@ public:
 	Atom GetAtom(const char* name);
 
 	// The connection broke; nothing is sent any more.
-	void MarkLost() { fLost = true; }
+	void MarkLost()
+	{
+		fLost = true;
+		fClipboard.SetLost();
+	}
 	bool IsLost() const { return fLost.load(); }
 
 	void Register(::Window xid, X11Window* window);

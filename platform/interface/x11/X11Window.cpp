@@ -67,6 +67,10 @@ X11Window::X11Window(X11Display* display, BWindow* window, const HostWindowSpec&
 
 X11Window::~X11Window()
 {
+	if (fDisplay->IsLost()) {
+		fDisplay->Unregister(fWindow);
+		return;
+	}
 	::Display* x = fDisplay->XDisplay();
 	fDisplay->Unregister(fWindow);
 	if (fGrab && fMapped)
@@ -78,6 +82,8 @@ X11Window::~X11Window()
 
 void X11Window::SetTitle(const char* title)
 {
+	if (fDisplay->IsLost())
+		return;
 	::Display* x = fDisplay->XDisplay();
 	fSpec.title = title != nullptr ? title : "";
 	XStoreName(x, fWindow, fSpec.title.c_str());
@@ -89,6 +95,8 @@ void X11Window::SetTitle(const char* title)
 
 void X11Window::_SetState(const char* state, bool on)
 {
+	if (fDisplay->IsLost())
+		return;
 	if (!on)
 		return;
 	Atom atom = fDisplay->GetAtom(state);
@@ -98,6 +106,8 @@ void X11Window::_SetState(const char* state, bool on)
 
 void X11Window::_ApplyHints()
 {
+	if (fDisplay->IsLost())
+		return;
 	::Display* x = fDisplay->XDisplay();
 	XSizeHints* size = XAllocSizeHints();
 	if (size != nullptr) {
@@ -157,6 +167,8 @@ void X11Window::_ApplyHints()
 
 void X11Window::Show()
 {
+	if (fDisplay->IsLost())
+		return;
 	::Display* x = fDisplay->XDisplay();
 	XMapRaised(x, fWindow);
 	fMapped = true;
@@ -170,6 +182,8 @@ void X11Window::Show()
 
 void X11Window::Hide()
 {
+	if (fDisplay->IsLost())
+		return;
 	::Display* x = fDisplay->XDisplay();
 	if (fGrab && fMapped)
 		XUngrabPointer(x, CurrentTime);
@@ -180,6 +194,8 @@ void X11Window::Hide()
 
 void X11Window::MoveTo(BPoint where)
 {
+	if (fDisplay->IsLost())
+		return;
 	fSpec.frame.OffsetTo(where);
 	SetOrigin(where);
 	XMoveWindow(fDisplay->XDisplay(), fWindow, int(where.x), int(where.y));
@@ -188,6 +204,8 @@ void X11Window::MoveTo(BPoint where)
 
 void X11Window::ResizeTo(float width, float height)
 {
+	if (fDisplay->IsLost())
+		return;
 	fSpec.frame.right = fSpec.frame.left + width;
 	fSpec.frame.bottom = fSpec.frame.top + height;
 	if ((fSpec.flags & B_NOT_RESIZABLE) != 0)
@@ -207,6 +225,8 @@ void X11Window::SetSizeLimits(float minWidth, float maxWidth, float minHeight, f
 
 void X11Window::SetWorkspaces(uint32 workspaces)
 {
+	if (fDisplay->IsLost())
+		return;
 	fSpec.workspaces = workspaces;
 	long desktop = 0xFFFFFFFFL;
 	if (workspaces != B_ALL_WORKSPACES && workspaces != 0) {
@@ -229,6 +249,8 @@ void X11Window::SetLookAndFeel(window_look look, window_feel feel, uint32 flags)
 
 void X11Window::Activate()
 {
+	if (fDisplay->IsLost())
+		return;
 	::Display* x = fDisplay->XDisplay();
 	if (!fMapped)
 		return;
@@ -247,6 +269,8 @@ void X11Window::Activate()
 
 void X11Window::Minimize(bool minimize)
 {
+	if (fDisplay->IsLost())
+		return;
 	::Display* x = fDisplay->XDisplay();
 	if (minimize)
 		XIconifyWindow(x, fWindow, DefaultScreen(x));
@@ -257,6 +281,8 @@ void X11Window::Minimize(bool minimize)
 
 void X11Window::Present(const BBitmap* buffer, BRect dirty)
 {
+	if (fDisplay->IsLost())
+		return;
 	if (buffer == nullptr || !fMapped)
 		return;
 	::Display* x = fDisplay->XDisplay();
