@@ -79,14 +79,19 @@ protected:
 
 	void TearDown() override
 	{
-		// Only the helpers this test started.
+		// Only the helpers this test started. One may still be starting: it is asked once it
+		// has registered, or found gone.
 		for (team_id team : fStarted) {
+			WaitFor([&] {
+				return layer::RosterRegistry::FindTeam(team, nullptr)
+					|| layer::RosterRegistry::ProcessStartTime(team) == 0;
+			});
 			BMessenger messenger(nullptr, team);
 			if (messenger.IsValid())
 				messenger.SendMessage(B_QUIT_REQUESTED);
 		}
 		for (team_id team : fStarted) {
-			if (!WaitFor([&] { return !layer::RosterRegistry::FindTeam(team, nullptr); }))
+			if (!WaitFor([&] { return layer::RosterRegistry::ProcessStartTime(team) == 0; }))
 				kill(team, SIGKILL);
 		}
 	}
