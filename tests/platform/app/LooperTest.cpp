@@ -261,6 +261,15 @@ TEST(LooperTest, QuitFromAnotherThreadEndsTheLooper)
 	BMessenger messenger(looper);
 	EXPECT_TRUE(messenger.IsValid());
 	EXPECT_EQ(BLooper::LooperForThread(thread), looper);
+	ASSERT_TRUE(messenger.LockTarget());
+	EXPECT_EQ(looper->LockingThread(), find_thread(nullptr));
+	BLooper* target = nullptr;
+	EXPECT_EQ(messenger.Target(&target), looper);
+	EXPECT_EQ(target, looper);
+	BMessenger preferred(nullptr, looper);
+	EXPECT_EQ(preferred.Target(&target), nullptr);  // whichever handler is preferred then
+	EXPECT_EQ(target, looper);
+	looper->Unlock();
 	ASSERT_TRUE(looper->Lock());
 	looper->Quit();
 	// Quit returned after the looper's thread ended and deleted it.
