@@ -136,6 +136,8 @@ public:
 	void SetViewUIColor(color_which which, float tint = B_NO_TINT);
 	void SetHighUIColor(color_which which, float tint = B_NO_TINT);
 	void SetLowUIColor(color_which which, float tint = B_NO_TINT);
+	// Takes the parent's view colour as view and low colour, unless they were set.
+	void AdoptParentColors();
 
 	virtual void SetPenSize(float size);
 	float PenSize() const { return fPenSize; }
@@ -185,6 +187,14 @@ public:
 	// Layer: the window-local rectangle this view may draw into (its frame clipped by its
 	// parents), invalid when the view or a parent is hidden or the view is detached.
 	BRect _VisibleRectInWindow() const;
+	// Layer: whether the view's own code chose its colours, so that controls adopt their
+	// parent's colours only when it did not.
+	bool _HasViewColor() const { return fViewColorSet; }
+	bool _HasLowColor() const { return fLowColorSet; }
+	bool _HasHighColor() const { return fHighColorSet; }
+	void _SetDefaultViewColor(rgb_color color) { fViewColor = color; }
+	void _SetDefaultLowColor(rgb_color color) { fLowColor = color; }
+	void _SetDefaultHighColor(rgb_color color) { fHighColor = color; }
 	// Layer: the window draws a view through these.
 	void _DrawTree(Painter& painter, const BRegion& dirtyInWindow);
 	BView* _ViewAt(BPoint whereInView);
@@ -226,6 +236,9 @@ private:
 	BPoint fPenLocation;
 	BFont fFont;
 
+	bool fViewColorSet = false;
+	bool fLowColorSet = false;
+	bool fHighColorSet = false;
 	Painter* fPainter = nullptr;  // set while the window draws this view
 	BScrollBar* fHorizontalBar = nullptr;
 	BScrollBar* fVerticalBar = nullptr;

@@ -109,11 +109,9 @@ const char* BBox::Label() const
 
 void BBox::AttachedToWindow()
 {
-	if (Parent() != nullptr) {
-		SetViewColor(Parent()->ViewColor());
-		SetLowColor(Parent()->ViewColor());
-	}
-	SetHighUIColor(B_PANEL_TEXT_COLOR);
+	AdoptParentColors();
+	if (!_HasHighColor())
+		_SetDefaultHighColor(ui_color(B_PANEL_TEXT_COLOR));
 	BView::AttachedToWindow();
 }
 

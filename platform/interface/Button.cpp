@@ -62,6 +62,8 @@ void BButton::DetachedFromWindow()
 
 void BButton::Draw(BRect)
 {
+	// The label keeps the high colour the control was given.
+	const rgb_color labelColor = HighColor();
 	BRect bounds = Bounds();
 	rgb_color base = ui_color(B_CONTROL_BACKGROUND_COLOR);
 	rgb_color border = ui_color(B_CONTROL_BORDER_COLOR);
@@ -90,8 +92,10 @@ void BButton::Draw(BRect)
 		StrokeRoundRect(frame.InsetByCopy(2, 2), 2, 2);
 	}
 
-	if (Label() == nullptr)
+	if (Label() == nullptr) {
+		SetHighColor(labelColor);
 		return;
+	}
 	font_height height;
 	GetFontHeight(&height);
 	float width = StringWidth(Label());
@@ -103,11 +107,12 @@ void BButton::Draw(BRect)
 		y += 1;
 	}
 	SetLowColor(face);
-	rgb_color text = ui_color(B_CONTROL_TEXT_COLOR);
+	rgb_color text = labelColor;
 	SetHighColor(enabled ? text : tint_color(face, B_DISABLED_LABEL_TINT));
 	SetDrawingMode(B_OP_OVER);
 	DrawString(Label(), BPoint(x, y));
 	SetDrawingMode(B_OP_COPY);
+	SetHighColor(labelColor);
 }
 
 void BButton::MouseDown(BPoint)

@@ -35,6 +35,8 @@ BArchivable* BCheckBox::Instantiate(BMessage* archive)
 
 void BCheckBox::Draw(BRect)
 {
+	// The label keeps the high colour the control was given.
+	const rgb_color labelColor = HighColor();
 	BRect bounds = Bounds();
 	font_height fh;
 	GetFontHeight(&fh);
@@ -66,12 +68,13 @@ void BCheckBox::Draw(BRect)
 		StrokeRect(box.InsetByCopy(-2, -2));
 	}
 	if (Label() != nullptr) {
-		rgb_color text = ui_color(B_CONTROL_TEXT_COLOR);
+		rgb_color text = labelColor;
 		SetHighColor(enabled ? text : tint_color(ViewColor(), B_DISABLED_LABEL_TINT));
 		SetDrawingMode(B_OP_OVER);
 		DrawString(Label(), BPoint(box.right + 6, y));
 		SetDrawingMode(B_OP_COPY);
 	}
+	SetHighColor(labelColor);
 }
 
 void BCheckBox::MouseDown(BPoint)

@@ -50,11 +50,9 @@ status_t BControl::Archive(BMessage* archive, bool deep) const
 void BControl::AttachedToWindow()
 {
 	// Controls take on the colours of what they stand on.
-	if (Parent() != nullptr) {
-		SetViewColor(Parent()->ViewColor());
-		SetLowColor(Parent()->ViewColor());
-	}
-	SetHighUIColor(B_CONTROL_TEXT_COLOR);
+	AdoptParentColors();
+	if (!_HasHighColor())
+		_SetDefaultHighColor(ui_color(B_CONTROL_TEXT_COLOR));
 	if (!Messenger().IsValid())
 		SetTarget(Window());
 	BView::AttachedToWindow();

@@ -42,10 +42,7 @@ BMenuField::~BMenuField()
 
 void BMenuField::AttachedToWindow()
 {
-	if (Parent() != nullptr) {
-		SetViewColor(Parent()->ViewColor());
-		SetLowColor(Parent()->ViewColor());
-	}
+	AdoptParentColors();
 	if (fMenu != nullptr)
 		fMenu->_SetOwnerWindow(Window());
 	BView::AttachedToWindow();
@@ -85,13 +82,15 @@ BRect BMenuField::_ButtonFrame() const
 
 void BMenuField::Draw(BRect)
 {
+	// The label keeps the high colour the control was given.
+	const rgb_color labelColor = HighColor();
 	BRect bounds = Bounds();
 	font_height fh;
 	GetFontHeight(&fh);
 	float baseline = floorf((bounds.top + bounds.bottom - ceilf(fh.ascent + fh.descent)) / 2
 		+ ceilf(fh.ascent));
 	rgb_color base = ViewColor();
-	rgb_color text = fEnabled ? ui_color(B_CONTROL_TEXT_COLOR)
+	rgb_color text = fEnabled ? (_HasHighColor() ? labelColor : ui_color(B_CONTROL_TEXT_COLOR))
 		: tint_color(base, B_DISABLED_LABEL_TINT);
 	if (!fLabel.empty() && fDivider > 0) {
 		float width = StringWidth(fLabel.c_str());
@@ -138,6 +137,7 @@ void BMenuField::Draw(BRect)
 		DrawString(clipped.c_str(), BPoint(button.left + 6, baseline));
 		SetDrawingMode(B_OP_COPY);
 	}
+	SetHighColor(labelColor);
 }
 
 void BMenuField::MouseDown(BPoint where)

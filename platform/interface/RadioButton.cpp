@@ -50,6 +50,8 @@ void BRadioButton::SetValue(int32 value)
 
 void BRadioButton::Draw(BRect)
 {
+	// The label keeps the high colour the control was given.
+	const rgb_color labelColor = HighColor();
 	BRect bounds = Bounds();
 	font_height fh;
 	GetFontHeight(&fh);
@@ -78,12 +80,13 @@ void BRadioButton::Draw(BRect)
 		StrokeEllipse(knob.InsetByCopy(-2, -2));
 	}
 	if (Label() != nullptr) {
-		rgb_color text = ui_color(B_CONTROL_TEXT_COLOR);
+		rgb_color text = labelColor;
 		SetHighColor(enabled ? text : tint_color(ViewColor(), B_DISABLED_LABEL_TINT));
 		SetDrawingMode(B_OP_OVER);
 		DrawString(Label(), BPoint(knob.right + 6, y));
 		SetDrawingMode(B_OP_COPY);
 	}
+	SetHighColor(labelColor);
 }
 
 void BRadioButton::MouseDown(BPoint)

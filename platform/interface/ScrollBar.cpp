@@ -50,7 +50,8 @@ BArchivable* BScrollBar::Instantiate(BMessage* archive)
 
 void BScrollBar::AttachedToWindow()
 {
-	SetViewColor(tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_1_TINT));
+	if (!_HasViewColor())
+		_SetDefaultViewColor(tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_1_TINT));
 	BView::AttachedToWindow();
 }
 

@@ -56,8 +56,7 @@ BScrollView::~BScrollView() = default;
 
 void BScrollView::AttachedToWindow()
 {
-	if (Parent() != nullptr)
-		SetViewColor(Parent()->ViewColor());
+	AdoptParentColors();
 	BView::AttachedToWindow();
 }
 

@@ -66,10 +66,7 @@ void BStringView::SetAlignment(alignment flag)
 
 void BStringView::AttachedToWindow()
 {
-	if (Parent() != nullptr) {
-		SetViewColor(Parent()->ViewColor());
-		SetLowColor(Parent()->ViewColor());
-	}
+	AdoptParentColors();
 	BView::AttachedToWindow();
 }
 

@@ -133,6 +133,8 @@ void BTextControl::AttachedToWindow()
 
 void BTextControl::Draw(BRect)
 {
+	// The label keeps the high colour the control was given.
+	const rgb_color labelColor = HighColor();
 	BRect bounds = Bounds();
 	BRect frame = fText->Frame().InsetByCopy(-1, -1);
 	rgb_color base = ViewColor();
@@ -145,8 +147,10 @@ void BTextControl::Draw(BRect)
 		StrokeLine(BPoint(frame.left, frame.bottom + 1), BPoint(frame.right + 1, frame.bottom + 1));
 		StrokeLine(BPoint(frame.right + 1, frame.top), BPoint(frame.right + 1, frame.bottom + 1));
 	}
-	if (Label() == nullptr || fDivider <= 0)
+	if (Label() == nullptr || fDivider <= 0) {
+		SetHighColor(labelColor);
 		return;
+	}
 	font_height fh;
 	GetFontHeight(&fh);
 	float width = StringWidth(Label());
@@ -157,12 +161,12 @@ void BTextControl::Draw(BRect)
 		x = floorf((fDivider - width) / 2);
 	BPoint caret = fText->Frame().LeftTop();
 	float y = caret.y + 1 + ceilf(fh.ascent);
-	rgb_color text = HighColor();
-	text = IsEnabled() ? ui_color(B_CONTROL_TEXT_COLOR) : tint_color(base, B_DISABLED_LABEL_TINT);
+	rgb_color text = IsEnabled() ? labelColor : tint_color(base, B_DISABLED_LABEL_TINT);
 	SetHighColor(text);
 	SetDrawingMode(B_OP_OVER);
 	DrawString(Label(), BPoint(x, y));
 	SetDrawingMode(B_OP_COPY);
+	SetHighColor(labelColor);
 }
 
 void BTextControl::MouseDown(BPoint)

@@ -673,6 +673,7 @@ void BView::SetResizingMode(uint32 mode)
 void BView::SetViewColor(rgb_color color)
 {
 	fViewColor = color;
+	fViewColorSet = true;
 }
 
 void BView::SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a)
@@ -683,6 +684,7 @@ void BView::SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a)
 void BView::SetHighColor(rgb_color color)
 {
 	fHighColor = color;
+	fHighColorSet = true;
 }
 
 void BView::SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a)
@@ -693,6 +695,7 @@ void BView::SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a)
 void BView::SetLowColor(rgb_color color)
 {
 	fLowColor = color;
+	fLowColorSet = true;
 }
 
 void BView::SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a)
@@ -713,6 +716,16 @@ void BView::SetHighUIColor(color_which which, float tint)
 void BView::SetLowUIColor(color_which which, float tint)
 {
 	SetLowColor(tint_color(ui_color(which), tint));
+}
+
+void BView::AdoptParentColors()
+{
+	if (fParent == nullptr)
+		return;
+	if (!fViewColorSet)
+		fViewColor = fParent->ViewColor();
+	if (!fLowColorSet)
+		fLowColor = fParent->ViewColor();
 }
 
 void BView::SetPenSize(float size)

@@ -229,3 +229,32 @@ TEST_F(ControlTest, ScrollBarsScrollTheirTarget)
 	EXPECT_EQ(bar->Value(), 50);
 	fWindow->Unlock();
 }
+
+TEST_F(ControlTest, ColoursChosenBeforeAttachingAreKept)
+{
+	auto* band = new BStringView(BRect(10, 10, 200, 30), "fSV", "Next");
+	band->SetViewColor(160, 158, 250);
+	band->SetLowColor(160, 158, 250);
+	auto* plain = new BStringView(BRect(10, 40, 200, 60), "plain", "Plain");
+	auto* field = new BTextControl(BRect(10, 70, 300, 90), "start", "Start", "", nullptr);
+	field->SetHighColor(60, 60, 220);
+	fWindow->AddChild(band);
+	fWindow->AddChild(plain);
+	fWindow->AddChild(field);
+	Show();
+	EXPECT_EQ(layer::WindowPixel(fWindow, 199, 12), make_color(160, 158, 250));
+	EXPECT_EQ(layer::WindowPixel(fWindow, 199, 42), ui_color(B_PANEL_BACKGROUND_COLOR));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(field->HighColor(), make_color(60, 60, 220));
+	EXPECT_EQ(plain->ViewColor(), ui_color(B_PANEL_BACKGROUND_COLOR));
+	fWindow->Unlock();
+	// The label is drawn in the field's own colour.
+	bool blue = false;
+	for (int32 x = 10; x < 60 && !blue; x++) {
+		for (int32 y = 70; y <= 90 && !blue; y++) {
+			rgb_color pixel = layer::WindowPixel(fWindow, x, y);
+			blue = pixel.blue > 150 && pixel.red < 120;
+		}
+	}
+	EXPECT_TRUE(blue);
+}
