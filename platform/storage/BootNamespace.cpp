@@ -123,11 +123,9 @@ struct HookRegistration {
 	HookRegistration() { layer::AddResetHook(ResetRoots); }
 } sHookRegistration;
 
-std::string HermeticRoot()
+std::string ComputeHermeticRoot(const char* raw)
 {
-	std::string root = Env("BOOT_ROOT");
-	if (root.empty())
-		return "";
+	std::string root = raw;
 	if (root[0] != '/') {
 		// A relative root still keeps everything inside it, never in the real home.
 		char cwd[4096];
@@ -136,6 +134,22 @@ std::string HermeticRoot()
 		root = std::string(cwd) + "/" + root;
 	}
 	return storage::NormalizePath(root);
+}
+
+// Every attribute call maps a path, so the normalised root is kept per thread for as long
+// as BOOT_ROOT keeps its value.
+std::string HermeticRoot()
+{
+	const char* raw = getenv("BOOT_ROOT");
+	if (raw == nullptr || *raw == '\0')
+		return "";
+	thread_local std::string sRaw;
+	thread_local std::string sRoot;
+	if (raw[0] != '/' || sRaw != raw) {
+		sRoot = ComputeHermeticRoot(raw);
+		sRaw = raw;
+	}
+	return sRoot;
 }
 
 // Text after `prefix` when `path` is `prefix` or below it.
@@ -166,6 +180,9 @@ std::string HostPath(const std::string& platformPath)
 		return platformPath;
 	std::string path = storage::NormalizePath(platformPath);
 	std::string rest;
+	// The platform also reaches its system folder as /system.
+	if (StripPrefix(path, "/system", &rest))
+		path = "/boot/system" + rest;
 	if (!StripPrefix(path, "/boot", &rest))
 		return path;
 	std::string root = HermeticRoot();

@@ -75,7 +75,8 @@ status_t HostAttributes::Get(const std::string& hostPath, const std::string& nam
 	type_code* type, std::string* value)
 {
 	std::string hostName = HostName(name);
-	char small[512];
+	// Large enough for the icons, so most values come in one call.
+	char small[2048];
 	ssize_t length = getxattr(hostPath.c_str(), hostName.c_str(), small, sizeof(small));
 	if (length >= 0) {
 		Decode(small, size_t(length), type, value);

@@ -1,16 +1,16 @@
 #include "AlarmScans.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AlarmValues.h"
 #include "AnyAlert.h"
 #include "Datum.h"
 #include "Diagnostics.h"
-#include "Entry.h"
 #include "EvCLink.h"
 #include "EventFile.h"
 #include "File.h"
@@ -24,70 +24,66 @@
 
 namespace {
 
-const char* const kEventType = "text/x-Orvane";
-
 // Scans read and print dates year-first whatever the process-wide order is.
 constexpr int32 kScanOrder = DATE_ORDER_YMD;
 
-// Runs the query "((attr=*)&&(BEOS:TYPE=='text/x-Orvane'))" on the boot volume and calls
-// `judge` for each event file below the user's home.
-template <typename Judge>
-void ForEachEvent(const char* attribute, Judge judge)
+// Files per worker below which one thread does all the work.
+constexpr size_t kFilesPerWorker = 512;
+constexpr unsigned kMaxWorkers = 4;
+
+// The event files below the user's home that the query
+// "((attr=*)&&(BEOS:TYPE=='text/x-Orvane'))" finds on the boot volume, in query order.
+std::vector<std::string> FindEvents(const char* attribute)
 {
-	// While one date value lives the date order is not reloaded from the settings for
-	// every event's value.
-	Datum now(real_time_clock());
+	std::vector<std::string> paths;
 	BVolume volume;
 	if (BVolumeRoster().GetBootVolume(&volume) != B_OK)
-		return;
+		return paths;
 	char predicate[256];
-	snprintf(predicate, sizeof(predicate), "((%s=*)&&(BEOS:TYPE=='%s'))", attribute, kEventType);
+	snprintf(predicate, sizeof(predicate), "((%s=*)&&(BEOS:TYPE=='%s'))", attribute,
+		EVENT_MIME_TYPE);
 	BQuery query;
 	query.SetVolume(&volume);
 	query.SetPredicate(predicate);
 	if (query.Fetch() != B_OK)
-		return;
-	BEntry entry;
-	while (query.GetNextEntry(&entry) == B_OK) {
-		if (!IsUserEvent(&entry))
-			continue;
-		BPath path;
-		if (entry.GetPath(&path) != B_OK)
-			continue;
-		judge(entry, path.Path());
+		return paths;
+	entry_ref ref;
+	while (query.GetNextRef(&ref) == B_OK) {
+		if (IsUserEventPath(ref.Path()))
+			paths.emplace_back(ref.Path());
 	}
+	return paths;
 }
 
-// A text attribute of at least two bytes (the value and its zero), or false.
-bool ReadText(const BNode& node, const char* name, std::string* text)
+// Calls work(index) for every index below count, spread over a few threads when there
+// are many files: each file costs several attribute reads, and they wait on the disk.
+// The call returns when all are done; results go to per-index slots, so order is kept.
+template <typename Work>
+void ForEachIndex(size_t count, Work work)
 {
-	char buffer[512];
-	ssize_t read = node.ReadAttr(name, B_STRING_TYPE, 0, buffer, sizeof(buffer));
-	if (read < 2)
-		return false;
-	text->assign(buffer, strnlen(buffer, size_t(read)));
-	return true;
-}
-
-// Read-write so the state can be written back; a file we may only read still rings.
-bool OpenEvent(const char* path, BFile* file)
-{
-	if (file->SetTo(path, B_READ_WRITE) == B_OK)
-		return true;
-	return file->SetTo(path, B_READ_ONLY) == B_OK;
-}
-
-bool ReadTime(const BNode& node, const char* name, time_t* moment)
-{
-	int32 value = 0;
-	if (node.ReadAttr(name, B_TIME_TYPE, 0, &value, sizeof(value)) != ssize_t(sizeof(value)))
-		return false;
-	*moment = time_t(value);
-	return true;
+	unsigned workers = unsigned(std::min<size_t>(count / kFilesPerWorker,
+		std::min(kMaxWorkers, std::max(1u, std::thread::hardware_concurrency()))));
+	if (workers <= 1) {
+		for (size_t index = 0; index < count; index++)
+			work(index);
+		return;
+	}
+	std::atomic<size_t> next{0};
+	auto run = [&] {
+		for (size_t index; (index = next.fetch_add(1)) < count;)
+			work(index);
+	};
+	std::vector<std::thread> threads;
+	for (unsigned i = 1; i < workers; i++)
+		threads.emplace_back(run);
+	run();
+	for (std::thread& thread : threads)
+		thread.join();
 }
 
 // What one event's alarm amounts to now.
 struct Judgement {
+	bool judged = false;
 	long state = 0;
 	unsigned long alarmSecs = 0;
 	long alarmDays = -1;
@@ -97,42 +93,56 @@ struct Judgement {
 // Reads the event's alarm and reference moment and classifies it. `styleForStart` is the
 // text style in which a lead-time alarm's start is read (the rule's next alarm always
 // reads in style 1). False when the event cannot be judged.
-bool Judge(const BFile& file, const char* path, int styleForStart, Judgement* result)
+bool Judge(const BNode& node, const char* path, int styleForStart, Judgement* result)
 {
 	std::string alarm;
-	if (!ReadText(file, "EVENT:Alarm", &alarm)) {
+	if (ReadTextAttr(&node, E_ALARM, &alarm) != B_OK || alarm.empty()) {
 		diag_printf(" %s: no alarm\n", path);
 		return false;
 	}
 	if (alarm.find("None") != std::string::npos)
 		return false;
 
-	time_t start = 0;
-	bool hasStart = ReadTime(file, "EVENT:tStart", &start);
+	time_t reference = 0;
+	bool hasReference = ReadTimeAttr(&node, E_STIME, &reference) == B_OK;
 	int style = styleForStart;
-	time_t reference = start;
 	if (alarm == "Rule") {
 		time_t next = 0;
-		if (ReadTime(file, "EVENT:NextA", &next)) {
+		if (ReadTimeAttr(&node, E_NEXTA, &next) == B_OK) {
 			diag_printf("[NextA] ");
 			reference = next;
 			style = 1;
-			hasStart = true;
+			hasReference = true;
 		} else {
-			diag_printf(" %s NOT Found :)\n", "EVENT:NextA");
+			diag_printf(" %s NOT Found :)\n", E_NEXTA);
 		}
 	}
-	if (!hasStart) {
+	if (!hasReference) {
 		diag_printf(" %s: no start\n", path);
 		return false;
 	}
 
-	Datum moment(reference);
-	std::string text = moment.Styled(style, kScanOrder);
+	std::string text = Datum(reference).Styled(style, kScanOrder);
 	result->reference = reference;
 	result->state = AlarmValue(text.c_str(), alarm.c_str(), &result->alarmSecs,
 		&result->alarmDays, kScanOrder);
+	result->judged = true;
 	return true;
+}
+
+// Judges every event and writes its state back.
+std::vector<Judgement> JudgeAll(const std::vector<std::string>& paths, int styleForStart)
+{
+	std::vector<Judgement> judgements(paths.size());
+	ForEachIndex(paths.size(), [&](size_t index) {
+		const char* path = paths[index].c_str();
+		BNode node(path);
+		if (node.InitCheck() != B_OK)
+			return;
+		if (Judge(node, path, styleForStart, &judgements[index]))
+			SetWatcherState(&node, judgements[index].state);
+	});
+	return judgements;
 }
 
 }  // namespace
@@ -148,46 +158,43 @@ void EmptyEventList(BList* list)
 void AllEventInAlert(BList* list, bool showBox, bool sortUp)
 {
 	EmptyEventList(list);
-	const time_t now = real_time_clock();
+	// While one date value lives the date order is not reloaded from the settings for
+	// every event's value.
+	const Datum nowValue(real_time_clock());
+	const time_t now = nowValue.zeit;
+
+	std::vector<std::string> paths = FindEvents(E_ALARM);
+	std::vector<Judgement> judgements = JudgeAll(paths, 0);
+
 	std::string today;
 	int nextCount = 0;
-
-	ForEachEvent("EVENT:Alarm", [&](BEntry&, const char* path) {
-		BFile file;
-		if (!OpenEvent(path, &file))
-			return;
-		Judgement judgement;
-		if (!Judge(file, path, 0, &judgement))
-			return;
-		SetWatcherState(&file, judgement.state);
-
+	std::vector<EvCLink*> records;
+	for (size_t index = 0; index < paths.size(); index++) {
+		const Judgement& judgement = judgements[index];
+		if (!judgement.judged)
+			continue;
 		if (judgement.state == 1) {
 			today += "\n";
-			today += BPath(path).Leaf();
+			today += BPath(paths[index].c_str()).Leaf();
 		} else if (judgement.state == 2) {
 			nextCount++;
 		}
-		if (list != nullptr && (judgement.state == 1 || judgement.state == 2)) {
-			bool soon = judgement.reference >= now && judgement.reference <= now + 86400;
-			if (soon || judgement.alarmDays == 0) {
-				auto* record = new EvCLink(path, int(judgement.alarmDays), judgement.alarmSecs,
-					long(judgement.reference), 0);
-				record->naTime = judgement.reference;
-				list->AddItem(record);
-			}
+		if (list == nullptr || (judgement.state != 1 && judgement.state != 2))
+			continue;
+		bool soon = judgement.reference >= now && judgement.reference <= now + 86400;
+		if (soon || judgement.alarmDays == 0) {
+			auto* record = new EvCLink(paths[index].c_str(), int(judgement.alarmDays),
+				judgement.alarmSecs, long(judgement.reference), 0);
+			record->naTime = judgement.reference;
+			records.push_back(record);
 		}
-	});
-
-	if (sortUp && list != nullptr && list->CountItems() > 1) {
-		std::vector<EvCLink*> records;
-		for (int32 index = 0; index < list->CountItems(); index++)
-			records.push_back(static_cast<EvCLink*>(list->ItemAt(index)));
+	}
+	if (sortUp) {
 		std::stable_sort(records.begin(), records.end(),
 			[](const EvCLink* a, const EvCLink* b) { return a->execSec < b->execSec; });
-		list->MakeEmpty();
-		for (EvCLink* record : records)
-			list->AddItem(record);
 	}
+	for (EvCLink* record : records)
+		list->AddItem(record);
 
 	if (showBox) {
 		std::string text = "\t[today]" + today + "\n\n\t[next]  " + std::to_string(nextCount)
@@ -198,27 +205,29 @@ void AllEventInAlert(BList* list, bool showBox, bool sortUp)
 
 void AlarmEvents(BList* list)
 {
-	ForEachEvent("EVENT:Alarm", [&](BEntry&, const char* path) {
-		BFile file;
-		if (!OpenEvent(path, &file))
-			return;
-		Judgement judgement;
-		if (!Judge(file, path, 1, &judgement))
-			return;
-		SetWatcherState(&file, judgement.state);
-		if (judgement.state == 3 && list != nullptr)
-			list->AddItem(new EvCLink(path, int(judgement.alarmDays), judgement.alarmSecs, 0, 0));
-	});
+	const Datum nowValue(real_time_clock());
+	std::vector<std::string> paths = FindEvents(E_ALARM);
+	std::vector<Judgement> judgements = JudgeAll(paths, 1);
+	if (list == nullptr)
+		return;
+	for (size_t index = 0; index < paths.size(); index++) {
+		const Judgement& judgement = judgements[index];
+		if (judgement.judged && judgement.state == 3) {
+			list->AddItem(new EvCLink(paths[index].c_str(), int(judgement.alarmDays),
+				judgement.alarmSecs, 0, 0));
+		}
+	}
 }
 
 int OopsEvents()
 {
-	int count = 0;
-	ForEachEvent("EVENT:Warn", [&](BEntry&, const char* path) {
-		BNode node(path);
+	std::vector<std::string> paths = FindEvents(E_WARN);
+	std::atomic<int> count{0};
+	ForEachIndex(paths.size(), [&](size_t index) {
+		BNode node(paths[index].c_str());
 		std::string warn;
-		if (ReadText(node, "EVENT:Warn", &warn) && warn.find("OOPS") != std::string::npos)
+		if (ReadTextAttr(&node, E_WARN, &warn) == B_OK && warn.find("OOPS") != std::string::npos)
 			count++;
 	});
-	return count;
+	return count.load();
 }

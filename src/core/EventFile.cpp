@@ -38,6 +38,15 @@ status_t ReadTextAttr(const BNode* node, const char* name, std::string* text)
 {
 	if (node == nullptr || name == nullptr || text == nullptr)
 		return B_BAD_VALUE;
+	// Most texts fit the first read; only a longer one asks for its size.
+	char small[1024];
+	ssize_t read = node->ReadAttr(name, B_STRING_TYPE, 0, small, sizeof(small));
+	if (read < 0)
+		return status_t(read);
+	if (size_t(read) < sizeof(small)) {
+		text->assign(small, strnlen(small, size_t(read)));
+		return B_OK;
+	}
 	attr_info info = {};
 	status_t status = node->GetAttrInfo(name, &info);
 	if (status != B_OK)
@@ -47,7 +56,7 @@ status_t ReadTextAttr(const BNode* node, const char* name, std::string* text)
 	if (info.size < 0)
 		return B_BAD_DATA;
 	std::vector<char> buffer(size_t(info.size) + 1, '\0');
-	ssize_t read = node->ReadAttr(name, B_STRING_TYPE, 0, buffer.data(), size_t(info.size));
+	read = node->ReadAttr(name, B_STRING_TYPE, 0, buffer.data(), size_t(info.size));
 	if (read < 0)
 		return status_t(read);
 	// Stored without its zero, or cut short by a concurrent writer: only what was read.
@@ -76,14 +85,7 @@ status_t ReadTimeAttr(const BNode* node, const char* name, time_t* moment)
 {
 	if (node == nullptr || name == nullptr || moment == nullptr)
 		return B_BAD_VALUE;
-	attr_info info = {};
-	status_t status = node->GetAttrInfo(name, &info);
-	if (status != B_OK)
-		return status;
-	if (info.type != B_TIME_TYPE)
-		return B_BAD_TYPE;
-	if (info.size < 4)
-		return B_BAD_DATA;
+	// One read: the layer reports a missing attribute or another type itself.
 	uint8 bytes[4] = {};
 	ssize_t read = node->ReadAttr(name, B_TIME_TYPE, 0, bytes, sizeof(bytes));
 	if (read < 0)
@@ -124,13 +126,18 @@ bool IsUserEvent(const BEntry* entry)
 {
 	if (entry == nullptr)
 		return false;
-	std::string home;
-	if (!HomePath(&home))
-		return false;
 	BPath path;
 	if (entry->GetPath(&path) != B_OK || path.Path() == nullptr)
 		return false;
-	const std::string text = path.Path();
+	return IsUserEventPath(path.Path());
+}
+
+bool IsUserEventPath(const char* path)
+{
+	std::string home;
+	if (path == nullptr || !HomePath(&home))
+		return false;
+	const std::string text = path;
 	// At a separator boundary: /boot/homestead is not inside /boot/home.
 	if (text.compare(0, home.size(), home) != 0)
 		return false;

@@ -48,7 +48,7 @@ void EnsureIcon(BNode* node, const char* attr, type_code type, const uint8* bits
 
 }  // namespace
 
-void SetWatcherState(BFile* file, long state, bool)
+void SetWatcherState(BNode* file, long state, bool)
 {
 	if (file == nullptr || file->InitCheck() != B_OK)
 		return;

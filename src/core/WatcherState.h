@@ -3,12 +3,12 @@
 
 #include "SupportDefs.h"
 
-class BFile;
+class BNode;
 
-// Writes the alarm state (0 idle, 1 wait, 2 next, 3 OOPS) of an open event file into
-// EVENT:Warn when it changed; state 3 gives the file the warning icon, every other state
-// removes the icon attributes. The third argument has no effect.
-void SetWatcherState(BFile* file, long state, bool unused = false);
+// Writes the alarm state (0 idle, 1 wait, 2 next, 3 OOPS) of an event file (any node, an
+// open BFile included) into EVENT:Warn when it changed; state 3 gives the file the warning
+// icon, every other state removes the icon attributes. The third argument has no effect.
+void SetWatcherState(BNode* file, long state, bool unused = false);
 
 // "warn_today" of the watcher's settings file: warn at editor start about missed alarms.
 void SetWarningState(bool on);

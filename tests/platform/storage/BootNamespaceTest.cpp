@@ -44,6 +44,9 @@ TEST(BootNamespace, HermeticRootHoldsAllOfBoot)
 				back.size()), back);
 		}
 	}
+	// The platform's own short name of its system folder.
+	EXPECT_EQ(root + "/system/Tracker", layer::HostPath("/system/Tracker"));
+	EXPECT_EQ("/systemd/x", layer::HostPath("/systemd/x"));
 	std::string ignored;
 	EXPECT_FALSE(layer::PlatformPath("/etc/passwd", &ignored));
 	EXPECT_FALSE(layer::PlatformPath(root + "-other/x", &ignored));

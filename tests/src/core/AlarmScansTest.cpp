@@ -174,7 +174,8 @@ TEST(AlarmScans, ConcurrentScansLeaveEveryStateCorrect)
 {
 	const time_t now = real_time_clock();
 	std::vector<std::pair<std::string, const char*>> expected;
-	for (int i = 0; i < 1000; i++) {
+	// Enough events that the scans spread their reads over several threads.
+	for (int i = 0; i < 1200; i++) {
 		std::string name = "Event " + std::to_string(i);
 		// Past, later today and on a later day, spread over the folder.
 		time_t start = i % 3 == 0 ? now - 7200 : i % 3 == 1 ? now + 1800 : now + 3 * 86400;
@@ -195,7 +196,11 @@ TEST(AlarmScans, ConcurrentScansLeaveEveryStateCorrect)
 	for (int round = 0; round < 3; round++) {
 		EventList alerts;
 		AllEventInAlert(&alerts.list, false, true);
-		EXPECT_EQ(OopsEvents(), 334);
+		EXPECT_EQ(OopsEvents(), 400);
+		// Every event later today is listed once, in order of its alarm second.
+		ASSERT_EQ(alerts.Count(), 400);
+		for (int32 i = 1; i < alerts.Count(); i++)
+			EXPECT_LE(alerts.At(i - 1)->execSec, alerts.At(i)->execSec);
 	}
 	int status = 0;
 	ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -205,5 +210,5 @@ TEST(AlarmScans, ConcurrentScansLeaveEveryStateCorrect)
 	for (const auto& [path, state] : expected)
 		wrong += ReadWarn(path) != state;
 	EXPECT_EQ(wrong, 0);
-	EXPECT_EQ(OopsEvents(), 334);
+	EXPECT_EQ(OopsEvents(), 400);
 }
