@@ -1,7 +1,6 @@
 // The watcher's rescan over many events hidden among many other files: the time of a full
 // rescan (AllEventInAlert plus OopsEvents) when nothing changed, and how many attribute
-// writes a rescan makes, counted from outside the layer with inotify.
-#include <sys/inotify.h>
+// writes and removals a rescan makes.
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,38 +42,6 @@ void WriteTime(BNode& node, const char* name, time_t t)
 	int32 value = int32(t);
 	node.WriteAttr(name, B_TIME_TYPE, 0, &value, 4);
 }
-
-// Counts attribute changes of the files in the event folders.
-class WriteCounter {
-public:
-	explicit WriteCounter(const std::vector<std::string>& folders)
-		: fFd(inotify_init1(IN_NONBLOCK))
-	{
-		for (const auto& folder : folders)
-			inotify_add_watch(fFd, folder.c_str(), IN_ATTRIB);
-	}
-	~WriteCounter() { close(fFd); }
-
-	long Drain()
-	{
-		long count = 0;
-		alignas(inotify_event) char buffer[65536];
-		for (;;) {
-			ssize_t got = read(fFd, buffer, sizeof(buffer));
-			if (got <= 0)
-				break;
-			for (char* p = buffer; p < buffer + got;) {
-				auto* event = reinterpret_cast<inotify_event*>(p);
-				count++;
-				p += sizeof(inotify_event) + event->len;
-			}
-		}
-		return count;
-	}
-
-private:
-	int fFd;
-};
 
 struct Scan {
 	double millis;
@@ -123,11 +90,9 @@ int main(int argc, char** argv)
 	}
 	// Events: a realistic mix of alarms, spread over a few folders below the home.
 	const char* alarms[] = {"None", "PT5M", "PT15M", "PT1H", "PT1D", "Rule", "PT30M", "None"};
-	std::vector<std::string> folders;
 	for (int f = 0; f < 4; f++) {
 		std::string folder = "/boot/home/events" + (f == 0 ? std::string() : "/" + std::to_string(f));
 		create_directory(folder.c_str(), 0755);
-		folders.push_back(layer::HostPath(folder));
 	}
 	std::vector<std::string> eventPaths;
 	for (int i = 0; i < events; i++) {
@@ -152,9 +117,15 @@ int main(int argc, char** argv)
 	printf("tree: %d events among %d other files, made in %.0f ms\n", events, others,
 		Millis(Clock::now() - startFill));
 
-	WriteCounter counter(folders);
+	uint64 counted = layer::AttributeChangeCount();
+	auto changes = [&counted] {
+		uint64 now = layer::AttributeChangeCount();
+		long delta = long(now - counted);
+		counted = now;
+		return delta;
+	};
 	Scan first = RunScan();
-	long firstWrites = counter.Drain();
+	long firstWrites = changes();
 	fflush(stdout);
 	printf("first scan:  %8.1f ms, %ld attribute writes, %d listed, %d missed\n", first.millis,
 		firstWrites, first.listed, first.oops);
@@ -165,7 +136,7 @@ int main(int argc, char** argv)
 	for (int round = 0; round < 5; round++) {
 		Scan scan = RunScan();
 		times.push_back(scan.millis);
-		steadyWrites += counter.Drain();
+		steadyWrites += changes();
 	}
 	std::sort(times.begin(), times.end());
 	printf("rescan, nothing changed: median %.1f ms (min %.1f, max %.1f), %ld attribute writes in 5 rescans\n",
@@ -185,18 +156,19 @@ int main(int argc, char** argv)
 	std::vector<std::string> before = states();
 	layer::AdvanceClock(6 * 3600LL * 1000000);
 	Scan later = RunScan();
-	long laterWrites = counter.Drain();
+	long laterWrites = changes();
 	std::vector<std::string> after = states();
-	int changed = 0, toOops = 0;
+	int changed = 0, toOops = 0, fromOops = 0;
 	for (size_t i = 0; i < before.size(); i++) {
 		if (before[i] != after[i]) {
 			changed++;
 			toOops += after[i] == "OOPS";
+			fromOops += before[i] == "OOPS";
 		}
 	}
 	printf("rescan 6 hours later: %.1f ms, %d events changed state (%d to OOPS), %ld attribute "
-		"writes (expected %d: the state, plus both icons for OOPS)\n",
-		later.millis, changed, toOops, laterWrites, changed + 2 * toOops);
+		"writes (expected %d: the state, plus both icons set or removed)\n",
+		later.millis, changed, toOops, laterWrites, changed + 2 * (toOops + fromOops));
 
 	if (getenv("SCAN_BENCH_KEEP") != nullptr) {
 		printf("tree kept at %s\n", root.c_str());

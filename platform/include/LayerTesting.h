@@ -31,6 +31,9 @@ void SetBootRoot(const char* hostFolder);
 void AddResetHook(void (*hook)());
 void RunResetHooks();
 
+// Attribute writes and removals this process made through the layer, for benchmarks.
+uint64 AttributeChangeCount();
+
 }  // namespace layer
 
 #endif

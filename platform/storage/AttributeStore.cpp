@@ -1,11 +1,13 @@
 #include "AttributeStore.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "BootNamespace.h"
 #include "HostAttributes.h"
 #include "IndexStore.h"
+#include "LayerTesting.h"
 #include "StorageDefs.h"
 
 namespace {
@@ -61,7 +63,33 @@ status_t AttributeStore::Stat(const std::string& path, const std::string& name,
 	return status;
 }
 
+namespace {
+std::atomic<uint64> sChanges{0};
+}
+
+uint64 layer::AttributeChangeCount()
+{
+	return sChanges.load();
+}
+
 status_t AttributeStore::Write(const std::string& path, const std::string& name,
+	type_code type, const void* data, size_t length)
+{
+	status_t status = WriteValue(path, name, type, data, length);
+	if (status == B_OK)
+		sChanges++;
+	return status;
+}
+
+status_t AttributeStore::Remove(const std::string& path, const std::string& name)
+{
+	status_t status = RemoveValue(path, name);
+	if (status == B_OK)
+		sChanges++;
+	return status;
+}
+
+status_t AttributeStore::WriteValue(const std::string& path, const std::string& name,
 	type_code type, const void* data, size_t length)
 {
 	std::shared_ptr<IndexStore> store = IndexStore::Boot();
@@ -87,7 +115,7 @@ status_t AttributeStore::Write(const std::string& path, const std::string& name,
 	return status;
 }
 
-status_t AttributeStore::Remove(const std::string& path, const std::string& name)
+status_t AttributeStore::RemoveValue(const std::string& path, const std::string& name)
 {
 	std::shared_ptr<IndexStore> store = IndexStore::Boot();
 	status_t status = B_UNSUPPORTED;

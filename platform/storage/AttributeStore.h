@@ -21,6 +21,12 @@ public:
 		const void* data, size_t length);
 	static status_t Remove(const std::string& path, const std::string& name);
 	static status_t List(const std::string& path, std::vector<std::string>* names);
+private:
+	static status_t WriteValue(const std::string& path, const std::string& name,
+		type_code type, const void* data, size_t length);
+	static status_t RemoveValue(const std::string& path, const std::string& name);
+
+public:
 	// Checks an attribute name: B_BAD_VALUE when empty, B_NAME_TOO_LONG when too long.
 	static status_t CheckName(const char* name);
 };
