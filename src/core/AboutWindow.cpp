@@ -14,8 +14,7 @@
 
 namespace {
 
-const char kCredits[] = ":\nthe Haiku and BeOS developers, the translators and everyone who"
-	" sent a report.";
+const char kCredits[] = ":\nthe Haiku and BeOS developers";
 
 }  // namespace
 
