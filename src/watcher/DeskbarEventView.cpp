@@ -1,0 +1,475 @@
+#include "DeskbarEventView.h"
+
+#include <cstring>
+
+#include "Alert.h"
+#include "AlarmScans.h"
+#include "AboutWindow.h"
+#include "AnyAlert.h"
+#include "Application.h"
+#include "Beep.h"
+#include "Bitmap.h"
+#include "BootScript.h"
+#include "Deskbar.h"
+#include "Diagnostics.h"
+#include "EvCLink.h"
+#include "Entry.h"
+#include "Errors.h"
+#include "EventXWindow.h"
+#include "FindDirectory.h"
+#include "HandOffs.h"
+#include "InterfaceDefs.h"
+#include "LabelTable.h"
+#include "List.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "Message.h"
+#include "MessageRunner.h"
+#include "NextWindow.h"
+#include "OS.h"
+#include "Path.h"
+#include "PopUpMenu.h"
+#include "Prefs.h"
+#include "Roster.h"
+#include "SmallEventIcon.h"
+#include "WatcherState.h"
+#include "Window.h"
+#include "ZTLangMenu.h"
+
+const char* const kWatcherSignature = "application/x-vnd.VorivEvizori";
+const char* const kWatcherItemName = "Tesvar";
+const char* const kAlarmBeepEvent = "Orvane pops";
+
+namespace {
+
+constexpr uint32 kDaySeconds = 86400;
+// A pulse that finds its counter this far from the clock resynchronises.
+constexpr int64 kMaxDrift = 2;
+
+// Starts the file manager with one path, as a process of its own.
+void OpenInFileManager(const char* path)
+{
+	entry_ref tracker;
+	tracker.SetPath(kTrackerPath);
+	const char* args[] = {path};
+	status_t status = be_roster->Launch(&tracker, 1, args);
+	diag_printf("dpv Tracker '%s': %s\n", path, strerror_b(status));
+}
+
+}  // namespace
+
+uint32 CurrentDaySecond()
+{
+	time_t now = real_time_clock();
+	struct tm parts;
+	if (localtime_b(&now, &parts) == nullptr)
+		return 0;
+	return uint32(parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec);
+}
+
+DeskbarEventView::DeskbarEventView(BRect frame)
+	: EventLView(frame, kWatcherItemName)
+{
+	diag_printf("dpv DeskbarEventView(Rect)\n");
+	ResizeTo(14, 14);
+	_InitCommon();
+	SetFontSize(9);
+}
+
+DeskbarEventView::DeskbarEventView(BMessage* archive)
+	: EventLView(archive)
+{
+	diag_printf("dpv DeskbarEventView(Message)\n");
+	ResizeTo(17, 16);
+	SetFlags(Flags() | B_WILL_DRAW | B_PULSE_NEEDED);
+	_InitCommon();
+	AllEventInAlert(fAlerts.get(), false, true);
+	fOopsCount = OopsEvents();
+}
+
+void DeskbarEventView::_InitCommon()
+{
+	rgb_color background = tint_color(ui_color(B_MENU_BACKGROUND_COLOR), B_DARKEN_1_TINT);
+	SetViewColor(background);
+	SetLowColor(background);
+	fDaySecs = CurrentDaySecond();
+	fScanTicks = 0;
+	fOopsCount = 0;
+	fNextWin = nullptr;
+	fInfoWin = nullptr;
+	fToolWin = nullptr;
+	fAlerts = std::make_unique<BList>();
+	fWatchPrefs = std::make_unique<Prefs>();
+	fWatchPrefs->PutStartUpTime(int32(real_time_clock()));
+}
+
+DeskbarEventView::~DeskbarEventView()
+{
+	CloseToolWindows(true, true);
+	fIcon.reset();
+	EmptyEventList(fAlerts.get());
+	fAlerts.reset();
+	if (fWatchPrefs == nullptr)
+		fWatchPrefs = std::make_unique<Prefs>();
+	fWatchPrefs->Save();
+	fWatchPrefs.reset();
+	if (fToolWin != nullptr && fToolWin->Lock())
+		fToolWin->Quit();
+	fToolWin = nullptr;
+	fRunner.reset();
+}
+
+BArchivable* DeskbarEventView::Instantiate(BMessage* archive)
+{
+	if (!validate_instantiation(archive, kWatcherItemName)) {
+		diag_printf("dpv Instantiate validate bad\n");
+		return nullptr;
+	}
+	return new DeskbarEventView(archive);
+}
+
+status_t DeskbarEventView::Archive(BMessage* archive, bool deep) const
+{
+	status_t status = BView::Archive(archive, deep);
+	if (status != B_OK)
+		return status;
+	archive->AddString("add_on", kWatcherSignature);
+	return archive->AddString("class", kWatcherItemName);
+}
+
+void DeskbarEventView::AddIcon()
+{
+	fIcon = std::make_unique<BBitmap>(
+		BRect(0, 0, kSmallEventIconWidth - 1, kSmallEventIconHeight - 1), B_CMAP8);
+	// The bitmap's rows are padded to 4 bytes; 16 pixels need none.
+	fIcon->ImportBits(kSmallEventIcon, sizeof(kSmallEventIcon), kSmallEventIconWidth, 0,
+		B_CMAP8);
+}
+
+void DeskbarEventView::AttachedToWindow()
+{
+	diag_printf("dpv AttachedTo..\n");
+	BView::AttachedToWindow();
+	AddIcon();
+	if (fPopUp != nullptr) {
+		TargetMenus(BMessenger(this));
+		fNoiseItem->SetMarked(fWatchPrefs->fUseSound);
+
+		long stored = SGWorkspace(-1, false);
+		int32 workspaces = count_workspaces();
+		if (stored < 1 || stored > 6 || stored > workspaces)
+			fCurrentItem->SetMarked(true);
+		for (int32 i = 1; i < fWorkspaceMenu->CountItems(); i++)
+			fWorkspaceMenu->ItemAt(i)->SetMarked(stored == i);
+
+		bool disabled = FixInUserBootscript(false, false, true);
+		fBootItem->SetMarked(!disabled);
+		fBootItem->Message()->what = disabled ? kMsgBootScriptOn : kMsgBootScriptOff;
+
+		BPath home;
+		if (fQueryMenu != nullptr && (find_directory(B_USER_DIRECTORY, &home) != B_OK
+				|| strstr(home.Path(), "/boot/home") == nullptr))
+			fQueryMenu->SetEnabled(false);
+	}
+	LanguageChanged();
+	BMessage tick(kMsgRunner);
+	fRunner = std::make_unique<BMessageRunner>(BMessenger(this), &tick, 1000000);
+}
+
+void DeskbarEventView::LanguageChanged()
+{
+	EventLView::LanguageChanged();
+	if (fWorkspaceMenu == nullptr)
+		return;
+	if (fWorkspaceMenu->Superitem() != nullptr)
+		fWorkspaceMenu->Superitem()->SetLabel(getLabel(37));
+	fCurrentItem->SetLabel(getLabel(154));
+}
+
+void DeskbarEventView::Draw(BRect)
+{
+	if (fIcon != nullptr) {
+		drawing_mode mode = DrawingMode();
+		SetDrawingMode(B_OP_OVER);
+		DrawBitmap(fIcon.get(), BPoint(1, 1));
+		SetDrawingMode(mode);
+	}
+	int32 count = fAlerts != nullptr ? fAlerts->CountItems() : 0;
+	SetHighColor(224, 224, 224);
+	FillRect(BRect(8, 2, 15, 12));
+	SetFontSize(10);
+	char digit[2] = {count <= 9 ? char('0' + count) : 'X', '\0'};
+	if (fOopsCount > 0)
+		SetHighColor(230, 10, 10);
+	else
+		SetHighColor(10, 10, 10);
+	DrawString(digit, BPoint(8, 11));
+}
+
+void DeskbarEventView::MouseDown(BPoint where)
+{
+	MakeFocus(true);
+	uint32 buttons = 0;
+	BMessage* current = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+	if (current == nullptr || current->FindInt32("buttons", reinterpret_cast<int32*>(&buttons))
+		!= B_OK) {
+		BPoint ignored;
+		GetMouse(&ignored, &buttons, false);
+	}
+	if (buttons == B_PRIMARY_MOUSE_BUTTON) {
+		BPath events;
+		if (find_directory(B_USER_DIRECTORY, &events) == B_OK && events.Append("events") == B_OK)
+			OpenInFileManager(events.Path());
+		return;
+	}
+	EventLView::MouseDown(where);
+}
+
+void DeskbarEventView::_Rescan()
+{
+	AllEventInAlert(fAlerts.get(), false, true);
+	fOopsCount = OopsEvents();
+	fDaySecs = CurrentDaySecond();
+	Invalidate();
+}
+
+bool DeskbarEventView::_Resynchronise()
+{
+	int64 drift = int64(CurrentDaySecond()) - int64(fDaySecs);
+	// Around midnight the counter may stand at 86400 while the clock shows 0.
+	drift = ((drift % kDaySeconds) + kDaySeconds + kDaySeconds / 2) % kDaySeconds
+		- kDaySeconds / 2;
+	if (drift >= -kMaxDrift && drift <= kMaxDrift)
+		return false;
+	diag_printf("dpv clock moved by %lld s: rescan\n", static_cast<long long>(drift));
+	CloseToolWindows(true, true);
+	fScanTicks = 0;
+	_Rescan();
+	return true;
+}
+
+void DeskbarEventView::Pulse()
+{
+	fDaySecs++;
+	fScanTicks++;
+	if (_Resynchronise())
+		return;
+
+	for (int32 i = 0; i < fAlerts->CountItems(); i++) {
+		auto* alarm = static_cast<EvCLink*>(fAlerts->ItemAt(i));
+		if (alarm == nullptr || uint32(fDaySecs - alarm->execSec) >= 3)
+			continue;
+		BPath path;
+		if (alarm->ent != nullptr && alarm->ent->GetPath(&path) == B_OK)
+			OpenInFileManager(path.Path());
+		alarm->execSec -= 5;
+		if (fWatchPrefs->fUseSound)
+			system_beep(kAlarmBeepEvent);
+		fScanTicks = 120;
+		break;
+	}
+
+	if (fScanTicks > 149) {
+		CloseToolWindows(true, true);
+		fScanTicks = 0;
+		_Rescan();
+	}
+	if (fDaySecs >= kDaySeconds) {
+		CloseToolWindows(true, true);
+		fDaySecs = 0;
+		_Rescan();
+	}
+}
+
+void DeskbarEventView::CloseToolWindows(bool closeNext, bool closeInfo)
+{
+	if (be_app == nullptr) {
+		fNextWin = nullptr;
+		fInfoWin = nullptr;
+		return;
+	}
+	bool nextSeen = false;
+	bool infoSeen = false;
+	bool again = true;
+	while (again) {
+		again = false;
+		nextSeen = infoSeen = false;
+		for (int32 i = 0; i < be_app->CountWindows(); i++) {
+			BWindow* window = be_app->WindowAt(i);
+			if (window == nullptr || window == Window())
+				continue;
+			const char* title = window->Title();
+			if (title == nullptr)
+				continue;
+			if (window == fNextWin)
+				nextSeen = true;
+			if (window == fInfoWin)
+				infoSeen = true;
+			if (strstr(title, "Orvane_NextWin") != nullptr && closeNext && window == fNextWin) {
+				if (window->Lock()) {
+					fWatchPrefs->fNextERect = window->Frame();
+					fWatchPrefs->PutRect("nextE_window_rect", &fWatchPrefs->fNextERect);
+					window->Quit();
+				}
+				fNextWin = nullptr;
+				again = true;
+				break;
+			}
+			if (strstr(title, "Orvane_InfoWin") != nullptr && closeInfo && window == fInfoWin) {
+				if (window->Lock())
+					window->Quit();
+				fInfoWin = nullptr;
+				again = true;
+				break;
+			}
+		}
+	}
+	// A window that closed itself is gone from the list; forget it.
+	if (!nextSeen)
+		fNextWin = nullptr;
+	if (!infoSeen)
+		fInfoWin = nullptr;
+}
+
+void DeskbarEventView::WorkspaceSett(int32 n)
+{
+	if (fWorkspaceMenu == nullptr)
+		return;
+	for (int32 i = 0; i < fWorkspaceMenu->CountItems(); i++)
+		fWorkspaceMenu->ItemAt(i)->SetMarked(false);
+	SGWorkspace(n, true);
+	if (n >= 1 && n <= 9 && n < fWorkspaceMenu->CountItems())
+		fWorkspaceMenu->ItemAt(n)->SetMarked(true);
+	else
+		fCurrentItem->SetMarked(true);
+}
+
+void DeskbarEventView::StartViaBootscript(BMessage* message)
+{
+	if (fBootItem == nullptr)
+		return;
+	if (message->what == kMsgBootScriptOff) {
+		FixInUserBootscript(false, false, false);
+		fBootItem->Message()->what = kMsgBootScriptOn;
+	} else if (message->what == kMsgBootScriptOn) {
+		FixInUserBootscript(false, true, false);
+		fBootItem->Message()->what = kMsgBootScriptOff;
+	}
+	fBootItem->SetMarked(!FixInUserBootscript(false, false, true));
+}
+
+void DeskbarEventView::Remove()
+{
+	CloseToolWindows(true, true);
+	BDeskbar deskbar;
+	if (fToolWin != nullptr && fToolWin->Lock())
+		fToolWin->Quit();
+	fToolWin = nullptr;
+	if (fWatchPrefs != nullptr)
+		fWatchPrefs->PutShutDowmTime(int32(real_time_clock()));
+	else
+		AnyAlert("REMOVE Downtime UNSET!", "ok");
+	status_t status = deskbar.RemoveItem(kWatcherItemName);
+	if (status != B_OK) {
+		diag_printf("Err: Remove(): ");
+		(new BAlert("Info", "Deskbar-ERR: RemoveItem(): ", "OK"))->Go(nullptr);
+	}
+	if (deskbar.HasItem(kWatcherItemName)) {
+		diag_printf("ERR: hat schon ein 'EventLView'\n");
+		(new BAlert("", " Hat immernoch ein 'DeskEventLView", "OK"))->Go(nullptr);
+	}
+}
+
+void DeskbarEventView::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kMsgNewEvent:
+			OpenForNewEvent();
+			break;
+		case 'EQ_1':
+		case 'EQ_2':
+		case 'EQ_3':
+		case 'EQ_4':
+		case 'EQ_5':
+		case 'EQ_6':
+			OpenQuery(int(message->what - kMsgQuery1) + 1, nullptr);
+			break;
+		case kMsgRunner:
+			break;
+		case kMsgCountdown:
+			CloseToolWindows(true, false);
+			next24rect = fWatchPrefs->fNextERect;
+			fNextWin = ShowNextWindow(fAlerts.get(), fDaySecs);
+			fScanTicks = 130;
+			break;
+		case kMsgRescan:
+			CloseToolWindows(true, true);
+			_Rescan();
+			fScanTicks = 145;
+			break;
+		case kMsgAbout:
+			CloseToolWindows(false, true);
+			fInfoWin = ShowAboutWindow(1);
+			break;
+		case kMsgNoise:
+			fWatchPrefs->fUseSound = !fWatchPrefs->fUseSound;
+			if (fNoiseItem != nullptr)
+				fNoiseItem->SetMarked(fWatchPrefs->fUseSound);
+			break;
+		case kMsgToolWindow:
+			if (fToolWin != nullptr) {
+				if (fToolWin->Lock()) {
+					fToolWin->Activate();
+					fToolWin->UpdateViewData(nullptr);
+					fToolWin->Unlock();
+				}
+			} else {
+				fToolWin = new EventXWindow(BRect(55, 50, 400, 130), new BMessenger(this),
+					nullptr);
+			}
+			break;
+		case kMsgWindowByBegin:
+		case kMsgToolClosed:
+			fToolWin = nullptr;
+			fWatchPrefs->LoadPrefs();
+			break;
+		case kMsgRemove:
+			Remove();
+			break;
+		case 'wsp1':
+		case 'wsp2':
+		case 'wsp3':
+		case 'wsp4':
+		case 'wsp5':
+		case 'wsp6':
+		case 'wsp7':
+		case 'wsp8':
+		case 'wsp9':
+			WorkspaceSett(int32(message->what - kMsgWorkspace1) + 1);
+			break;
+		case kMsgWorkspaceCurrent:
+			WorkspaceSett(-1);
+			break;
+		case kMsgBootScript:
+		case kMsgBootScriptOn:
+		case kMsgBootScriptOff:
+			StartViaBootscript(message);
+			break;
+		case kMsgRfid:
+			(new BAlert("Info", "RFID\n..incoming Message", "Tesvar"))->Go(nullptr);
+			break;
+		case kLanguageChosen:
+			if (fLangMenu != nullptr) {
+				fLangMenu->ClearList();
+				fLangMenu->MirrorThisList(eLabel);
+				fLangMenu->SetLangFile(message);
+			}
+			LanguageChanged();
+			break;
+		case kMsgLanguageBroadcast:
+			LanguageChanged();
+			break;
+		default:
+			EventLView::MessageReceived(message);
+	}
+}

@@ -1,0 +1,70 @@
+#ifndef DESKBAR_EVENT_VIEW_H
+#define DESKBAR_EVENT_VIEW_H
+
+#include <memory>
+
+#include "EventLView.h"
+
+class BBitmap;
+class BList;
+class BMessageRunner;
+class BWindow;
+class EventXWindow;
+class Prefs;
+
+// The watcher proper, a replicant in the Deskbar named "Tesvar": once a second it moves its
+// own clock on and fires the alarm that has come (at most one a pulse), it rescans every
+// 150 seconds and at midnight, and it shows the number of coming alarms, red when some were
+// missed. Everything runs on the thread of the window that holds it.
+class DeskbarEventView : public EventLView {
+public:
+	// Only for the archive handed to the Deskbar.
+	DeskbarEventView(BRect frame);
+	// The live replicant.
+	DeskbarEventView(BMessage* archive);
+	virtual ~DeskbarEventView();
+
+	static BArchivable* Instantiate(BMessage* archive);
+	status_t Archive(BMessage* archive, bool deep = true) const override;
+
+	void MessageReceived(BMessage* message) override;
+	void AttachedToWindow() override;
+	void Draw(BRect updateRect) override;
+	void MouseDown(BPoint where) override;
+	void Pulse() override;
+
+	void AddIcon();
+	void CloseToolWindows(bool closeNext, bool closeInfo);
+	void LanguageChanged() override;
+	void WorkspaceSett(int32 n);
+	void StartViaBootscript(BMessage* message);
+	void Remove();
+
+	std::unique_ptr<Prefs> fWatchPrefs;
+	uint32 fDaySecs;
+	uint32 fScanTicks;
+	std::unique_ptr<BList> fAlerts;
+	std::unique_ptr<BBitmap> fIcon;
+	int32 fOopsCount;
+	std::unique_ptr<BMessageRunner> fRunner;
+	BWindow* fNextWin;
+	BWindow* fInfoWin;
+	EventXWindow* fToolWin;
+
+private:
+	void _InitCommon();
+	void _Rescan();
+	// The counter has fallen away from the clock (a suspend, a stall, a changed clock):
+	// take the clock's second and rescan, so that passed alarms show as missed.
+	bool _Resynchronise();
+};
+
+// The second of the day of the layer's clock, in local time.
+uint32 CurrentDaySecond();
+
+// The watcher's replicant and add-on signature, and the beep event it plays.
+extern const char* const kWatcherSignature;  // "application/x-vnd.VorivEvizori"
+extern const char* const kWatcherItemName;   // "Tesvar"
+extern const char* const kAlarmBeepEvent;    // "Orvane pops"
+
+#endif

@@ -1,0 +1,33 @@
+#ifndef EVENT_X_WINDOW_H
+#define EVENT_X_WINDOW_H
+
+#include <memory>
+
+#include "Messenger.h"
+#include "Window.h"
+
+class EventLView;
+class Prefs;
+class ZTLangMenu;
+
+// The watcher's own small window, for when the Deskbar does not take the replicant: the
+// menu square and a "Quit" button. Nothing pulses in it, so no alarm fires.
+class EventXWindow : public BWindow {
+public:
+	// Takes `target` (who opened it) and `prefs` (a fresh Prefs when null).
+	EventXWindow(BRect frame, BMessenger* target, Prefs* prefs);
+	virtual ~EventXWindow();
+
+	void MessageReceived(BMessage* message) override;
+	bool QuitRequested() override;
+	void FrameResized(float width, float height) override;
+	virtual void UpdateViewData(BMessage* msg);
+
+	std::unique_ptr<BMessenger> fTarget;
+	std::unique_ptr<Prefs> fWinPrefs;
+	BView* fBackView;
+	EventLView* fMenuView;
+	std::unique_ptr<ZTLangMenu> fLangMenu;
+};
+
+#endif
