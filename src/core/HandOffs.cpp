@@ -14,8 +14,9 @@
 #include "Path.h"
 #include "Roster.h"
 
-#ifdef ORV_HAVE_DESKBAR
+#if defined(ORV_HAVE_DESKBAR) && __has_include("Deskbar.h")
 #include "Deskbar.h"
+#define ORV_ASK_DESKBAR 1
 #endif
 
 const char* const kTrackerPath = "/boot/system/Tracker";
@@ -81,7 +82,7 @@ bool ContainsNoCase(const char* text, const char* word, size_t* at)
 
 }  // namespace
 
-#ifndef ORV_HAVE_DESKBAR
+#ifndef ORV_ASK_DESKBAR
 // Stands in until the watcher's own check is linked in; without the panel's client there
 // is no Deskbar to hold the item.
 __attribute__((weak)) bool CheckDeskbar(long)
@@ -146,7 +147,8 @@ void OpenForNewEvent()
 			return;
 	}
 	std::string text = std::string("  launchpoint: \n'") + app + "' " + "FAIL" + "\n  Launch:\n"
-		+ kTrackerPath + " " + app + "\n" + strerror_b(status);
+		+ kTrackerPath + " " + app;
+	diag_printf("new event: %s\n", strerror_b(status));
 	AnyAlert(text.c_str(), " Aha ");
 }
 

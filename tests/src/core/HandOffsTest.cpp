@@ -98,8 +98,8 @@ TEST_F(HandOffsTest, ANewEventWithoutTheEditorSaysWhereItLooked)
 	OpenForNewEvent();
 	handoff_test::Box box = TakeInfoBox();
 	ASSERT_TRUE(box.shown);
-	EXPECT_EQ(box.text.rfind("  launchpoint: \n'/boot/apps/Orvane/Orvane' FAIL\n  Launch:\n", 0), 0u)
-		<< box.text;
+	EXPECT_EQ(box.text, "  launchpoint: \n'/boot/apps/Orvane/Orvane' FAIL\n  Launch:\n"
+		"/boot/system/Tracker /boot/apps/Orvane/Orvane");
 	EXPECT_EQ(box.button, " Aha ");
 	EXPECT_FALSE(tracker.Ran());
 }
