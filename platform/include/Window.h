@@ -200,7 +200,7 @@ public:
 	void _UpdateNow();
 	int32 _FrameCount() const { return fFrameCount; }
 	layer::HostWindow* _Host() const { return fHost.get(); }
-	BView* _TopView() const { return fTopView; }
+	BView* _TopView() const { return fTopView.get(); }
 	// The display reports a frame the window manager gave the window.
 	void _HostFrameChanged(BRect frame);
 
@@ -246,7 +246,7 @@ private:
 	bool fQuitting = false;
 	bigtime_t fPulseRate = 500000;
 
-	BView* fTopView = nullptr;  // owned; deleted with its children
+	std::unique_ptr<BView> fTopView;  // deleted with its children
 	BView* fFocus = nullptr;
 	BView* fLastMouseView = nullptr;
 	BView* fMouseCapture = nullptr;

@@ -96,7 +96,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 		workspace = 1u << std::clamp(current_workspace(), 0, 31);
 	fWorkspaces = workspace;
 
-	fTopView = new BView(Bounds(), "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	fTopView = std::make_unique<BView>(Bounds(), "top view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	fTopView->SetViewUIColor(B_PANEL_BACKGROUND_COLOR);
 	fTopView->_Attach(this);
 	layer::WindowRegistry::Add(this);
@@ -108,8 +108,7 @@ BWindow::~BWindow()
 	if (fTopView != nullptr) {
 		fTopView->_CallAllDetached();
 		fTopView->_Detach();
-		delete fTopView;
-		fTopView = nullptr;
+		fTopView.reset();
 	}
 	fHost.reset();
 }
@@ -747,7 +746,7 @@ void BWindow::_SetFocus(BView* view)
 
 void BWindow::_CollectNavigable(BView* view, std::vector<BView*>& list) const
 {
-	if (view->IsHidden(fTopView))
+	if (view->IsHidden(fTopView.get()))
 		return;
 	if ((view->Flags() & B_NAVIGABLE) != 0)
 		list.push_back(view);
@@ -758,7 +757,7 @@ void BWindow::_CollectNavigable(BView* view, std::vector<BView*>& list) const
 void BWindow::_NavigateFocus(bool forward)
 {
 	std::vector<BView*> list;
-	_CollectNavigable(fTopView, list);
+	_CollectNavigable(fTopView.get(), list);
 	if (list.empty())
 		return;
 	auto it = std::find(list.begin(), list.end(), fFocus);
