@@ -17,6 +17,7 @@ namespace {
 
 const uint32 kMsgCloseMenu = B_FOURCC('_', 'M', 'C', 'L');
 const uint32 kMsgMenusEnded = B_FOURCC('_', 'M', 'N', 'E');
+const uint32 kMsgTakePointer = B_FOURCC('_', 'M', 'T', 'P');
 
 std::mutex sLock;
 std::vector<MenuWindow*> sChain;  // root first
@@ -109,6 +110,12 @@ void MenuWindow::CloseAll(BMenuItem* chosen)
 
 void MenuWindow::_Close()
 {
+	// The menu this one hung from takes the pointer back, when it stays open.
+	if (fParent != nullptr) {
+		std::lock_guard<std::mutex> guard(sLock);
+		if (std::find(sChain.begin(), sChain.end(), fParent) != sChain.end())
+			fParent->PostMessage(kMsgTakePointer, fParent);
+	}
 	BMenu* menu = fMenu;
 	if (menu->Window() == this)
 		RemoveChild(menu);
@@ -144,6 +151,18 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		case kMsgCloseMenu:
 			_Close();
 			return;
+		case kMsgTakePointer:
+		{
+			bool open;
+			{
+				std::lock_guard<std::mutex> guard(sLock);
+				open = std::find(sChain.begin(), sChain.end(), this) != sChain.end()
+					&& sChain.back() == this;
+			}
+			if (open && _Host() != nullptr)
+				_Host()->Show();
+			return;
+		}
 		case B_MOUSE_DOWN:
 		case B_MOUSE_UP:
 		case B_MOUSE_MOVED:
