@@ -22,6 +22,7 @@ enum : uint32 {
 	                         // pulse delivered before the answer
 	kWriteImage = 'dbPN',    // "path": the panel's window as a PNG
 	kItemPixel = 'dbPX',     // "x", "y" in the panel window -> "color" (rgb_color as int32 RGB)
+	kItemMessage = 'dbIM',   // "name", "message": posts the message to that replicant
 };
 
 // Only the watcher's replicant is hosted under this add-on signature, and its archive

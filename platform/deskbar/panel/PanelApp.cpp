@@ -36,6 +36,7 @@ void PanelApp::MessageReceived(BMessage* message)
 		case deskbar::kFrame:
 		case deskbar::kWriteImage:
 		case deskbar::kItemPixel:
+		case deskbar::kItemMessage:
 			_Answer(message);
 			break;
 		case deskbar::kAdvanceClock:
@@ -116,6 +117,17 @@ void PanelApp::_Answer(BMessage* request)
 			status = request->FindString("path", &path);
 			if (status == B_OK)
 				status = layer::WriteWindowPNG(fWindow, path);
+			break;
+		}
+		case deskbar::kItemMessage:
+		{
+			BMessage message;
+			if (!layer::ClockIsFixed())
+				status = B_NOT_ALLOWED;
+			else if (name == nullptr || request->FindMessage("message", &message) != B_OK)
+				status = B_BAD_VALUE;
+			else
+				status = fWindow->PostToReplicant(name, &message);
 			break;
 		}
 		case deskbar::kItemPixel:

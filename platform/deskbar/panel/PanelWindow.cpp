@@ -154,6 +154,19 @@ status_t PanelWindow::ReplicantID(const char* name, int32* id) const
 	return B_OK;
 }
 
+status_t PanelWindow::PostToReplicant(const char* name, BMessage* message)
+{
+	BView* view = nullptr;
+	{
+		std::lock_guard<std::mutex> guard(fItemsLock);
+		int32 index = _Find(name, -1);
+		if (index < 0)
+			return B_NAME_NOT_FOUND;
+		view = fItems[size_t(index)].view;
+	}
+	return PostMessage(message, view);
+}
+
 void PanelWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {

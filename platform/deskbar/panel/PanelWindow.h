@@ -26,6 +26,7 @@ public:
 	bool HasReplicant(const char* name, int32 id) const;
 	int32 CountReplicants() const;
 	status_t ReplicantID(const char* name, int32* id) const;
+	status_t PostToReplicant(const char* name, BMessage* message);
 
 	void MessageReceived(BMessage* message) override;
 	bool QuitRequested() override;

@@ -191,6 +191,15 @@ inline status_t AdvancePanelClock(bigtime_t usecs)
 	return AskPanel(&request, &reply);
 }
 
+// Posts a message to a replicant of the panel, as its menu would.
+inline status_t PostToItem(const char* name, const BMessage& message)
+{
+	BMessage request(deskbar::kItemMessage), reply;
+	request.AddString("name", name);
+	request.AddMessage("message", &message);
+	return AskPanel(&request, &reply);
+}
+
 inline status_t WritePanelPNG(const std::string& path)
 {
 	BMessage request(deskbar::kWriteImage), reply;

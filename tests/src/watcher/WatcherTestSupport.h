@@ -1,0 +1,78 @@
+#ifndef ORV_TEST_WATCHER_TEST_SUPPORT_H
+#define ORV_TEST_WATCHER_TEST_SUPPORT_H
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BootNamespace.h"
+#include "File.h"
+#include "Node.h"
+#include "PanelTestSupport.h"
+#include "TestEnv.h"
+
+// What the watcher's tests share: the file manager stand-in and the beep log, through which
+// a test sees an alarm, and the watcher installed as the Deskbar's add-on.
+namespace watcher_test {
+
+inline std::string TrackerLog()
+{
+	return orv_test::BootRoot() + "/tracker.log";
+}
+
+inline std::string BeepLog()
+{
+	return orv_test::BootRoot() + "/beep.log";
+}
+
+inline std::vector<std::string> Lines(const std::string& path)
+{
+	std::vector<std::string> lines;
+	std::ifstream in(path);
+	std::string line;
+	while (std::getline(in, line))
+		lines.push_back(line);
+	return lines;
+}
+
+// The file manager stand-in at /boot/system/Tracker logs the paths it is started with;
+// beeps go to the beep log.
+inline void InstallStandIns()
+{
+	setenv("ORV_ARGV_LOG", TrackerLog().c_str(), 1);
+	setenv("ORVANE_BEEP_LOG", BeepLog().c_str(), 1);
+	std::string host = layer::HostPath("/boot/system/Tracker");
+	std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+	std::filesystem::copy_file(panel_test::Program("orv-test-argv-log"), host,
+		std::filesystem::copy_options::overwrite_existing);
+}
+
+inline status_t InstallWatcher()
+{
+	return panel_test::InstallProgram("Tesvar", "application/x-vnd.VorivEvizori",
+		"/boot/apps/Orvane/Tesvar");
+}
+
+// The child stand-in writes its log a moment after it was started.
+inline std::vector<std::string> WaitForLines(const std::string& path, size_t count)
+{
+	panel_test::WaitFor([&] { return Lines(path).size() >= count; }, 20);
+	return Lines(path);
+}
+
+inline std::string SettingsPath()
+{
+	return "/boot/home/config/settings/Orvane/VorivEvizori_settings";
+}
+
+inline bool ReadTimeSetting(const char* name, int32* value)
+{
+	BNode node(SettingsPath().c_str());
+	return node.ReadAttr(name, B_TIME_TYPE, 0, value, sizeof(*value)) == ssize_t(sizeof(*value));
+}
+
+}  // namespace watcher_test
+
+#endif
