@@ -149,7 +149,7 @@ TEST_F(BootScriptTest, AFailedWriteLeavesTheOldScriptWhole)
 	WriteBootFile(kScript, before);
 	// Folders where the new text would be written beside the script make every write fail.
 	std::string folder = fs::path(layer::HostPath(kScript)).parent_path().string();
-	for (int n = 1; n <= 8; n++) {
+	for (int n = 1; n <= 64; n++) {
 		fs::create_directory(folder + "/.UserBootscript." + std::to_string(getpid()) + "."
 			+ std::to_string(gettid()) + "." + std::to_string(n));
 	}
