@@ -301,3 +301,28 @@ TEST_F(NextWindowTest, PicturesForTheDocs)
 		B_OK);
 	CloseByButton(window, Inspect(window));
 }
+
+TEST_F(NextWindowTest, AWeekTileMarksTheEightDaysFromTheDayBeforeTheShownOne)
+{
+	Records records;
+	EvCLink* record = records.Add("Standup", 9 * kHour);
+	record->weekday_at = 4;
+	record->m_raster[4 + 7 + 0] = '1';  // column 1
+	record->m_raster[4 + 7 + 2] = '1';  // column 3
+	auto* window = new BWindow(BRect(100, 100, 799, 199), "Week", B_TITLED_WINDOW, 0);
+	auto* chart = new BView(window->Bounds(), "chartA", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	chart->SetViewColor(232, 232, 232);
+	window->AddChild(chart);
+	record->ru_grp = 2;
+	record->AddAsChildView(chart, 0, 7, false);
+	window->Show();
+	const float day = 699.0f / 7;
+	const rgb_color white = {255, 255, 255, 255};
+	const rgb_color chartColor = {232, 232, 232, 255};
+	EXPECT_EQ(layer::WindowPixel(window, int(1.5f * day), 8), white);
+	EXPECT_EQ(layer::WindowPixel(window, int(2.5f * day), 8), chartColor);
+	EXPECT_EQ(layer::WindowPixel(window, int(3.5f * day), 8), white);
+	EXPECT_EQ(layer::WindowPixel(window, int(4.5f * day), 8), chartColor);
+	window->Lock();
+	window->Quit();
+}
