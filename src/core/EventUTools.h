@@ -28,6 +28,9 @@
 #include "WatcherState.h"
 #endif
 #include "TerminView.h"
+#if __has_include("DeskbarCheck.h")
+#include "DeskbarCheck.h"
+#endif
 #include "AnyAlert.h"
 #include "BootScript.h"
 #include "MailHandOff.h"

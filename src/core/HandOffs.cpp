@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "AnyAlert.h"
+#include "DeskbarCheck.h"
 #include "Diagnostics.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -14,10 +15,6 @@
 #include "Path.h"
 #include "Roster.h"
 
-#if defined(ORV_HAVE_DESKBAR) && __has_include("Deskbar.h")
-#include "Deskbar.h"
-#define ORV_ASK_DESKBAR 1
-#endif
 
 const char* const kTrackerPath = "/boot/system/Tracker";
 
@@ -81,21 +78,6 @@ bool ContainsNoCase(const char* text, const char* word, size_t* at)
 }
 
 }  // namespace
-
-#ifndef ORV_ASK_DESKBAR
-// Stands in until the watcher's own check is linked in; without the panel's client there
-// is no Deskbar to hold the item.
-__attribute__((weak)) bool CheckDeskbar(long)
-{
-	return false;
-}
-#else
-__attribute__((weak)) bool CheckDeskbar(long)
-{
-	BDeskbar deskbar;
-	return deskbar.HasItem("Tesvar");
-}
-#endif
 
 std::string QueryTargetPath(int kind, const entry_ref* file)
 {

@@ -31,9 +31,6 @@ void OpenForNewEvent();
 // Starts the watcher unless its Deskbar item is there.
 void WatcherStarten();
 
-// True when the Deskbar holds the watcher's item "Tesvar". Every caller passes 0.
-bool CheckDeskbar(long code);
-
 // The first "http:" link of a text, cut at the first line feed, carriage return and blank
 // that stand after its seventh character; "" when the text holds none.
 std::string LinkOfText(const char* text);
