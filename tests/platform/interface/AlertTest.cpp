@@ -94,3 +94,32 @@ TEST_F(AlertTest, ShortcutKeysPressTheirButton)
 	caller.join();
 	EXPECT_EQ(result.load(), 0);
 }
+
+TEST_F(AlertTest, EachTypeShowsItsOwnIcon)
+{
+	struct Case {
+		alert_type type;
+		const char* title;
+		bool (*looks)(rgb_color);
+	};
+	const Case cases[] = {
+		{B_INFO_ALERT, "info", [](rgb_color c) { return c.blue > 150 && c.red < 100; }},
+		{B_IDEA_ALERT, "idea", [](rgb_color c) { return c.red > 200 && c.green > 180 && c.blue < 100; }},
+		{B_WARNING_ALERT, "warning", [](rgb_color c) { return c.red > 200 && c.green > 160 && c.blue < 100; }},
+		{B_STOP_ALERT, "stop", [](rgb_color c) { return c.red > 180 && c.green < 80; }},
+	};
+	for (const Case& c : cases) {
+		auto* alert = new BAlert(c.title, "Text", "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+			c.type);
+		alert->Go(nullptr);
+		ASSERT_TRUE(layer::SyncWindow(alert));
+		bool found = false;
+		for (int32 x = 14; x <= 45 && !found; x++) {
+			for (int32 y = 10; y <= 41 && !found; y++)
+				found = c.looks(layer::WindowPixel(alert, x, y));
+		}
+		EXPECT_TRUE(found) << c.title;
+		if (alert->Lock())
+			alert->Quit();
+	}
+}

@@ -258,3 +258,36 @@ TEST_F(ControlTest, ColoursChosenBeforeAttachingAreKept)
 	}
 	EXPECT_TRUE(blue);
 }
+
+TEST_F(ControlTest, BoxesDrawTheirBorderStyleAndLabel)
+{
+	struct Case {
+		border_style border;
+		bool edge;
+	};
+	const Case cases[] = {{B_PLAIN_BORDER, true}, {B_FANCY_BORDER, true}, {B_NO_BORDER, false}};
+	BBox* boxes[3];
+	for (int32 i = 0; i < 3; i++) {
+		boxes[i] = new BBox(BRect(10 + 120 * i, 10, 110 + 120 * i, 110), "box",
+			B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW, cases[i].border);
+		fWindow->AddChild(boxes[i]);
+	}
+	boxes[0]->SetLabel("Label");
+	Show();
+	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	for (int32 i = 0; i < 3; i++) {
+		// The left edge, half way down.
+		rgb_color edge = layer::WindowPixel(fWindow, 10 + 120 * i, 60);
+		EXPECT_EQ(edge != panel, cases[i].edge) << i;
+	}
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_STREQ(boxes[0]->Label(), "Label");
+	EXPECT_GT(boxes[0]->InnerFrame().top, boxes[1]->InnerFrame().top);
+	fWindow->Unlock();
+	bool inked = false;
+	for (int32 x = 20; x < 60 && !inked; x++) {
+		for (int32 y = 10; y < 24 && !inked; y++)
+			inked = layer::WindowPixel(fWindow, x, y).Brightness() < 80;
+	}
+	EXPECT_TRUE(inked);
+}
