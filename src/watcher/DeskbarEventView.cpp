@@ -198,12 +198,17 @@ void DeskbarEventView::Draw(BRect)
 	SetHighColor(224, 224, 224);
 	FillRect(BRect(8, 2, 15, 12));
 	SetFontSize(10);
-	char digit[2] = {count <= 9 ? char('0' + count) : 'X', '\0'};
+	char digit[2] = {CountMark(count), '\0'};
 	if (fOopsCount > 0)
 		SetHighColor(230, 10, 10);
 	else
 		SetHighColor(10, 10, 10);
 	DrawString(digit, BPoint(8, 11));
+}
+
+char DeskbarEventView::CountMark(int32 count)
+{
+	return count >= 0 && count <= 9 ? char('0' + count) : 'X';
 }
 
 void DeskbarEventView::MouseDown(BPoint where)

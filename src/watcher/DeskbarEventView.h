@@ -34,6 +34,8 @@ public:
 	void Pulse() override;
 
 	void AddIcon();
+	// The character the icon shows for a number of coming alarms: the digit, "X" above 9.
+	static char CountMark(int32 count);
 	void CloseToolWindows(bool closeNext, bool closeInfo);
 	void LanguageChanged() override;
 	void WorkspaceSett(int32 n);

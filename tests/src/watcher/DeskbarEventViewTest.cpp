@@ -1,0 +1,441 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "EventFiles.h"
+#include "MenuItem.h"
+#include "PopUpMenu.h"
+#include "BootScript.h"
+#include "WatcherState.h"
+#include "Prefs.h"
+#include "ReplicantTestSupport.h"
+#include "TestEnv.h"
+
+using orv_test::LocalTime;
+using orv_test::MakeEvent;
+using orv_test::ReadWarn;
+using watcher_test::Lines;
+using watcher_test::ReplicantTest;
+using watcher_test::TrackerLog;
+using watcher_test::BeepLog;
+using watcher_test::WaitForLines;
+
+namespace {
+
+// An event whose alarm rings at hh:mm:00 today (a lead of five minutes).
+std::string AlarmAt(const char* name, int hour, int minute, int day = 10)
+{
+	time_t start = LocalTime(2009, 3, day, hour, minute) + 300;
+	return MakeEvent({.name = name, .alarm = "PT5M", .start = start});
+}
+
+void SetClock(int hour, int minute, int second, int day = 10)
+{
+	layer::SetFixedClock(LocalTime(2009, 3, day, hour, minute, second));
+}
+
+}  // namespace
+
+TEST(ReplicantArchiveTest, TheArchiveNamesTheAddOnAndTesvar)
+{
+	DeskbarEventView view(BRect(0, 0, 15, 14));
+	EXPECT_STREQ(view.Name(), "Tesvar");
+	EXPECT_EQ(view.Bounds(), BRect(0, 0, 14, 14));
+	EXPECT_EQ(view.PopUp(), nullptr);
+	BMessage archive;
+	ASSERT_EQ(view.Archive(&archive), B_OK);
+	EXPECT_STREQ(archive.GetString("add_on", ""), "application/x-vnd.VorivEvizori");
+	EXPECT_STREQ(archive.GetString("class", 0, ""), "DeskbarEventView");
+	EXPECT_TRUE(validate_instantiation(&archive, "Tesvar"));
+	EXPECT_STREQ(archive.GetString("_name", ""), "Tesvar");
+	// Making the archive's view writes the start-up time.
+	int32 startup = 0;
+	ASSERT_TRUE(watcher_test::ReadTimeSetting("last_startup", &startup));
+	EXPECT_EQ(startup, int32(orv_test::kTestNow));
+}
+
+TEST(ReplicantArchiveTest, AnArchiveWithoutTesvarIsRefused)
+{
+	DeskbarEventView view(BRect(0, 0, 15, 14));
+	BMessage archive;
+	ASSERT_EQ(view.Archive(&archive), B_OK);
+	archive.RemoveName("class");
+	archive.AddString("class", "DeskbarEventView");
+	EXPECT_EQ(DeskbarEventView::Instantiate(&archive), nullptr);
+	BMessage good;
+	view.Archive(&good);
+	std::unique_ptr<BArchivable> made(DeskbarEventView::Instantiate(&good));
+	ASSERT_NE(made, nullptr);
+	auto* live = dynamic_cast<DeskbarEventView*>(made.get());
+	ASSERT_NE(live, nullptr);
+	EXPECT_EQ(live->Bounds(), BRect(0, 0, 17, 16));
+	EXPECT_NE(live->Flags() & B_PULSE_NEEDED, 0u);
+	EXPECT_NE(live->PopUp(), nullptr);
+}
+
+TEST(ReplicantArchiveTest, TheCountShowsADigitOrX)
+{
+	const struct {
+		int32 count;
+		char mark;
+	} cases[] = {{0, '0'}, {1, '1'}, {9, '9'}, {10, 'X'}, {12, 'X'}};
+	for (const auto& test : cases)
+		EXPECT_EQ(DeskbarEventView::CountMark(test.count), test.mark) << test.count;
+}
+
+TEST_F(ReplicantTest, AnAlarmFiresOnTheNextPulseOnceAndARescanFollowsThirtySecondsLater)
+{
+	SetClock(13, 59, 59);
+	std::string event = AlarmAt("Call", 14, 0);
+	Host();
+	ASSERT_EQ(CountAlerts(), 1);
+	EXPECT_EQ(ReadWarn(event), "wait");
+	Tick();
+	std::vector<std::string> opened = WaitForLines(TrackerLog(), 1);
+	ASSERT_EQ(opened.size(), 1u);
+	EXPECT_EQ(opened[0], "/boot/home/events/Call");
+	ASSERT_EQ(Lines(BeepLog()).size(), 1u);
+	WithView([](DeskbarEventView* view) {
+		EXPECT_EQ(view->fScanTicks, 120u);
+		auto* record = static_cast<EvCLink*>(view->fAlerts->ItemAt(0));
+		EXPECT_EQ(record->execSec, 14u * 3600 - 5);
+	});
+	Tick(2);
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+	Tick(27);
+	EXPECT_EQ(ReadWarn(event), "wait");
+	Tick();
+	EXPECT_EQ(ReadWarn(event), "OOPS");
+	EXPECT_EQ(CountAlerts(), 0);
+	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fOopsCount, 1); });
+	EXPECT_TRUE(CountHas(true));
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+}
+
+TEST_F(ReplicantTest, TwoAlarmsInOneSecondFireOnConsecutivePulses)
+{
+	SetClock(13, 59, 59);
+	AlarmAt("One", 14, 0);
+	AlarmAt("Two", 14, 0);
+	Host();
+	ASSERT_EQ(CountAlerts(), 2);
+	Tick();
+	ASSERT_EQ(WaitForLines(TrackerLog(), 1).size(), 1u);
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+	Tick();
+	std::vector<std::string> opened = WaitForLines(TrackerLog(), 2);
+	ASSERT_EQ(opened.size(), 2u);
+	EXPECT_NE(opened[0], opened[1]);
+	EXPECT_EQ(Lines(BeepLog()).size(), 2u);
+	Tick();
+	EXPECT_EQ(Lines(BeepLog()).size(), 2u);
+}
+
+TEST_F(ReplicantTest, UseNoiseOffMeansSilenceButTheEventStillOpens)
+{
+	SetClock(13, 59, 59);
+	AlarmAt("Quiet", 14, 0);
+	Host();
+	WithView([](DeskbarEventView* view) {
+		EXPECT_TRUE(view->fWatchPrefs->fUseSound);
+		BMenuItem* noise = view->PopUp()->FindItem('Esnd');
+		ASSERT_NE(noise, nullptr);
+		EXPECT_TRUE(noise->IsMarked());
+	});
+	Deliver('Esnd');
+	WithView([](DeskbarEventView* view) {
+		EXPECT_FALSE(view->fWatchPrefs->fUseSound);
+		EXPECT_FALSE(view->PopUp()->FindItem('Esnd')->IsMarked());
+	});
+	Tick();
+	EXPECT_EQ(WaitForLines(TrackerLog(), 1).size(), 1u);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+}
+
+TEST_F(ReplicantTest, UseNoiseIsStoredWhenTheReplicantEnds)
+{
+	Host();
+	Deliver('Esnd');
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->Quit();
+	fWindow = nullptr;
+	Prefs prefs;
+	EXPECT_FALSE(prefs.fUseSound);
+}
+
+TEST_F(ReplicantTest, AfterASuspendTheCounterFollowsTheClockAndPassedAlarmsShowAsMissed)
+{
+	AlarmAt("During sleep", 9, 30);
+	std::string later = AlarmAt("After sleep", 11, 0);
+	Host();
+	ASSERT_EQ(CountAlerts(), 2);
+	Tick();
+	EXPECT_TRUE(CountHas(false));
+	// An hour asleep: no pulse came.
+	layer::AdvanceClock(3600LL * 1000000);
+	Tick();
+	EXPECT_EQ(DaySecs(), 10u * 3600 + 2);
+	EXPECT_EQ(ReadWarn(orv_test::BootRoot().empty() ? "" : "/boot/home/events/During sleep"),
+		"OOPS");
+	EXPECT_EQ(ReadWarn(later), "wait");
+	EXPECT_EQ(CountAlerts(), 1);
+	EXPECT_TRUE(CountHas(true));
+	// The missed alarm does not ring late; the next one rings on time.
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	Tick(3600 - 2 - 1);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	Tick();
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+	EXPECT_EQ(WaitForLines(TrackerLog(), 1).back(), "/boot/home/events/After sleep");
+}
+
+TEST_F(ReplicantTest, AStallOfAFewSecondsIsCaughtUpAtOnce)
+{
+	SetClock(13, 59, 50);
+	AlarmAt("Meeting", 14, 0);
+	Host();
+	Tick();
+	layer::AdvanceClock(4000000);
+	Tick();
+	EXPECT_EQ(DaySecs(), 13u * 3600 + 59 * 60 + 56);
+	// The alarm is still ahead and rings at its second.
+	Tick(3);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	Tick();
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+}
+
+TEST_F(ReplicantTest, ACounterOffByTwoSecondsStillRingsAndIsSetRightAtTheRescan)
+{
+	SetClock(13, 59, 50);
+	AlarmAt("Meeting", 14, 0);
+	Host();
+	// The clock runs two seconds ahead of the pulses.
+	layer::AdvanceClock(2000000);
+	Tick(9);
+	EXPECT_EQ(DaySecs(), 13u * 3600 + 59 * 60 + 59);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	Tick();
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+	Tick(30);
+	EXPECT_EQ(DaySecs(), 14u * 3600 + 32);
+}
+
+TEST_F(ReplicantTest, AtMidnightTheCounterRestartsAndTheListIsRebuilt)
+{
+	SetClock(23, 59, 58);
+	// Tomorrow 00:01:00.
+	std::string tomorrow = MakeEvent({.name = "Early", .alarm = "PT5M",
+		.start = LocalTime(2009, 3, 11, 0, 6)});
+	Host();
+	ASSERT_EQ(CountAlerts(), 1);
+	Tick();
+	EXPECT_EQ(DaySecs(), 86399u);
+	Tick();
+	EXPECT_EQ(DaySecs(), 0u);
+	EXPECT_EQ(CountAlerts(), 1);
+	EXPECT_EQ(ReadWarn(tomorrow), "wait");
+	Tick(59);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	Tick();
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+}
+
+TEST_F(ReplicantTest, ThePeriodicRescanPicksUpNewEventsEvery150Seconds)
+{
+	Host();
+	EXPECT_EQ(CountAlerts(), 0);
+	AlarmAt("New", 12, 0);
+	Tick(149);
+	EXPECT_EQ(CountAlerts(), 0);
+	Tick();
+	EXPECT_EQ(CountAlerts(), 1);
+	EXPECT_TRUE(CountHas(false));
+}
+
+TEST_F(ReplicantTest, ReScanEventsRescansNowAndAgainFiveSecondsLater)
+{
+	Host();
+	AlarmAt("New", 12, 0);
+	Deliver('Evp2');
+	EXPECT_EQ(CountAlerts(), 1);
+	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fScanTicks, 145u); });
+	AlarmAt("Newer", 12, 30);
+	Tick(4);
+	EXPECT_EQ(CountAlerts(), 1);
+	Tick();
+	EXPECT_EQ(CountAlerts(), 2);
+}
+
+TEST_F(ReplicantTest, TheCountdownWindowClosesItselfTwentySecondsLaterAndKeepsItsFrame)
+{
+	AlarmAt("Soon", 10, 0);
+	Host();
+	Deliver('Evpr');
+	BWindow* next = layer::WaitForWindow("Orvane_NextWin");
+	ASSERT_NE(next, nullptr);
+	WithView([](DeskbarEventView* view) {
+		EXPECT_EQ(view->fScanTicks, 130u);
+		EXPECT_NE(view->fNextWin, nullptr);
+	});
+	BRect frame;
+	if (next->Lock()) {
+		next->MoveTo(300, 200);
+		frame = next->Frame();
+		next->Unlock();
+	}
+	Tick(19);
+	EXPECT_TRUE(layer::WindowExists(next));
+	Tick();
+	EXPECT_TRUE(layer::WaitForWindowGone(next));
+	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fNextWin, nullptr); });
+	Prefs prefs;
+	EXPECT_EQ(prefs.fNextERect, frame);
+}
+
+TEST_F(ReplicantTest, TheAboutWindowClosesAtTheNextRescan)
+{
+	Host();
+	Deliver('Evab');
+	BWindow* about = layer::WaitForWindow("Orvane_InfoWin");
+	ASSERT_NE(about, nullptr);
+	Tick(150);
+	EXPECT_TRUE(layer::WaitForWindowGone(about));
+}
+
+TEST_F(ReplicantTest, TheCountShowsRedWhileAlarmsAreMissed)
+{
+	MakeEvent({.name = "Yesterday", .alarm = "PT5M", .start = LocalTime(2009, 3, 9, 10, 0)});
+	Host();
+	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fOopsCount, 1); });
+	EXPECT_TRUE(CountHas(true));
+}
+
+TEST_F(ReplicantTest, ThePopupMenuHoldsEveryItemWithItsMessage)
+{
+	Host();
+	const struct {
+		const char* label;
+		uint32 what;
+	} expected[] = {
+		{"New Event", 'Enew'}, {nullptr, 0}, {"Countdown", 'Evpr'}, {"ReScan Events", 'Evp2'},
+		{"Warn", 'EQ_6'}, {"Open Query", 0}, {nullptr, 0}, {"Remove from deskbar", 'Evqt'},
+		{nullptr, 0}, {"Start via UserBootscript", 0}, {"open on Workspace", 0},
+		{"Use Noise", 'Esnd'}, {nullptr, 0}, {"About", 'Evab'}, {nullptr, 0}, {"Language", 0},
+	};
+	WithView([&](DeskbarEventView* view) {
+		BPopUpMenu* menu = view->PopUp();
+		EXPECT_STREQ(menu->Name(), "PopUpEMenu");
+		ASSERT_EQ(menu->CountItems(), int32(std::size(expected)));
+		for (int32 i = 0; i < menu->CountItems(); i++) {
+			BMenuItem* item = menu->ItemAt(i);
+			if (expected[i].label == nullptr) {
+				EXPECT_TRUE(item->_IsSeparator()) << i;
+				continue;
+			}
+			EXPECT_STREQ(item->Label(), expected[i].label) << i;
+			if (expected[i].what != 0) {
+				ASSERT_NE(item->Message(), nullptr) << i;
+				EXPECT_EQ(item->Message()->what, expected[i].what) << i;
+				// Every item delivers to the replicant.
+				EXPECT_EQ(item->Target(nullptr), view) << i;
+			}
+		}
+		BMenu* queries = menu->ItemAt(5)->Submenu();
+		ASSERT_NE(queries, nullptr);
+		const char* labels[] = {"Active", "Idle", "Url", "Mail", "Rule"};
+		for (int32 i = 0; i < 5; i++) {
+			EXPECT_STREQ(queries->ItemAt(i)->Label(), labels[i]);
+			EXPECT_EQ(queries->ItemAt(i)->Message()->what, uint32('EQ_1') + uint32(i));
+		}
+		BMenu* workspaces = menu->ItemAt(10)->Submenu();
+		ASSERT_NE(workspaces, nullptr);
+		EXPECT_STREQ(workspaces->ItemAt(0)->Label(), "current");
+		EXPECT_EQ(workspaces->ItemAt(0)->Message()->what, uint32('wsp-'));
+	});
+}
+
+TEST_F(ReplicantTest, TheWorkspaceMarksFollowTheStoredWorkspace)
+{
+	struct Case {
+		int32 workspaces;
+		long stored;
+		std::vector<int32> marked;  // 0 is "current"
+	};
+	const Case cases[] = {
+		{4, 3, {3}},
+		{8, 7, {0, 7}},
+		{4, 5, {0, 5}},
+		{4, -1, {0}},
+	};
+	for (const Case& test : cases) {
+		layer::SetHeadlessWorkspaces(test.workspaces);
+		SGWorkspace(test.stored, true);
+		Host();
+		WithView([&](DeskbarEventView* view) {
+			BMenu* menu = view->PopUp()->ItemAt(10)->Submenu();
+			int32 items = menu->CountItems();
+			EXPECT_EQ(items, 1 + std::min<int32>(9, std::max<int32>(6, test.workspaces)))
+				<< test.workspaces;
+			std::vector<int32> marked;
+			for (int32 i = 0; i < items; i++) {
+				if (menu->ItemAt(i)->IsMarked())
+					marked.push_back(i);
+			}
+			EXPECT_EQ(marked, test.marked) << test.stored << " of " << test.workspaces;
+		});
+		TearDown();
+		fWindow = nullptr;
+	}
+}
+
+TEST_F(ReplicantTest, ChoosingAWorkspaceLeavesOnlyItMarkedAndStoresIt)
+{
+	layer::SetHeadlessWorkspaces(8);
+	SGWorkspace(3, true);
+	Host();
+	Deliver('wsp8');
+	WithView([](DeskbarEventView* view) {
+		BMenu* menu = view->PopUp()->ItemAt(10)->Submenu();
+		for (int32 i = 0; i < menu->CountItems(); i++)
+			EXPECT_EQ(menu->ItemAt(i)->IsMarked(), i == 8) << i;
+	});
+	EXPECT_EQ(SGWorkspace(-1, false), 8);
+	Deliver('wsp-');
+	EXPECT_EQ(SGWorkspace(-1, false), -1);
+	WithView([](DeskbarEventView* view) {
+		EXPECT_TRUE(view->PopUp()->ItemAt(10)->Submenu()->ItemAt(0)->IsMarked());
+	});
+}
+
+TEST_F(ReplicantTest, TheBootScriptItemSwitchesTheLaunchLine)
+{
+	// The first call only makes the missing script; the second adds the block.
+	FixInUserBootscript(true, false, false);
+	ASSERT_TRUE(FixInUserBootscript(true, false, false));
+	ASSERT_TRUE(FixInUserBootscript(false, false, true));
+	Host();
+	auto item = [](DeskbarEventView* view) { return view->PopUp()->ItemAt(9); };
+	WithView([&](DeskbarEventView* view) {
+		EXPECT_FALSE(item(view)->IsMarked());
+		EXPECT_EQ(item(view)->Message()->what, uint32('UBS+'));
+	});
+	Deliver('UBS+');
+	EXPECT_FALSE(FixInUserBootscript(false, false, true));
+	WithView([&](DeskbarEventView* view) {
+		EXPECT_TRUE(item(view)->IsMarked());
+		EXPECT_EQ(item(view)->Message()->what, uint32('UBS-'));
+	});
+	Deliver('UBS-');
+	EXPECT_TRUE(FixInUserBootscript(false, false, true));
+	WithView([&](DeskbarEventView* view) { EXPECT_FALSE(item(view)->IsMarked()); });
+}
+
+TEST_F(ReplicantTest, APrimaryClickOpensTheEventsFolder)
+{
+	Host();
+	layer::SendClick(fWindow, BPoint(5, 5), B_PRIMARY_MOUSE_BUTTON);
+	std::vector<std::string> opened = WaitForLines(TrackerLog(), 1);
+	ASSERT_EQ(opened.size(), 1u);
+	EXPECT_EQ(opened[0], "/boot/home/events");
+}
