@@ -1071,8 +1071,11 @@ void BView::_DrawTree(Painter& painter, const BRegion& dirtyInWindow)
 			fPainter = nullptr;
 		}
 	}
-	for (BView* child : fChildren)
-		child->_DrawTree(painter, dirtyInWindow);
+	// A Draw hook may add or remove views.
+	for (BView* child : std::vector<BView*>(fChildren)) {
+		if (child->fParent == this)
+			child->_DrawTree(painter, dirtyInWindow);
+	}
 }
 
 BView* BView::_ViewAt(BPoint where)
