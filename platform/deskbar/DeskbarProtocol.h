@@ -20,7 +20,9 @@ enum : uint32 {
 	// Test controls, answered only while the panel runs on a fixed clock.
 	kAdvanceClock = 'dbTK',  // "usecs": moves the clock on second by second, each second's
 	                         // pulse delivered before the answer
-	kWriteImage = 'dbPN',    // "path": the panel's window as a PNG
+	kWriteImage = 'dbPN',    // "path": the panel's window as a PNG; with "menu" true, the
+	                         // menu open over it
+	kItemPress = 'dbMD',     // "name", "buttons": a mouse button pressed over that replicant
 	kItemPixel = 'dbPX',     // "x", "y" in the panel window -> "color" (rgb_color as int32 RGB)
 	kItemMessage = 'dbIM',   // "name", "message": posts the message to that replicant
 };

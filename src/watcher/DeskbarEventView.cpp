@@ -1,6 +1,7 @@
 #include "DeskbarEventView.h"
 
 #include <cstring>
+#include <string>
 
 #include "Alert.h"
 #include "AlarmScans.h"
@@ -15,6 +16,7 @@
 #include "EvCLink.h"
 #include "Entry.h"
 #include "Errors.h"
+#include "File.h"
 #include "EventXWindow.h"
 #include "FindDirectory.h"
 #include "HandOffs.h"
@@ -54,6 +56,27 @@ void OpenInFileManager(const char* path)
 	const char* args[] = {path};
 	status_t status = be_roster->Launch(&tracker, 1, args);
 	diag_printf("dpv Tracker '%s': %s\n", path, strerror_b(status));
+}
+
+// The boot script's text ("" when it cannot be read).
+std::string BootScriptText()
+{
+	BFile file(UserBootscriptPath().c_str(), B_READ_ONLY);
+	off_t size = 0;
+	if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size <= 0)
+		return std::string();
+	std::string text(size_t(size), '\0');
+	ssize_t got = file.Read(text.data(), text.size());
+	text.resize(got > 0 ? size_t(got) : 0);
+	return text;
+}
+
+// The launch line counts as active only when it is there without its "#": a script
+// without the watcher's block starts nothing.
+bool BootLaunchActive()
+{
+	bool disabled = FixInUserBootscript(false, false, true);
+	return !disabled && BootScriptText().find(kBootLaunchOn) != std::string::npos;
 }
 
 }  // namespace
@@ -162,9 +185,9 @@ void DeskbarEventView::AttachedToWindow()
 		for (int32 i = 1; i < fWorkspaceMenu->CountItems(); i++)
 			fWorkspaceMenu->ItemAt(i)->SetMarked(stored == i);
 
-		bool disabled = FixInUserBootscript(false, false, true);
-		fBootItem->SetMarked(!disabled);
-		fBootItem->Message()->what = disabled ? kMsgBootScriptOn : kMsgBootScriptOff;
+		bool active = BootLaunchActive();
+		fBootItem->SetMarked(active);
+		fBootItem->Message()->what = active ? kMsgBootScriptOff : kMsgBootScriptOn;
 
 		BPath home;
 		if (fQueryMenu != nullptr && (find_directory(B_USER_DIRECTORY, &home) != B_OK
@@ -357,10 +380,15 @@ void DeskbarEventView::StartViaBootscript(BMessage* message)
 		FixInUserBootscript(false, false, false);
 		fBootItem->Message()->what = kMsgBootScriptOn;
 	} else if (message->what == kMsgBootScriptOn) {
+		// Without the block there is no line to switch on: add it first.
+		if (BootScriptText().find(kBootMarker) == std::string::npos) {
+			FixInUserBootscript(true, false, false);
+			FixInUserBootscript(true, false, false);
+		}
 		FixInUserBootscript(false, true, false);
 		fBootItem->Message()->what = kMsgBootScriptOff;
 	}
-	fBootItem->SetMarked(!FixInUserBootscript(false, false, true));
+	fBootItem->SetMarked(BootLaunchActive());
 }
 
 void DeskbarEventView::Remove()

@@ -37,6 +37,7 @@ void PanelApp::MessageReceived(BMessage* message)
 		case deskbar::kWriteImage:
 		case deskbar::kItemPixel:
 		case deskbar::kItemMessage:
+		case deskbar::kItemPress:
 			_Answer(message);
 			break;
 		case deskbar::kAdvanceClock:
@@ -115,8 +116,17 @@ void PanelApp::_Answer(BMessage* request)
 		{
 			const char* path = nullptr;
 			status = request->FindString("path", &path);
+			BWindow* window = fWindow;
+			if (status == B_OK && request->GetBool("menu", false)) {
+				window = nullptr;
+				for (int32 i = 0; i < CountWindows(); i++) {
+					if (WindowAt(i) != fWindow && !WindowAt(i)->IsHidden())
+						window = WindowAt(i);
+				}
+			}
 			if (status == B_OK)
-				status = layer::WriteWindowPNG(fWindow, path);
+				status = window != nullptr ? layer::WriteWindowPNG(window, path)
+					: B_NAME_NOT_FOUND;
 			break;
 		}
 		case deskbar::kItemMessage:
@@ -128,6 +138,20 @@ void PanelApp::_Answer(BMessage* request)
 				status = B_BAD_VALUE;
 			else
 				status = fWindow->PostToReplicant(name, &message);
+			break;
+		}
+		case deskbar::kItemPress:
+		{
+			BRect frame;
+			if (!layer::ClockIsFixed())
+				status = B_NOT_ALLOWED;
+			else if (name == nullptr)
+				status = B_BAD_VALUE;
+			else if ((status = fWindow->ReplicantFrame(name, &frame)) == B_OK) {
+				layer::SendMouseDown(fWindow, BPoint((frame.left + frame.right) / 2,
+					(frame.top + frame.bottom) / 2), uint32(request->GetInt32("buttons", 1)));
+				layer::SyncWindow(fWindow);
+			}
 			break;
 		}
 		case deskbar::kItemPixel:

@@ -167,6 +167,24 @@ status_t PanelWindow::PostToReplicant(const char* name, BMessage* message)
 	return PostMessage(message, view);
 }
 
+status_t PanelWindow::ReplicantFrame(const char* name, BRect* frame)
+{
+	BView* view = nullptr;
+	{
+		std::lock_guard<std::mutex> guard(fItemsLock);
+		int32 index = _Find(name, -1);
+		if (index < 0)
+			return B_NAME_NOT_FOUND;
+		view = fItems[size_t(index)].view;
+	}
+	if (!Lock())
+		return B_ERROR;
+	*frame = view->ConvertToParent(view->Bounds());
+	*frame = fTray->ConvertToParent(*frame);
+	Unlock();
+	return B_OK;
+}
+
 void PanelWindow::MessageReceived(BMessage* message)
 {
 	switch (message->what) {

@@ -27,6 +27,8 @@ public:
 	int32 CountReplicants() const;
 	status_t ReplicantID(const char* name, int32* id) const;
 	status_t PostToReplicant(const char* name, BMessage* message);
+	// The replicant's frame in the window.
+	status_t ReplicantFrame(const char* name, BRect* frame);
 
 	void MessageReceived(BMessage* message) override;
 	bool QuitRequested() override;

@@ -431,6 +431,21 @@ TEST_F(ReplicantTest, TheBootScriptItemSwitchesTheLaunchLine)
 	WithView([&](DeskbarEventView* view) { EXPECT_FALSE(item(view)->IsMarked()); });
 }
 
+TEST_F(ReplicantTest, WithoutTheBlockTheBootScriptItemIsOffAndSwitchingItOnAddsTheBlock)
+{
+	Host();
+	auto item = [](DeskbarEventView* view) { return view->PopUp()->ItemAt(9); };
+	WithView([&](DeskbarEventView* view) {
+		EXPECT_FALSE(item(view)->IsMarked());
+		EXPECT_EQ(item(view)->Message()->what, uint32('UBS+'));
+	});
+	Deliver('UBS+');
+	std::string script = panel_test::ReadText(layer::HostPath(UserBootscriptPath()));
+	EXPECT_NE(script.find(kBootLaunchOn), std::string::npos) << script;
+	EXPECT_NE(script.find(kBootMarker), std::string::npos);
+	WithView([&](DeskbarEventView* view) { EXPECT_TRUE(item(view)->IsMarked()); });
+}
+
 TEST_F(ReplicantTest, APrimaryClickOpensTheEventsFolder)
 {
 	Host();
