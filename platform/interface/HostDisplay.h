@@ -23,7 +23,7 @@ public:
 	virtual int32 CurrentWorkspace() = 0;
 	virtual void ActivateWorkspace(int32 workspace) = 0;
 	virtual std::unique_ptr<HostWindow> CreateWindow(BWindow* window,
-		const HostWindowSpec& spec) = 0;
+		const HostWindowSetup& setup) = 0;
 	virtual void Bell() {}
 };
 

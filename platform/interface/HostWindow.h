@@ -12,7 +12,7 @@ class BBitmap;
 namespace layer {
 
 // What a display needs to know to make the window manager's side of a window.
-struct HostWindowSpec {
+struct HostWindowSetup {
 	BRect frame;  // content area on the screen
 	std::string title;
 	window_look look = B_TITLED_WINDOW_LOOK;

@@ -925,18 +925,18 @@ void BWindow::_CreateHost()
 {
 	if (fHost != nullptr)
 		return;
-	layer::HostWindowSpec spec;
-	spec.frame = fFrame;
-	spec.title = fTitle;
-	spec.look = fLook;
-	spec.feel = fFeel;
-	spec.flags = fFlags;
-	spec.workspaces = fWorkspaces;
-	spec.minWidth = fMinWidth;
-	spec.maxWidth = fMaxWidth;
-	spec.minHeight = fMinHeight;
-	spec.maxHeight = fMaxHeight;
-	fHost = layer::HostDisplay::Get()->CreateWindow(this, spec);
+	layer::HostWindowSetup setup;
+	setup.frame = fFrame;
+	setup.title = fTitle;
+	setup.look = fLook;
+	setup.feel = fFeel;
+	setup.flags = fFlags;
+	setup.workspaces = fWorkspaces;
+	setup.minWidth = fMinWidth;
+	setup.maxWidth = fMaxWidth;
+	setup.minHeight = fMinHeight;
+	setup.maxHeight = fMaxHeight;
+	fHost = layer::HostDisplay::Get()->CreateWindow(this, setup);
 }
 
 void BWindow::Show()

@@ -21,9 +21,9 @@ void HeadlessDisplay::ActivateWorkspace(int32 workspace)
 		sCurrent = workspace;
 }
 
-std::unique_ptr<HostWindow> HeadlessDisplay::CreateWindow(BWindow*, const HostWindowSpec& spec)
+std::unique_ptr<HostWindow> HeadlessDisplay::CreateWindow(BWindow*, const HostWindowSetup& setup)
 {
-	return std::make_unique<HeadlessWindow>(spec);
+	return std::make_unique<HeadlessWindow>(setup);
 }
 
 std::unique_ptr<HostDisplay> CreateHeadlessDisplay()

@@ -16,7 +16,7 @@ public:
 	int32 CurrentWorkspace() override { return sCurrent.load(); }
 	void ActivateWorkspace(int32 workspace) override;
 	std::unique_ptr<HostWindow> CreateWindow(BWindow* window,
-		const HostWindowSpec& spec) override;
+		const HostWindowSetup& setup) override;
 	void Bell() override { sBells++; }
 
 	static std::atomic<int32> sWorkspaces;

@@ -8,41 +8,41 @@ namespace layer {
 // A window without a screen: it keeps what a window manager would show.
 class HeadlessWindow : public HostWindow {
 public:
-	explicit HeadlessWindow(const HostWindowSpec& spec) : fSpec(spec) {}
+	explicit HeadlessWindow(const HostWindowSetup& setup) : fSetup(setup) {}
 
-	void SetTitle(const char* title) override { fSpec.title = title != nullptr ? title : ""; }
+	void SetTitle(const char* title) override { fSetup.title = title != nullptr ? title : ""; }
 	void Show() override { fVisible = true; }
 	void Hide() override { fVisible = false; }
-	void MoveTo(BPoint where) override { fSpec.frame.OffsetTo(where); }
+	void MoveTo(BPoint where) override { fSetup.frame.OffsetTo(where); }
 	void ResizeTo(float width, float height) override
 	{
-		fSpec.frame.right = fSpec.frame.left + width;
-		fSpec.frame.bottom = fSpec.frame.top + height;
+		fSetup.frame.right = fSetup.frame.left + width;
+		fSetup.frame.bottom = fSetup.frame.top + height;
 	}
 	void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight) override
 	{
-		fSpec.minWidth = minWidth;
-		fSpec.maxWidth = maxWidth;
-		fSpec.minHeight = minHeight;
-		fSpec.maxHeight = maxHeight;
+		fSetup.minWidth = minWidth;
+		fSetup.maxWidth = maxWidth;
+		fSetup.minHeight = minHeight;
+		fSetup.maxHeight = maxHeight;
 	}
-	void SetWorkspaces(uint32 workspaces) override { fSpec.workspaces = workspaces; }
+	void SetWorkspaces(uint32 workspaces) override { fSetup.workspaces = workspaces; }
 	void SetLookAndFeel(window_look look, window_feel feel, uint32 flags) override
 	{
-		fSpec.look = look;
-		fSpec.feel = feel;
-		fSpec.flags = flags;
+		fSetup.look = look;
+		fSetup.feel = feel;
+		fSetup.flags = flags;
 	}
 	void Activate() override {}
 	void Minimize(bool minimize) override { fMinimized = minimize; }
 	void Present(const BBitmap*, BRect) override { fPresented++; }
 
-	const HostWindowSpec& Spec() const { return fSpec; }
+	const HostWindowSetup& Setup() const { return fSetup; }
 	bool Visible() const { return fVisible; }
 	int32 Presented() const { return fPresented; }
 
 private:
-	HostWindowSpec fSpec;
+	HostWindowSetup fSetup;
 	bool fVisible = false;
 	bool fMinimized = false;
 	int32 fPresented = 0;

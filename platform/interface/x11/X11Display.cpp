@@ -174,9 +174,9 @@ void X11Display::ActivateWorkspace(int32 workspace)
 }
 
 std::unique_ptr<HostWindow> X11Display::CreateWindow(BWindow* window,
-	const HostWindowSpec& spec)
+	const HostWindowSetup& setup)
 {
-	return std::make_unique<X11Window>(this, window, spec);
+	return std::make_unique<X11Window>(this, window, setup);
 }
 
 void X11Display::Bell()

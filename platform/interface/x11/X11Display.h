@@ -28,7 +28,7 @@ public:
 	int32 CurrentWorkspace() override;
 	void ActivateWorkspace(int32 workspace) override;
 	std::unique_ptr<HostWindow> CreateWindow(BWindow* window,
-		const HostWindowSpec& spec) override;
+		const HostWindowSetup& setup) override;
 	void Bell() override;
 
 	::Display* XDisplay() const { return fDisplay; }

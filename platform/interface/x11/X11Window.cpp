@@ -22,17 +22,17 @@ struct MotifHints {
 
 }  // namespace
 
-X11Window::X11Window(X11Display* display, BWindow* window, const HostWindowSpec& spec)
+X11Window::X11Window(X11Display* display, BWindow* window, const HostWindowSetup& setup)
 	:
 	fDisplay(display),
 	fOwner(window),
-	fSpec(spec),
-	fOriginX(spec.frame.left),
-	fOriginY(spec.frame.top)
+	fSetup(setup),
+	fOriginX(setup.frame.left),
+	fOriginY(setup.frame.top)
 {
 	::Display* x = display->XDisplay();
 	// Menus are the display's own: no window manager frame, and they take the pointer.
-	fOverride = spec.look == B_NO_BORDER_WINDOW_LOOK && spec.feel == B_FLOATING_ALL_WINDOW_FEEL;
+	fOverride = setup.look == B_NO_BORDER_WINDOW_LOOK && setup.feel == B_FLOATING_ALL_WINDOW_FEEL;
 	fGrab = fOverride;
 	XSetWindowAttributes attributes = {};
 	attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask
@@ -41,9 +41,9 @@ X11Window::X11Window(X11Display* display, BWindow* window, const HostWindowSpec&
 	attributes.override_redirect = fOverride ? True : False;
 	attributes.background_pixmap = None;
 	attributes.bit_gravity = NorthWestGravity;
-	int width = int(spec.frame.Width()) + 1;
-	int height = int(spec.frame.Height()) + 1;
-	fWindow = XCreateWindow(x, display->Root(), int(spec.frame.left), int(spec.frame.top),
+	int width = int(setup.frame.Width()) + 1;
+	int height = int(setup.frame.Height()) + 1;
+	fWindow = XCreateWindow(x, display->Root(), int(setup.frame.left), int(setup.frame.top),
 		unsigned(width), unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
 		CWEventMask | CWOverrideRedirect | CWBackPixmap | CWBitGravity, &attributes);
 	fGC = XCreateGC(x, fWindow, 0, nullptr);
@@ -56,7 +56,7 @@ X11Window::X11Window(X11Display* display, BWindow* window, const HostWindowSpec&
 		XSetClassHint(x, fWindow, classHint);
 		XFree(classHint);
 	}
-	SetTitle(spec.title.c_str());
+	SetTitle(setup.title.c_str());
 	// Files can be dropped on every window (the XDND protocol, version 5).
 	Atom version = 5;
 	XChangeProperty(x, fWindow, display->GetAtom("XdndAware"), XA_ATOM, 32, PropModeReplace,
@@ -85,11 +85,11 @@ void X11Window::SetTitle(const char* title)
 	if (fDisplay->IsLost())
 		return;
 	::Display* x = fDisplay->XDisplay();
-	fSpec.title = title != nullptr ? title : "";
-	XStoreName(x, fWindow, fSpec.title.c_str());
+	fSetup.title = title != nullptr ? title : "";
+	XStoreName(x, fWindow, fSetup.title.c_str());
 	XChangeProperty(x, fWindow, fDisplay->GetAtom("_NET_WM_NAME"),
 		fDisplay->GetAtom("UTF8_STRING"), 8, PropModeReplace,
-		reinterpret_cast<const unsigned char*>(fSpec.title.c_str()), int(fSpec.title.size()));
+		reinterpret_cast<const unsigned char*>(fSetup.title.c_str()), int(fSetup.title.size()));
 	XFlush(x);
 }
 
@@ -112,30 +112,30 @@ void X11Window::_ApplyHints()
 	XSizeHints* size = XAllocSizeHints();
 	if (size != nullptr) {
 		size->flags = PPosition | PMinSize | PMaxSize;
-		size->x = int(fSpec.frame.left);
-		size->y = int(fSpec.frame.top);
-		bool fixed = (fSpec.flags & B_NOT_RESIZABLE) != 0;
-		int width = int(fSpec.frame.Width()) + 1;
-		int height = int(fSpec.frame.Height()) + 1;
-		size->min_width = fixed ? width : int(fSpec.minWidth) + 1;
-		size->min_height = fixed ? height : int(fSpec.minHeight) + 1;
-		size->max_width = fixed || (fSpec.flags & B_NOT_H_RESIZABLE) != 0 ? width
-			: int(std::min(fSpec.maxWidth, 32767.0f)) + 1;
-		size->max_height = fixed || (fSpec.flags & B_NOT_V_RESIZABLE) != 0 ? height
-			: int(std::min(fSpec.maxHeight, 32767.0f)) + 1;
+		size->x = int(fSetup.frame.left);
+		size->y = int(fSetup.frame.top);
+		bool fixed = (fSetup.flags & B_NOT_RESIZABLE) != 0;
+		int width = int(fSetup.frame.Width()) + 1;
+		int height = int(fSetup.frame.Height()) + 1;
+		size->min_width = fixed ? width : int(fSetup.minWidth) + 1;
+		size->min_height = fixed ? height : int(fSetup.minHeight) + 1;
+		size->max_width = fixed || (fSetup.flags & B_NOT_H_RESIZABLE) != 0 ? width
+			: int(std::min(fSetup.maxWidth, 32767.0f)) + 1;
+		size->max_height = fixed || (fSetup.flags & B_NOT_V_RESIZABLE) != 0 ? height
+			: int(std::min(fSetup.maxHeight, 32767.0f)) + 1;
 		XSetWMNormalHints(x, fWindow, size);
 		XFree(size);
 	}
 	XWMHints* wm = XAllocWMHints();
 	if (wm != nullptr) {
 		wm->flags = InputHint;
-		wm->input = (fSpec.flags & B_AVOID_FOCUS) != 0 ? False : True;
+		wm->input = (fSetup.flags & B_AVOID_FOCUS) != 0 ? False : True;
 		XSetWMHints(x, fWindow, wm);
 		XFree(wm);
 	}
 
-	bool borderless = fSpec.look == B_NO_BORDER_WINDOW_LOOK
-		|| fSpec.look == B_BORDERED_WINDOW_LOOK || fSpec.look == B_MODAL_WINDOW_LOOK;
+	bool borderless = fSetup.look == B_NO_BORDER_WINDOW_LOOK
+		|| fSetup.look == B_BORDERED_WINDOW_LOOK || fSetup.look == B_MODAL_WINDOW_LOOK;
 	MotifHints motif = {};
 	motif.flags = 2;
 	motif.decorations = borderless ? 0 : 1;
@@ -144,10 +144,10 @@ void X11Window::_ApplyHints()
 		reinterpret_cast<unsigned char*>(&motif), 5);
 
 	const char* type = "_NET_WM_WINDOW_TYPE_NORMAL";
-	bool modal = fSpec.feel == B_MODAL_APP_WINDOW_FEEL || fSpec.feel == B_MODAL_ALL_WINDOW_FEEL
-		|| fSpec.feel == B_MODAL_SUBSET_WINDOW_FEEL;
-	bool floating = fSpec.feel == B_FLOATING_APP_WINDOW_FEEL
-		|| fSpec.feel == B_FLOATING_ALL_WINDOW_FEEL || fSpec.feel == B_FLOATING_SUBSET_WINDOW_FEEL;
+	bool modal = fSetup.feel == B_MODAL_APP_WINDOW_FEEL || fSetup.feel == B_MODAL_ALL_WINDOW_FEEL
+		|| fSetup.feel == B_MODAL_SUBSET_WINDOW_FEEL;
+	bool floating = fSetup.feel == B_FLOATING_APP_WINDOW_FEEL
+		|| fSetup.feel == B_FLOATING_ALL_WINDOW_FEEL || fSetup.feel == B_FLOATING_SUBSET_WINDOW_FEEL;
 	if (fOverride)
 		type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
 	else if (modal)
@@ -160,8 +160,8 @@ void X11Window::_ApplyHints()
 	XDeleteProperty(x, fWindow, fDisplay->GetAtom("_NET_WM_STATE"));
 	_SetState("_NET_WM_STATE_MODAL", modal);
 	_SetState("_NET_WM_STATE_ABOVE", floating && !fOverride);
-	_SetState("_NET_WM_STATE_BELOW", (fSpec.flags & B_AVOID_FRONT) != 0);
-	SetWorkspaces(fSpec.workspaces);
+	_SetState("_NET_WM_STATE_BELOW", (fSetup.flags & B_AVOID_FRONT) != 0);
+	SetWorkspaces(fSetup.workspaces);
 	XFlush(x);
 }
 
@@ -196,7 +196,7 @@ void X11Window::MoveTo(BPoint where)
 {
 	if (fDisplay->IsLost())
 		return;
-	fSpec.frame.OffsetTo(where);
+	fSetup.frame.OffsetTo(where);
 	SetOrigin(where);
 	XMoveWindow(fDisplay->XDisplay(), fWindow, int(where.x), int(where.y));
 	XFlush(fDisplay->XDisplay());
@@ -206,9 +206,9 @@ void X11Window::ResizeTo(float width, float height)
 {
 	if (fDisplay->IsLost())
 		return;
-	fSpec.frame.right = fSpec.frame.left + width;
-	fSpec.frame.bottom = fSpec.frame.top + height;
-	if ((fSpec.flags & B_NOT_RESIZABLE) != 0)
+	fSetup.frame.right = fSetup.frame.left + width;
+	fSetup.frame.bottom = fSetup.frame.top + height;
+	if ((fSetup.flags & B_NOT_RESIZABLE) != 0)
 		_ApplyHints();
 	XResizeWindow(fDisplay->XDisplay(), fWindow, unsigned(width) + 1, unsigned(height) + 1);
 	XFlush(fDisplay->XDisplay());
@@ -216,10 +216,10 @@ void X11Window::ResizeTo(float width, float height)
 
 void X11Window::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
 {
-	fSpec.minWidth = minWidth;
-	fSpec.maxWidth = maxWidth;
-	fSpec.minHeight = minHeight;
-	fSpec.maxHeight = maxHeight;
+	fSetup.minWidth = minWidth;
+	fSetup.maxWidth = maxWidth;
+	fSetup.minHeight = minHeight;
+	fSetup.maxHeight = maxHeight;
 	_ApplyHints();
 }
 
@@ -227,7 +227,7 @@ void X11Window::SetWorkspaces(uint32 workspaces)
 {
 	if (fDisplay->IsLost())
 		return;
-	fSpec.workspaces = workspaces;
+	fSetup.workspaces = workspaces;
 	long desktop = 0xFFFFFFFFL;
 	if (workspaces != B_ALL_WORKSPACES && workspaces != 0) {
 		desktop = 0;
@@ -241,9 +241,9 @@ void X11Window::SetWorkspaces(uint32 workspaces)
 
 void X11Window::SetLookAndFeel(window_look look, window_feel feel, uint32 flags)
 {
-	fSpec.look = look;
-	fSpec.feel = feel;
-	fSpec.flags = flags;
+	fSetup.look = look;
+	fSetup.feel = feel;
+	fSetup.flags = flags;
 	_ApplyHints();
 }
 

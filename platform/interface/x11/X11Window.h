@@ -14,7 +14,7 @@ class X11Display;
 // One BWindow on the X server.
 class X11Window : public HostWindow {
 public:
-	X11Window(X11Display* display, BWindow* window, const HostWindowSpec& spec);
+	X11Window(X11Display* display, BWindow* window, const HostWindowSetup& setup);
 	~X11Window() override;
 
 	void SetTitle(const char* title) override;
@@ -44,7 +44,7 @@ private:
 	BWindow* fOwner;
 	::Window fWindow;
 	GC fGC;
-	HostWindowSpec fSpec;
+	HostWindowSetup fSetup;
 	std::atomic<float> fOriginX;
 	std::atomic<float> fOriginY;
 	bool fOverride;
