@@ -17,6 +17,7 @@
 
 #include "BootNamespace.h"
 #include "Diagnostics.h"
+#include "HostPrograms.h"
 
 extern char** environ;
 
@@ -204,27 +205,11 @@ void Record(const char* name, const std::string& what)
 
 std::string FindPlayer()
 {
-	const char* path = getenv("PATH");
-	if (path == nullptr)
-		return "";
 	static const char* const kPlayers[] = {"paplay", "pw-play", "aplay"};
 	for (const char* player : kPlayers) {
-		std::string folders = path;
-		size_t start = 0;
-		while (start <= folders.size()) {
-			size_t colon = folders.find(':', start);
-			if (colon == std::string::npos)
-				colon = folders.size();
-			std::string folder = folders.substr(start, colon - start);
-			start = colon + 1;
-			if (folder.empty() || folder[0] != '/')
-				continue;
-			std::string candidate = folder + "/" + player;
-			struct stat info;
-			if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-				&& access(candidate.c_str(), X_OK) == 0)
-				return candidate;
-		}
+		std::string found = layer::FindHostProgram(player);
+		if (!found.empty())
+			return found;
 	}
 	return "";
 }
