@@ -44,6 +44,11 @@ PanelWindow::PanelWindow()
 	fTray->SetViewColor(tint_color(ui_color(B_MENU_BACKGROUND_COLOR), B_DARKEN_1_TINT));
 	AddChild(fTray);
 	_Layout();
+	_RestartPulses();
+}
+
+void PanelWindow::_RestartPulses()
+{
 	BMessage pulse(kMsgPulse);
 	fPulseRunner = std::make_unique<BMessageRunner>(BMessenger(this), &pulse, 1000000);
 }
@@ -107,6 +112,9 @@ status_t PanelWindow::AddReplicant(BMessage* archive, int32* id)
 	}
 	view->MoveTo(0, 0);
 	fTray->AddChild(view);
+	// A replicant that starts a runner of its own as it attaches ticks in step with the
+	// pulses from now on, so an idle panel wakes once a second rather than twice.
+	_RestartPulses();
 	_Layout();
 	Unlock();
 	if (id != nullptr)

@@ -49,6 +49,7 @@ private:
 	void _Pulse();
 	void _Drop(int32 id);
 	void _Layout();
+	void _RestartPulses();
 
 	mutable std::mutex fItemsLock;
 	std::vector<Item> fItems;

@@ -1,0 +1,107 @@
+// The cost of one replicant pulse with 100 alarms of the coming day in its list (none of
+// them due): the alarm walk and the clock check that every second brings.
+//   pulse_bench [alarms] [pulses]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DeskbarEventView.h"
+#include "Directory.h"
+#include "File.h"
+#include "InterfaceTesting.h"
+#include "LayerTesting.h"
+#include "List.h"
+#include "Message.h"
+#include "NodeInfo.h"
+#include "OS.h"
+#include "Window.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void WriteText(BNode& node, const char* name, const char* text)
+{
+	node.WriteAttr(name, B_STRING_TYPE, 0, text, strlen(text) + 1);
+}
+
+void WriteTime(BNode& node, const char* name, time_t t)
+{
+	int32 value = int32(t);
+	node.WriteAttr(name, B_TIME_TYPE, 0, &value, 4);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	int alarms = argc > 1 ? atoi(argv[1]) : 100;
+	int pulses = argc > 2 ? atoi(argv[2]) : 20000;
+	std::string root = (fs::temp_directory_path() / "orvane-pulse-XXXXXX").string();
+	if (mkdtemp(root.data()) == nullptr)
+		return 1;
+	layer::SetTimeZone("Europe/Berlin");
+	// Tuesday 2009-03-10 00:30: every alarm lies later today.
+	const time_t now = 1236641400;
+	layer::SetFixedClock(now);
+	layer::SetBootRoot(root.c_str());
+	layer::UseHeadlessDisplay();
+	create_directory("/boot/home/events", 0755);
+	for (int i = 0; i < alarms; i++) {
+		std::string path = "/boot/home/events/Event " + std::to_string(i);
+		BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+		BNodeInfo(&file).SetType("text/x-Orvane");
+		WriteText(file, "EVENT:Summary", path.c_str());
+		WriteText(file, "EVENT:Alarm", "PT5M");
+		// Spread over the day from 12:00 on, a minute apart.
+		WriteTime(file, "EVENT:tStart", now + 11 * 3600 + 30 * 60 + i * 60);
+	}
+
+	int result = 0;
+	{
+		DeskbarEventView maker(BRect(0, 0, 15, 14));
+		BMessage archive;
+		maker.Archive(&archive);
+		auto* window = new BWindow(BRect(0, 0, 30, 20), "host", B_NO_BORDER_WINDOW_LOOK,
+			B_NORMAL_WINDOW_FEEL, 0);
+		window->SetPulseRate(0);
+		auto* view = static_cast<DeskbarEventView*>(DeskbarEventView::Instantiate(&archive));
+		window->AddChild(view);
+		window->Show();
+		window->Lock();
+		int32 listed = view->fAlerts->CountItems();
+		std::vector<double> costs;
+		costs.reserve(size_t(pulses));
+		for (int i = 0; i < pulses; i++) {
+			layer::AdvanceClock(1000000);
+			// Rescans are measured by the scan benchmark; keep them out of this one.
+			view->fScanTicks = 0;
+			auto start = Clock::now();
+			view->Pulse();
+			costs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start)
+				.count());
+		}
+		window->Unlock();
+		std::sort(costs.begin(), costs.end());
+		double sum = 0;
+		for (double cost : costs)
+			sum += cost;
+		printf("pulse with %d alarms listed: mean %.2f us, median %.2f us, p99 %.2f us, "
+			"max %.2f us over %d pulses\n", int(listed), sum / double(costs.size()),
+			costs[costs.size() / 2], costs[costs.size() * 99 / 100], costs.back(), pulses);
+		if (listed != alarms) {
+			fprintf(stderr, "expected %d alarms in the list, found %d\n", alarms, int(listed));
+			result = 1;
+		}
+		window->Lock();
+		window->Quit();
+	}
+	fs::remove_all(root);
+	return result;
+}
