@@ -37,6 +37,10 @@ EventXWindow::EventXWindow(BRect frame, BMessenger* target, Prefs* prefs)
 
 	fMenuView = new EventLView(BRect(10, 4, 30, 24), "inWin");
 	fBackView->AddChild(fMenuView);
+	if (fMenuView->PopUp() != nullptr) {
+		if (BMenuItem* noise = fMenuView->PopUp()->FindItem(kMsgNoise))
+			noise->SetMarked(fWinPrefs->fUseSound);
+	}
 
 	BRect bounds = fBackView->Bounds();
 	auto* quit = new BButton(BRect(bounds.right - 80, 4, bounds.right - 10, 18), "quit", "Quit",
