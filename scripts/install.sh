@@ -10,3 +10,15 @@ if [ ! -x "$build/bin/orv-register" ]; then
   exit 1
 fi
 cmake --install "$build" --component orv
+# The panel and Tesvar share the layer as one library; the panel's replicants read their
+# language files beside the panel, which is the application they run in.
+system=$("$build/bin/orv-register" --host-path /boot/system)
+apps=$("$build/bin/orv-register" --host-path /boot/apps/Orvane)
+if [ -f "$build/lib/liborv_layer.so" ]; then
+  mkdir -p "$system/lib"
+  cp "$build/lib/liborv_layer.so" "$system/lib/liborv_layer.so.new"
+  mv "$system/lib/liborv_layer.so.new" "$system/lib/liborv_layer.so"
+fi
+if [ -d "$apps/Dictionaries" ] && [ ! -e "$system/Dictionaries" ]; then
+  ln -s "$apps/Dictionaries" "$system/Dictionaries"
+fi
