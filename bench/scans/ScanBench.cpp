@@ -131,6 +131,13 @@ int main(int argc, char** argv)
 		firstWrites, first.listed, first.oops);
 	fflush(stdout);
 
+	// A third argument repeats the rescan that many times more, for a profiler.
+	const int extra = argc > 3 ? atoi(argv[3]) : 0;
+	for (int i = extra; i > 0; i--)
+		RunScan();
+	if (extra > 0)
+		printf("%d more rescans: %ld attribute writes\n", extra, changes());
+
 	std::vector<double> times;
 	long steadyWrites = 0;
 	for (int round = 0; round < 5; round++) {

@@ -117,26 +117,26 @@ status_t AttributeStore::WriteValue(const std::string& path, const std::string& 
 
 status_t AttributeStore::RemoveValue(const std::string& path, const std::string& name)
 {
-	std::shared_ptr<IndexStore> store = IndexStore::Boot();
-	status_t status = B_UNSUPPORTED;
-	std::string host = layer::HostPath(path);
-	bool spilled = false;
 	if (!FallbackForced()) {
-		type_code type;
-		off_t size;
-		spilled = HostAttributes::Stat(host, name, &type, &size) == B_OK && type == kSpilledType;
-		status = HostAttributes::Remove(host, name);
+		// One host call: a missing attribute (the common case for icons) costs nothing more.
+		status_t status = HostAttributes::Remove(layer::HostPath(path), name);
+		if (status != B_UNSUPPORTED) {
+			if (status != B_OK)
+				return status;
+			std::shared_ptr<IndexStore> store = IndexStore::Boot();
+			if (!store)
+				return B_OK;
+			// The file may have held a stand-in: its value in our store goes too, and that
+			// call brings the index up to date; otherwise the index is told alone.
+			if (store->FallbackRemove(path, name) != B_OK && IndexStore::OnBootVolume(path))
+				store->NoteAttribute(path, name);
+			return B_OK;
+		}
 	}
-	if (status == B_OK && spilled && store)
-		store->FallbackRemove(path, name);
-	if (status == B_UNSUPPORTED) {
-		if (!store)
-			return B_UNSUPPORTED;
-		return store->FallbackRemove(path, name);
-	}
-	if (status == B_OK && store && IndexStore::OnBootVolume(path))
-		store->NoteAttribute(path, name);
-	return status;
+	std::shared_ptr<IndexStore> store = IndexStore::Boot();
+	if (!store)
+		return B_UNSUPPORTED;
+	return store->FallbackRemove(path, name);
 }
 
 status_t AttributeStore::List(const std::string& path, std::vector<std::string>* names)

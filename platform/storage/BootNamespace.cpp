@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include "LayerTesting.h"
@@ -24,7 +25,7 @@ struct DefaultRoots {
 std::mutex sLock;
 std::string sKey;
 bool sHaveRoots = false;
-DefaultRoots sRoots;
+std::shared_ptr<const DefaultRoots> sRoots;
 
 std::string Env(const char* name)
 {
@@ -101,12 +102,13 @@ DefaultRoots ComputeRoots()
 	return roots;
 }
 
-DefaultRoots Roots()
+// Shared, so that a mapping costs no copy of the folders' names.
+std::shared_ptr<const DefaultRoots> Roots()
 {
 	std::string key = Env("HOME") + '\n' + Env("XDG_CONFIG_HOME") + '\n' + Env("XDG_RUNTIME_DIR");
 	std::lock_guard<std::mutex> guard(sLock);
 	if (!sHaveRoots || key != sKey) {
-		sRoots = ComputeRoots();
+		sRoots = std::make_shared<const DefaultRoots>(ComputeRoots());
 		sKey = key;
 		sHaveRoots = true;
 	}
@@ -137,12 +139,13 @@ std::string ComputeHermeticRoot(const char* raw)
 }
 
 // Every attribute call maps a path, so the normalised root is kept per thread for as long
-// as BOOT_ROOT keeps its value.
-std::string HermeticRoot()
+// as BOOT_ROOT keeps its value. Empty when there is none.
+const std::string& HermeticRoot()
 {
+	static const std::string kNone;
 	const char* raw = getenv("BOOT_ROOT");
 	if (raw == nullptr || *raw == '\0')
-		return "";
+		return kNone;
 	thread_local std::string sRaw;
 	thread_local std::string sRoot;
 	if (raw[0] != '/' || sRaw != raw) {
@@ -178,55 +181,69 @@ std::string HostPath(const std::string& platformPath)
 {
 	if (platformPath.empty() || platformPath[0] != '/')
 		return platformPath;
-	std::string path = storage::NormalizePath(platformPath);
-	std::string rest;
+	if (!storage::IsNormalPath(platformPath))
+		return HostPath(storage::NormalizePath(platformPath));
 	// The platform also reaches its system folder as /system.
-	if (StripPrefix(path, "/system", &rest))
-		path = "/boot/system" + rest;
-	if (!StripPrefix(path, "/boot", &rest))
-		return path;
-	std::string root = HermeticRoot();
-	if (!root.empty())
-		return Under(root, rest);
+	if (storage::IsWithin(platformPath, "/system"))
+		return HostPath("/boot/system" + platformPath.substr(7));
+	if (!storage::IsWithin(platformPath, "/boot"))
+		return platformPath;
+	const std::string& root = HermeticRoot();
+	if (!root.empty()) {
+		// The common case, built with one allocation.
+		if (root == "/")
+			return platformPath.size() == 5 ? root : platformPath.substr(5);
+		std::string host;
+		host.reserve(root.size() + platformPath.size() - 5);
+		host.append(root).append(platformPath, 5, std::string::npos);
+		return host;
+	}
 
-	DefaultRoots roots = Roots();
+	const std::string& path = platformPath;
+	std::string rest;
+	std::shared_ptr<const DefaultRoots> roots = Roots();
 	const std::pair<const char*, const std::string*> table[] = {
-		{"/boot/home/config/settings", &roots.settings},
-		{"/boot/home", &roots.home},
-		{"/boot/var", &roots.var},
-		{"/boot/system", &roots.system},
-		{"/boot/apps", &roots.apps},
+		{"/boot/home/config/settings", &roots->settings},
+		{"/boot/home", &roots->home},
+		{"/boot/var", &roots->var},
+		{"/boot/system", &roots->system},
+		{"/boot/apps", &roots->apps},
 	};
 	for (const auto& [prefix, target] : table) {
 		if (StripPrefix(path, prefix, &rest))
 			return Under(*target, rest);
 	}
 	StripPrefix(path, "/boot", &rest);
-	return Under(roots.rest, rest);
+	return Under(roots->rest, rest);
 }
 
 bool PlatformPath(const std::string& hostPath, std::string* platformPath)
 {
 	if (hostPath.empty() || hostPath[0] != '/')
 		return false;
-	std::string path = storage::NormalizePath(hostPath);
-	std::string rest;
-	std::string root = HermeticRoot();
+	if (!storage::IsNormalPath(hostPath))
+		return PlatformPath(storage::NormalizePath(hostPath), platformPath);
+	const std::string& path = hostPath;
+	const std::string& root = HermeticRoot();
 	if (!root.empty()) {
-		if (!StripPrefix(path, root, &rest))
+		if (!storage::IsWithin(path, root))
 			return false;
-		*platformPath = "/boot" + rest;
+		if (root == "/")
+			*platformPath = path == "/" ? std::string("/boot") : "/boot" + path;
+		else
+			platformPath->assign("/boot").append(path, root.size(), std::string::npos);
 		return true;
 	}
 
-	DefaultRoots roots = Roots();
+	std::string rest;
+	std::shared_ptr<const DefaultRoots> roots = Roots();
 	const std::pair<const std::string*, const char*> table[] = {
-		{&roots.settings, "/boot/home/config/settings"},
-		{&roots.home, "/boot/home"},
-		{&roots.var, "/boot/var"},
-		{&roots.system, "/boot/system"},
-		{&roots.apps, "/boot/apps"},
-		{&roots.rest, "/boot"},
+		{&roots->settings, "/boot/home/config/settings"},
+		{&roots->home, "/boot/home"},
+		{&roots->var, "/boot/var"},
+		{&roots->system, "/boot/system"},
+		{&roots->apps, "/boot/apps"},
+		{&roots->rest, "/boot"},
 	};
 	// The most specific mapping wins; a name that does not lead back here is not one.
 	size_t best = 0;

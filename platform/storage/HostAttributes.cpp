@@ -128,9 +128,34 @@ status_t HostAttributes::Remove(const std::string& hostPath, const std::string& 
 	return B_OK;
 }
 
+namespace {
+
+void SplitNames(const char* buffer, size_t length, std::vector<std::string>* names)
+{
+	size_t i = 0;
+	while (i < length) {
+		const char* entry = buffer + i;
+		size_t size = strnlen(entry, length - i);
+		if (size >= sizeof(kPrefix) - 1 && memcmp(entry, kPrefix, sizeof(kPrefix) - 1) == 0)
+			names->emplace_back(entry + sizeof(kPrefix) - 1, size - (sizeof(kPrefix) - 1));
+		i += size + 1;
+	}
+}
+
+}  // namespace
+
 status_t HostAttributes::List(const std::string& hostPath, std::vector<std::string>* names)
 {
 	names->clear();
+	// Most files' names fit here, so one host call lists them.
+	char small[1024];
+	ssize_t first = listxattr(hostPath.c_str(), small, sizeof(small));
+	if (first >= 0) {
+		SplitNames(small, size_t(first), names);
+		return B_OK;
+	}
+	if (errno != ERANGE)
+		return FromErrno(errno);
 	std::string buffer;
 	for (int attempt = 0; attempt < 8; attempt++) {
 		ssize_t size = listxattr(hostPath.c_str(), nullptr, 0);
@@ -142,17 +167,7 @@ status_t HostAttributes::List(const std::string& hostPath, std::vector<std::stri
 			continue;
 		if (length < 0)
 			return FromErrno(errno);
-		buffer.resize(size_t(length));
-		size_t i = 0;
-		while (i < buffer.size()) {
-			size_t end = buffer.find('\0', i);
-			if (end == std::string::npos)
-				end = buffer.size();
-			std::string entry = buffer.substr(i, end - i);
-			if (entry.compare(0, sizeof(kPrefix) - 1, kPrefix) == 0)
-				names->push_back(entry.substr(sizeof(kPrefix) - 1));
-			i = end + 1;
-		}
+		SplitNames(buffer.data(), size_t(length), names);
 		return B_OK;
 	}
 	return B_BUSY;

@@ -8,9 +8,7 @@
 
 namespace storage {
 
-namespace {
-
-bool IsNormal(const std::string& path)
+bool IsNormalPath(const std::string& path)
 {
 	if (path.empty() || path[0] != '/')
 		return false;
@@ -36,11 +34,9 @@ bool IsNormal(const std::string& path)
 	return true;
 }
 
-}  // namespace
-
 std::string NormalizePath(const std::string& absolute)
 {
-	if (IsNormal(absolute))
+	if (IsNormalPath(absolute))
 		return absolute;
 	std::vector<std::string> parts;
 	size_t i = 0;

@@ -10,6 +10,8 @@ namespace storage {
 
 // Folds "." and "..", doubled and trailing slashes of an absolute path ("/.." is "/").
 std::string NormalizePath(const std::string& absolute);
+// True when NormalizePath would return `path` unchanged.
+bool IsNormalPath(const std::string& path);
 
 // An absolute, normalised, canonical platform path for `path` (a platform path, a host path
 // or a path relative to the working folder). B_BAD_VALUE for null or empty input.

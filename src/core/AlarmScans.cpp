@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +131,30 @@ bool Judge(const BNode& node, const char* path, int styleForStart, Judgement* re
 	return true;
 }
 
+const char* const kStateTexts[4] = {"idle", "wait", "next", "OOPS"};
+
+// True when SetWatcherState would change nothing for a state other than OOPS: the stored
+// text already reads the state and neither icon is there. One listing of the names
+// replaces the two removals of icons that are not there.
+bool StateStands(BNode& node, long state)
+{
+	if (state < 0 || state > 2)
+		return false;
+	bool warn = false;
+	char name[B_ATTR_NAME_LENGTH];
+	while (node.GetNextAttrName(name) == B_OK) {
+		if (strcmp(name, "BEOS:L:STD_ICON") == 0 || strcmp(name, "BEOS:M:STD_ICON") == 0)
+			return false;
+		warn = warn || strcmp(name, E_WARN) == 0;
+	}
+	if (!warn)
+		return false;
+	// The very read and test SetWatcherState makes before it rewrites the text.
+	char current[5] = {};
+	return node.ReadAttr(E_WARN, B_STRING_TYPE, 0, current, 4) == 4
+		&& strncmp(current, kStateTexts[state], 4) == 0;
+}
+
 // Judges every event and writes its state back.
 std::vector<Judgement> JudgeAll(const std::vector<std::string>& paths, int styleForStart)
 {
@@ -139,7 +164,8 @@ std::vector<Judgement> JudgeAll(const std::vector<std::string>& paths, int style
 		BNode node(path);
 		if (node.InitCheck() != B_OK)
 			return;
-		if (Judge(node, path, styleForStart, &judgements[index]))
+		if (Judge(node, path, styleForStart, &judgements[index])
+			&& !StateStands(node, judgements[index].state))
 			SetWatcherState(&node, judgements[index].state);
 	});
 	return judgements;

@@ -12,6 +12,7 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
+#include "LayerTesting.h"
 #include "Node.h"
 #include "Query.h"
 #include "Volume.h"
@@ -276,6 +277,40 @@ TEST_P(AttributeTest, ValuesLargerThanTheFileSystemsAttributeSpace)
 		description.data(), description.size()));
 	ASSERT_EQ(B_OK, fNode.RemoveAttr("EVENT:Description"));
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.GetAttrInfo("EVENT:Description", &info));
+}
+
+TEST_P(AttributeTest, RemovingDropsASpilledValueAndAMissingOneChangesNothing)
+{
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Description", B_STRING_TYPE, 0));
+	std::string description(20000, 'd');
+	description.push_back('\0');
+	ASSERT_EQ(ssize_t(description.size()), fNode.WriteAttr("EVENT:Description", B_STRING_TYPE, 0,
+		description.data(), description.size()));
+
+	uint64 before = layer::AttributeChangeCount();
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.RemoveAttr("BEOS:L:STD_ICON"));
+	EXPECT_EQ(before, layer::AttributeChangeCount());
+
+	ASSERT_EQ(B_OK, fNode.RemoveAttr("EVENT:Description"));
+	EXPECT_EQ(before + 1, layer::AttributeChangeCount());
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, fNode.RemoveAttr("EVENT:Description"));
+	BVolume volume;
+	BVolumeRoster().GetBootVolume(&volume);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("EVENT:Description=*");
+	ASSERT_EQ(B_OK, query.Fetch());
+	entry_ref ref;
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, query.GetNextRef(&ref));
+	if (GetParam())
+		return;
+	// A stand-in put back by another tool finds no value left behind in the layer's store.
+	const char standIn[4] = {0, 'o', 'v', 'f'};
+	ASSERT_EQ(0, setxattr(layer::HostPath("/boot/home/events/Dentist").c_str(),
+		"user.EVENT:Description", standIn, sizeof(standIn), 0));
+	char buffer[8];
+	EXPECT_EQ(B_ENTRY_NOT_FOUND,
+		fNode.ReadAttr("EVENT:Description", B_STRING_TYPE, 0, buffer, sizeof(buffer)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, AttributeTest, testing::Values(false, true),
