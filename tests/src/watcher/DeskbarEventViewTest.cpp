@@ -8,6 +8,9 @@
 #include "BootScript.h"
 #include "WatcherState.h"
 #include "Prefs.h"
+#include "ZTLabel.h"
+#include "File.h"
+#include <cstring>
 #include "ReplicantTestSupport.h"
 #include "TestEnv.h"
 
@@ -444,6 +447,40 @@ TEST_F(ReplicantTest, WithoutTheBlockTheBootScriptItemIsOffAndSwitchingItOnAddsT
 	EXPECT_NE(script.find(kBootLaunchOn), std::string::npos) << script;
 	EXPECT_NE(script.find(kBootMarker), std::string::npos);
 	WithView([&](DeskbarEventView* view) { EXPECT_TRUE(item(view)->IsMarked()); });
+}
+
+TEST_F(ReplicantTest, ALanguageChangeRelabelsTheMenu)
+{
+	Host();
+	std::string german = "/boot/home/Orvane.deDE";
+	BFile file(german.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+	const char text[] = "\"New Event\"\t\"Neuer Termin\"\n\"open on Workspace\"\t\"Arbeitsfl\xc3\xa4" "che\"\n";
+	file.Write(text, sizeof(text) - 1);
+	WithView([&](DeskbarEventView* view) {
+		ZTLabel::getZTLabel("Orvane")->LoadLangFile(german.c_str());
+		BMessage changed('_BLC');
+		view->MessageReceived(&changed);
+		EXPECT_STREQ(view->PopUp()->ItemAt(0)->Label(), "Neuer Termin");
+		EXPECT_STREQ(view->PopUp()->ItemAt(10)->Label(), "Arbeitsfl\xc3\xa4" "che");
+		EXPECT_STREQ(view->PopUp()->ItemAt(2)->Label(), "Countdown");
+	});
+}
+
+TEST_F(ReplicantTest, TheToolWindowOpensOnceAndIsForgottenWhenItCloses)
+{
+	Host();
+	Deliver('EvTW');
+	BWindow* tool = layer::WaitForWindow("Event-DaemonWin");
+	ASSERT_NE(tool, nullptr);
+	Deliver('EvTW');
+	int32 count = 0;
+	for (int32 i = 0; i < fApp->CountWindows(); i++)
+		count += strcmp(fApp->WindowAt(i)->Title(), "Event-DaemonWin") == 0 ? 1 : 0;
+	EXPECT_EQ(count, 1);
+	tool->PostMessage(B_QUIT_REQUESTED);
+	ASSERT_TRUE(layer::WaitForWindowGone(tool));
+	layer::SyncWindow(fWindow);
+	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fToolWin, nullptr); });
 }
 
 TEST_F(ReplicantTest, APrimaryClickOpensTheEventsFolder)
