@@ -22,6 +22,8 @@ EventXWindow::EventXWindow(BRect frame, BMessenger* target, Prefs* prefs)
 	fMenuView(nullptr)
 {
 	SetSizeLimits(345, 600, 80, 215);
+	// Nothing pulses in this mode.
+	SetPulseRate(0);
 	fLangMenu = std::make_unique<ZTLangMenu>("Language", "Orvane");
 	fLangMenu->MirrorThisList(eLabel);
 	if (fLangMenu->InitWithLng.Length() > 6)

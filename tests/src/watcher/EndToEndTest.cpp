@@ -14,6 +14,7 @@
 #include "OS.h"
 #include "PanelTestSupport.h"
 #include "Path.h"
+#include "Prefs.h"
 #include "WatcherTestSupport.h"
 #include "Window.h"
 
@@ -127,6 +128,19 @@ TEST_F(EndToEndTest, TesvarIsRemindedOfAnEventInstalledInThePanelAndRemovedAgain
 	ASSERT_TRUE(watcher_test::ReadTimeSetting("last_shutdown", &shutdown));
 	EXPECT_EQ(shutdown, int32(orv_test::LocalTime(2009, 3, 10, 9, 1, 30)));
 	EXPECT_TRUE(panel.Running());
+}
+
+TEST_F(EndToEndTest, ThePanelEndsCleanlyWithTheReplicantAndItSavesItsPreferences)
+{
+	Panel panel;
+	ASSERT_TRUE(panel.Ready());
+	panel_test::Child tesvar(panel_test::Program("Tesvar"));
+	ASSERT_EQ(tesvar.Wait(), 0);
+	ASSERT_EQ(panel_test::PostToItem("Tesvar", BMessage('Esnd')), B_OK);
+	ASSERT_EQ(BMessenger(deskbar::kPanelSignature).SendMessage(B_QUIT_REQUESTED), B_OK);
+	EXPECT_EQ(panel.Wait(), 0) << panel.Errors();
+	Prefs prefs;
+	EXPECT_FALSE(prefs.fUseSound);
 }
 
 TEST_F(EndToEndTest, ASecondStartSaysOopsIsRunningAndLeavesOneItem)
