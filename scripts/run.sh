@@ -30,6 +30,11 @@ if [ -x "$panel" ]; then
     echo "already running: $panel"
   else
     start "$panel"
+    # Tesvar looks for the panel once, at its start: give the panel a moment to come up.
+    for _ in $(seq 50); do
+      "$panel" --running && break
+      sleep 0.2
+    done
     [ -x "$tesvar" ] && start "$tesvar"
   fi
   started=1

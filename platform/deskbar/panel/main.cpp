@@ -1,8 +1,15 @@
+#include <cstring>
+
+#include "Deskbar.h"
 #include "PanelApp.h"
 
 // The panel: hosts the replicants that programs hand it through BDeskbar.
-int main()
+//   Deskbar             runs the panel (a second start leaves the running one)
+//   Deskbar --running   exits with 0 when a panel runs and answers, 1 otherwise
+int main(int argc, char** argv)
 {
+	if (argc == 2 && strcmp(argv[1], "--running") == 0)
+		return BDeskbar().IsRunning() ? 0 : 1;
 	PanelApp app;
 	app.Run();
 	return 0;

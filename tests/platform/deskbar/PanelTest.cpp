@@ -236,3 +236,14 @@ TEST_F(PanelTest, ASecondPanelHandsOverAndEnds)
 	EXPECT_TRUE(panel.Running());
 	EXPECT_EQ(deskbar.CountItems(), 1u);
 }
+
+TEST_F(PanelTest, TheProgramTellsWhetherAPanelRuns)
+{
+	panel_test::Child before(panel_test::Program("Deskbar"), {"--running"});
+	EXPECT_EQ(before.Wait(), 1);
+	Panel panel;
+	ASSERT_TRUE(panel.Ready());
+	panel_test::Child after(panel_test::Program("Deskbar"), {"--running"});
+	EXPECT_EQ(after.Wait(), 0);
+	EXPECT_TRUE(panel.Running());
+}
