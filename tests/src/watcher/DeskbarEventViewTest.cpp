@@ -244,6 +244,29 @@ TEST_F(ReplicantTest, AtMidnightTheCounterRestartsAndTheListIsRebuilt)
 	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 }
 
+TEST_F(ReplicantTest, ASuspendAcrossMidnightRebuildsTheListForTheNewDay)
+{
+	SetClock(23, 50, 0);
+	std::string late = AlarmAt("Late", 23, 55);
+	std::string morning = MakeEvent({.name = "Morning", .alarm = "PT5M",
+		.start = LocalTime(2009, 3, 11, 2, 5)});
+	Host();
+	ASSERT_EQ(CountAlerts(), 2);
+	Tick();
+	// Two hours asleep: 01:50:02 on the 11th.
+	layer::AdvanceClock(7200LL * 1000000);
+	Tick();
+	EXPECT_EQ(DaySecs(), 1u * 3600 + 50 * 60 + 2);
+	EXPECT_EQ(ReadWarn(late), "OOPS");
+	EXPECT_EQ(ReadWarn(morning), "wait");
+	EXPECT_EQ(CountAlerts(), 1);
+	EXPECT_TRUE(CountHas(true));
+	Tick(597);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	Tick();
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+}
+
 TEST_F(ReplicantTest, ThePeriodicRescanPicksUpNewEventsEvery150Seconds)
 {
 	Host();

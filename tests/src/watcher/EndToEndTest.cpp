@@ -7,6 +7,7 @@
 #include "Button.h"
 #include "TextView.h"
 #include "Deskbar.h"
+#include "Errors.h"
 #include "EventFiles.h"
 #include "EventX_App.h"
 #include "InterfaceTesting.h"
@@ -170,8 +171,13 @@ TEST_F(EndToEndTest, WithoutThePanelTesvarKeepsItsOwnWindowAndInstallsItselfWhen
 	layer::UseHeadlessDisplay();
 	auto* app = new EventX_App;
 	// The refusal is told, without waiting.
-	BWindow* error = layer::WaitForWindow("", 10000000);
+	auto* error = dynamic_cast<BAlert*>(layer::WaitForWindow("", 10000000));
 	ASSERT_NE(error, nullptr);
+	if (error->Lock()) {
+		EXPECT_STREQ(error->TextView()->Text(), strerror_b(B_BAD_PORT_ID));
+		EXPECT_EQ(error->Type(), B_INFO_ALERT);
+		error->Unlock();
+	}
 	BWindow* own = layer::WaitForWindow("Event-DaemonWin", 10000000);
 	ASSERT_NE(own, nullptr);
 	if (own->Lock()) {
