@@ -217,7 +217,7 @@ int main(int argc, char** argv)
 	printf("\n%-58s %10s %8s\n", "", "time", "matches");
 	printf("%-58s %8.1f ms %8zu\n", "query BEOS:TYPE=='text/x-Orvane' (index)", queryTime * 1e3,
 		byType);
-	printf("%-58s %8.1f ms\n", "  of which Fetch (index rows, and checks on 4 threads)",
+	printf("%-58s %8.1f ms\n", "  of which Fetch (index rows, and checks on a few threads)",
 		fetchTime * 1e3);
 	printf("%-58s %8.1f ms %8zu\n", "the same query checked on one thread", singleTime * 1e3,
 		bySingle);

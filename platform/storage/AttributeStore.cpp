@@ -37,8 +37,15 @@ status_t AttributeStore::CheckName(const char* name)
 status_t AttributeStore::Read(const std::string& path, const std::string& name,
 	type_code* type, std::string* value)
 {
+	return Read(path, FallbackForced() ? std::string() : layer::HostPath(path), name, type,
+		value);
+}
+
+status_t AttributeStore::Read(const std::string& path, const std::string& hostPath,
+	const std::string& name, type_code* type, std::string* value)
+{
 	if (!FallbackForced()) {
-		status_t status = HostAttributes::Get(layer::HostPath(path), name, type, value);
+		status_t status = HostAttributes::Get(hostPath, name, type, value);
 		if (status != B_UNSUPPORTED && (status != B_OK || *type != kSpilledType))
 			return status;
 	}

@@ -15,6 +15,9 @@ public:
 
 	static status_t Read(const std::string& path, const std::string& name, type_code* type,
 		std::string* value);
+	// The same with the file's host path already mapped, for callers that read many.
+	static status_t Read(const std::string& path, const std::string& hostPath,
+		const std::string& name, type_code* type, std::string* value);
 	static status_t Stat(const std::string& path, const std::string& name, type_code* type,
 		off_t* size);
 	static status_t Write(const std::string& path, const std::string& name, type_code type,

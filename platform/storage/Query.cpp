@@ -108,11 +108,12 @@ status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan)
 }
 
 // The file's own value of an attribute, or of its name, size or modification time.
-bool ReadValue(const std::string& path, const std::string& attr, IndexedValue* value)
+bool ReadValue(const std::string& path, const std::string& host, const std::string& attr,
+	IndexedValue* value)
 {
 	if (attr == "name" || attr == "size" || attr == "last_modified") {
 		struct stat st;
-		if (lstat(layer::HostPath(path).c_str(), &st) != 0)
+		if (lstat(host.c_str(), &st) != 0)
 			return false;
 		if (attr == "name") {
 			value->type = B_STRING_TYPE;
@@ -127,7 +128,7 @@ bool ReadValue(const std::string& path, const std::string& attr, IndexedValue* v
 	}
 	type_code type;
 	std::string bytes;
-	if (AttributeStore::Read(path, attr, &type, &bytes) != B_OK)
+	if (AttributeStore::Read(path, host, attr, &type, &bytes) != B_OK)
 		return false;
 	*value = IndexStore::ValueOf(type, bytes);
 	return true;
@@ -146,7 +147,7 @@ struct BQuery::Results {
 	void CheckAll()
 	{
 		size_t count = candidates.size();
-		unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+		unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
 		// ORVANE_QUERY_THREADS=1 checks on the calling thread only (for measurements).
 		if (const char* setting = getenv("ORVANE_QUERY_THREADS"))
 			threads = unsigned(std::clamp(atoi(setting), 1, 16));
@@ -178,6 +179,8 @@ struct BQuery::Results {
 	{
 		// Each attribute is read once per file however often the predicate names it.
 		std::vector<std::pair<std::string, std::unique_ptr<IndexedValue>>> seen;
+		// Mapped once for all of the file's attributes.
+		const std::string host = layer::HostPath(path);
 		return Predicate::Evaluate(*root, [&](const std::string& attr, IndexedValue* value) {
 			for (const auto& [name, known] : seen) {
 				if (name == attr) {
@@ -188,7 +191,7 @@ struct BQuery::Results {
 				}
 			}
 			std::unique_ptr<IndexedValue> read = std::make_unique<IndexedValue>();
-			bool found = ReadValue(path, attr, read.get());
+			bool found = ReadValue(path, host, attr, read.get());
 			if (found)
 				*value = *read;
 			seen.emplace_back(attr, found ? std::move(read) : nullptr);
