@@ -48,13 +48,16 @@ constexpr uint32 kDaySeconds = 86400;
 // A pulse that finds its counter this far from the clock resynchronises.
 constexpr int64 kMaxDrift = 2;
 
+// The file manager as the alarm starts it: the platform's system folder by its short name.
+const char* const kAlarmTrackerPath = "/system/Tracker";
+
 // Starts the file manager with one path, as a process of its own.
-void OpenInFileManager(const char* path)
+void OpenInFileManager(const char* path, const char* tracker = kTrackerPath)
 {
-	entry_ref tracker;
-	tracker.SetPath(kTrackerPath);
+	entry_ref executable;
+	executable.SetPath(tracker);
 	const char* args[] = {path};
-	status_t status = be_roster->Launch(&tracker, 1, args);
+	status_t status = be_roster->Launch(&executable, 1, args);
 	diag_printf("dpv Tracker '%s': %s\n", path, strerror_b(status));
 }
 
@@ -289,7 +292,7 @@ void DeskbarEventView::Pulse()
 			continue;
 		BPath path;
 		if (alarm->ent != nullptr && alarm->ent->GetPath(&path) == B_OK)
-			OpenInFileManager(path.Path());
+			OpenInFileManager(path.Path(), kAlarmTrackerPath);
 		alarm->execSec -= 5;
 		if (fWatchPrefs->fUseSound)
 			system_beep(kAlarmBeepEvent);
