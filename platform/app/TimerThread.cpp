@@ -109,6 +109,10 @@ status_t TimerThread::GetInfo(const std::shared_ptr<RunnerEntry>& entry, bigtime
 	return B_OK;
 }
 
+namespace {
+constexpr bigtime_t kGroupingSlack = 5000;
+}
+
 void TimerThread::_Run()
 {
 	while (true) {
@@ -121,9 +125,14 @@ void TimerThread::_Run()
 		std::vector<Due> due;
 		bigtime_t now = system_time();
 		bigtime_t soonest = INT64_MAX;
+		// On the real clock, runners falling due within a few milliseconds of each other fire
+		// in one wake-up, so an idle program wakes once a second rather than once per runner.
+		const bigtime_t slack = ClockIsFixed() ? 0 : kGroupingSlack;
 		for (auto& entry : fEntries) {
 			int32 caught = 0;
-			while (entry->active && entry->next <= now) {
+			// Never more than a tenth of a period early, so fast runners keep their pace.
+			const bigtime_t grace = std::min(slack, entry->interval / 10);
+			while (entry->active && entry->next <= now + grace) {
 				if (caught++ >= kMaxCatchUp) {
 					entry->next = now + entry->interval;
 					break;

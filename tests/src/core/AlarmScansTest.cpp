@@ -158,6 +158,22 @@ TEST(AlarmScans, OddFilesAreSkippedWithoutStoppingTheScan)
 	EXPECT_EQ(ReadWarn("/boot/system/events/G outside home"), "");
 }
 
+TEST(AlarmScans, AStandingStateStillLosesAStrayIcon)
+{
+	const time_t now = real_time_clock();
+	std::string path = MakeEvent({.name = "Call", .start = now + 1800, .warn = "wait"});
+	{
+		BNode node(path.c_str());
+		const uint8 pixels[16 * 16] = {};
+		node.WriteAttr("BEOS:M:STD_ICON", B_MINI_ICON_TYPE, 0, pixels, sizeof(pixels));
+	}
+	EventList alerts;
+	AllEventInAlert(&alerts.list, false, true);
+	EXPECT_EQ(ReadWarn(path), "wait");
+	EXPECT_FALSE(orv_test::HasAttr(path, "BEOS:M:STD_ICON"));
+	EXPECT_EQ(alerts.Count(), 1);
+}
+
 // A second process runs this to scan alongside the test below.
 TEST(AlarmScans, ConcurrentScanChild)
 {

@@ -10,6 +10,7 @@
 #include "Looper.h"
 #include "MenuItem.h"
 #include "PopUpMenu.h"
+#include "Messenger.h"
 #include "Prefs.h"
 #include "WatcherTestSupport.h"
 
@@ -120,6 +121,9 @@ TEST_F(EventXWindowTest, QuitAndRemovePassTheMessageOnAndTheCloseTellsTheOpener)
 	EventXWindow* window = Open();
 	window->PostMessage('Evqt');
 	ASSERT_TRUE(layer::WaitForWindowGone(window));
+	// A round trip behind the window's messages: the opener has handled them when it returns.
+	BMessage sync('sync'), reply;
+	BMessenger(fOpener).SendMessage(&sync, &reply);
 	ASSERT_TRUE(fOpener->Lock());
 	std::vector<uint32> received = fOpener->fReceived;
 	fOpener->Unlock();
