@@ -41,12 +41,21 @@ protected:
 	bool IsTracking() const { return fTracking; }
 	void SetTracking(bool tracking) { fTracking = tracking; }
 
+	// A press that acts when released inside the control (check boxes, radio buttons): begun
+	// on the mouse down (false when disabled), followed while the pointer moves, ended on the
+	// release (true when released inside). Each redraws the control when its look changes.
+	bool BeginPress();
+	void FollowPress(BPoint where);
+	bool EndPress(BPoint where);
+	bool IsPressedInside() const { return fTracking && fPressInside; }
+
 private:
 	std::string fLabel;
 	bool fHasLabel = false;
 	int32 fValue = 0;
 	bool fEnabled = true;
 	bool fTracking = false;
+	bool fPressInside = false;
 };
 
 #endif

@@ -21,9 +21,6 @@ public:
 	void KeyDown(const char* bytes, int32 numBytes) override;
 	void GetPreferredSize(float* width, float* height) override;
 	void SetValue(int32 value) override;
-
-private:
-	bool fInside = false;
 };
 
 #endif

@@ -49,7 +49,7 @@ void BCheckBox::Draw(BRect)
 
 	bool enabled = IsEnabled();
 	rgb_color border = ui_color(B_CONTROL_BORDER_COLOR);
-	bool pressed = fInside && IsTracking();
+	bool pressed = IsPressedInside();
 	SetHighColor(pressed ? tint_color(ui_color(B_CONTROL_BACKGROUND_COLOR), B_DARKEN_1_TINT)
 		: ui_color(B_DOCUMENT_BACKGROUND_COLOR));
 	FillRect(box);
@@ -79,36 +79,20 @@ void BCheckBox::Draw(BRect)
 
 void BCheckBox::MouseDown(BPoint)
 {
-	if (!IsEnabled())
-		return;
-	fInside = true;
-	SetTracking(true);
-	SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
-	Invalidate();
+	BeginPress();
 }
 
 void BCheckBox::MouseMoved(BPoint where, uint32, const BMessage*)
 {
-	if (!IsTracking())
-		return;
-	bool inside = Bounds().Contains(where);
-	if (inside != fInside) {
-		fInside = inside;
-		Invalidate();
-	}
+	FollowPress(where);
 }
 
 void BCheckBox::MouseUp(BPoint where)
 {
-	if (!IsTracking())
-		return;
-	SetTracking(false);
-	fInside = false;
-	if (Bounds().Contains(where)) {
+	if (EndPress(where)) {
 		SetValue(Value() == B_CONTROL_OFF ? B_CONTROL_ON : B_CONTROL_OFF);
 		Invoke();
 	}
-	Invalidate();
 }
 
 void BCheckBox::KeyDown(const char* bytes, int32 numBytes)

@@ -63,6 +63,38 @@ void BControl::MessageReceived(BMessage* message)
 	BView::MessageReceived(message);
 }
 
+bool BControl::BeginPress()
+{
+	if (!IsEnabled())
+		return false;
+	fPressInside = true;
+	SetTracking(true);
+	SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+	Invalidate();
+	return true;
+}
+
+void BControl::FollowPress(BPoint where)
+{
+	if (!IsTracking())
+		return;
+	bool inside = Bounds().Contains(where);
+	if (inside != fPressInside) {
+		fPressInside = inside;
+		Invalidate();
+	}
+}
+
+bool BControl::EndPress(BPoint where)
+{
+	if (!IsTracking())
+		return false;
+	SetTracking(false);
+	fPressInside = false;
+	Invalidate();
+	return Bounds().Contains(where);
+}
+
 void BControl::MakeFocus(bool focus)
 {
 	if (focus == IsFocus())

@@ -64,7 +64,7 @@ void BRadioButton::Draw(BRect)
 
 	bool enabled = IsEnabled();
 	rgb_color border = ui_color(B_CONTROL_BORDER_COLOR);
-	bool pressed = fInside && IsTracking();
+	bool pressed = IsPressedInside();
 	SetHighColor(pressed ? tint_color(ui_color(B_CONTROL_BACKGROUND_COLOR), B_DARKEN_1_TINT)
 		: ui_color(B_DOCUMENT_BACKGROUND_COLOR));
 	FillEllipse(knob);
@@ -91,36 +91,20 @@ void BRadioButton::Draw(BRect)
 
 void BRadioButton::MouseDown(BPoint)
 {
-	if (!IsEnabled())
-		return;
-	fInside = true;
-	SetTracking(true);
-	SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
-	Invalidate();
+	BeginPress();
 }
 
 void BRadioButton::MouseMoved(BPoint where, uint32, const BMessage*)
 {
-	if (!IsTracking())
-		return;
-	bool inside = Bounds().Contains(where);
-	if (inside != fInside) {
-		fInside = inside;
-		Invalidate();
-	}
+	FollowPress(where);
 }
 
 void BRadioButton::MouseUp(BPoint where)
 {
-	if (!IsTracking())
-		return;
-	SetTracking(false);
-	fInside = false;
-	if (Bounds().Contains(where)) {
+	if (EndPress(where)) {
 		SetValue(B_CONTROL_ON);
 		Invoke();
 	}
-	Invalidate();
 }
 
 void BRadioButton::KeyDown(const char* bytes, int32 numBytes)
