@@ -33,15 +33,15 @@ constexpr size_t kFilesPerWorker = 512;
 constexpr unsigned kMaxWorkers = 8;
 
 // The event files below the user's home that the query
-// "((attr=*)&&(BEOS:TYPE=='text/x-Orvane'))" finds on the boot volume, in query order.
-std::vector<std::string> FindEvents(const char* attribute)
+// "((attr=value)&&(BEOS:TYPE=='text/x-Orvane'))" finds on the boot volume, in query order.
+std::vector<std::string> FindEvents(const char* attribute, const char* value = "*")
 {
 	std::vector<std::string> paths;
 	BVolume volume;
 	if (BVolumeRoster().GetBootVolume(&volume) != B_OK)
 		return paths;
 	char predicate[256];
-	snprintf(predicate, sizeof(predicate), "((%s=*)&&(BEOS:TYPE=='%s'))", attribute,
+	snprintf(predicate, sizeof(predicate), "((%s=%s)&&(BEOS:TYPE=='%s'))", attribute, value,
 		EVENT_MIME_TYPE);
 	BQuery query;
 	query.SetVolume(&volume);
@@ -247,13 +247,6 @@ void AlarmEvents(BList* list)
 
 int OopsEvents()
 {
-	std::vector<std::string> paths = FindEvents(E_WARN);
-	std::atomic<int> count{0};
-	ForEachIndex(paths.size(), [&](size_t index) {
-		BNode node(paths[index].c_str());
-		std::string warn;
-		if (ReadTextAttr(&node, E_WARN, &warn) == B_OK && warn.find("OOPS") != std::string::npos)
-			count++;
-	});
-	return count.load();
+	// The query itself tests for the substring, on the values it reads anyway.
+	return int(FindEvents(E_WARN, "*OOPS*").size());
 }
