@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -147,18 +148,22 @@ struct BQuery::Results {
 	void CheckAll()
 	{
 		size_t count = candidates.size();
-		unsigned threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+		unsigned threads = std::min(12u, std::max(1u, std::thread::hardware_concurrency()));
 		// ORVANE_QUERY_THREADS=1 checks on the calling thread only (for measurements).
 		if (const char* setting = getenv("ORVANE_QUERY_THREADS"))
 			threads = unsigned(std::clamp(atoi(setting), 1, 16));
 		if (count < 2048 || threads < 2)
 			return;
 		matched.assign(count, 0);
-		auto work = [this, count, threads](unsigned part) {
-			size_t begin = count * part / threads;
-			size_t end = count * (part + 1) / threads;
-			for (size_t i = begin; i < end; i++)
-				matched[i] = Matches(candidates[i]) ? 1 : 0;
+		// Handed out in small slices, so a slow disk region does not hold one thread back.
+		std::atomic<size_t> next{0};
+		auto work = [this, count, &next](unsigned) {
+			constexpr size_t kSlice = 64;
+			for (size_t begin; (begin = next.fetch_add(kSlice)) < count;) {
+				size_t end = std::min(count, begin + kSlice);
+				for (size_t i = begin; i < end; i++)
+					matched[i] = Matches(candidates[i]) ? 1 : 0;
+			}
 		};
 		std::vector<std::thread> helpers;
 		unsigned started = 1;

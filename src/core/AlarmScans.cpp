@@ -30,7 +30,7 @@ constexpr int32 kScanOrder = DATE_ORDER_YMD;
 
 // Files per worker below which one thread does all the work.
 constexpr size_t kFilesPerWorker = 512;
-constexpr unsigned kMaxWorkers = 8;
+constexpr unsigned kMaxWorkers = 12;
 
 // The event files below the user's home that the query
 // "((attr=value)&&(BEOS:TYPE=='text/x-Orvane'))" finds on the boot volume, in query order.
