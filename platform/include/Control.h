@@ -49,6 +49,12 @@ protected:
 	bool EndPress(BPoint where);
 	bool IsPressedInside() const { return fTracking && fPressInside; }
 
+	// Controls with a 12 x 12 mark at the left and their label beside it: the mark's frame,
+	// centred in the bounds, and the label's baseline.
+	BRect MarkFrame(float* baseline);
+	// The label right of the mark, greyed when disabled, in labelColor otherwise.
+	void DrawLabelBesideMark(BRect mark, float baseline, rgb_color labelColor);
+
 private:
 	std::string fLabel;
 	bool fHasLabel = false;

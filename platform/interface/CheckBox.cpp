@@ -37,15 +37,8 @@ void BCheckBox::Draw(BRect)
 {
 	// The label keeps the high colour the control was given.
 	const rgb_color labelColor = HighColor();
-	BRect bounds = Bounds();
-	font_height fh;
-	GetFontHeight(&fh);
-	float textHeight = ceilf(fh.ascent + fh.descent);
-	float y = floorf((bounds.top + bounds.bottom - textHeight) / 2 + ceilf(fh.ascent));
-	BRect box(bounds.left + 1, floorf(y - fh.ascent + (ceilf(fh.ascent) - 12) / 2 + 1), 0, 0);
-	box.top = std::max(bounds.top, floorf((bounds.top + bounds.bottom - 12) / 2));
-	box.right = box.left + 12;
-	box.bottom = box.top + 12;
+	float y;
+	BRect box = MarkFrame(&y);
 
 	bool enabled = IsEnabled();
 	rgb_color border = ui_color(B_CONTROL_BORDER_COLOR);
@@ -67,13 +60,7 @@ void BCheckBox::Draw(BRect)
 		SetHighUIColor(B_KEYBOARD_NAVIGATION_COLOR);
 		StrokeRect(box.InsetByCopy(-2, -2));
 	}
-	if (Label() != nullptr) {
-		rgb_color text = labelColor;
-		SetHighColor(enabled ? text : tint_color(ViewColor(), B_DISABLED_LABEL_TINT));
-		SetDrawingMode(B_OP_OVER);
-		DrawString(Label(), BPoint(box.right + 6, y));
-		SetDrawingMode(B_OP_COPY);
-	}
+	DrawLabelBesideMark(box, y, labelColor);
 	SetHighColor(labelColor);
 }
 

@@ -1,5 +1,9 @@
 #include "Control.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "ColorDefs.h"
 #include "Message.h"
 #include "Window.h"
 
@@ -93,6 +97,30 @@ bool BControl::EndPress(BPoint where)
 	fPressInside = false;
 	Invalidate();
 	return Bounds().Contains(where);
+}
+
+BRect BControl::MarkFrame(float* baseline)
+{
+	BRect bounds = Bounds();
+	font_height fh;
+	GetFontHeight(&fh);
+	float textHeight = ceilf(fh.ascent + fh.descent);
+	*baseline = floorf((bounds.top + bounds.bottom - textHeight) / 2 + ceilf(fh.ascent));
+	BRect mark(bounds.left + 1, std::max(bounds.top, floorf((bounds.top + bounds.bottom - 12) / 2)),
+		0, 0);
+	mark.right = mark.left + 12;
+	mark.bottom = mark.top + 12;
+	return mark;
+}
+
+void BControl::DrawLabelBesideMark(BRect mark, float baseline, rgb_color labelColor)
+{
+	if (Label() == nullptr)
+		return;
+	SetHighColor(IsEnabled() ? labelColor : tint_color(ViewColor(), B_DISABLED_LABEL_TINT));
+	SetDrawingMode(B_OP_OVER);
+	DrawString(Label(), BPoint(mark.right + 6, baseline));
+	SetDrawingMode(B_OP_COPY);
 }
 
 void BControl::MakeFocus(bool focus)

@@ -52,15 +52,8 @@ void BRadioButton::Draw(BRect)
 {
 	// The label keeps the high colour the control was given.
 	const rgb_color labelColor = HighColor();
-	BRect bounds = Bounds();
-	font_height fh;
-	GetFontHeight(&fh);
-	float textHeight = ceilf(fh.ascent + fh.descent);
-	float y = floorf((bounds.top + bounds.bottom - textHeight) / 2 + ceilf(fh.ascent));
-	BRect knob(bounds.left + 1, std::max(bounds.top, floorf((bounds.top + bounds.bottom - 12) / 2)),
-		0, 0);
-	knob.right = knob.left + 12;
-	knob.bottom = knob.top + 12;
+	float y;
+	BRect knob = MarkFrame(&y);
 
 	bool enabled = IsEnabled();
 	rgb_color border = ui_color(B_CONTROL_BORDER_COLOR);
@@ -79,13 +72,7 @@ void BRadioButton::Draw(BRect)
 		SetHighUIColor(B_KEYBOARD_NAVIGATION_COLOR);
 		StrokeEllipse(knob.InsetByCopy(-2, -2));
 	}
-	if (Label() != nullptr) {
-		rgb_color text = labelColor;
-		SetHighColor(enabled ? text : tint_color(ViewColor(), B_DISABLED_LABEL_TINT));
-		SetDrawingMode(B_OP_OVER);
-		DrawString(Label(), BPoint(knob.right + 6, y));
-		SetDrawingMode(B_OP_COPY);
-	}
+	DrawLabelBesideMark(knob, y, labelColor);
 	SetHighColor(labelColor);
 }
 
