@@ -54,6 +54,23 @@ bool FitsBuffer(const char* text)
 	return text != nullptr && strnlen(text, B_MIME_TYPE_LENGTH) < B_MIME_TYPE_LENGTH;
 }
 
+// One text field of a type's entry, read into a caller's B_MIME_TYPE_LENGTH buffer.
+status_t ReadField(const std::string& type, std::string MimeEntry::*field, char* buffer)
+{
+	MimeEntry entry;
+	status_t status = MimeDatabase::Read(Lower(type), &entry);
+	return status != B_OK ? status : CopyOut(entry.*field, buffer);
+}
+
+status_t WriteField(const std::string& type, std::string MimeEntry::*field, const char* text)
+{
+	std::string value = text;
+	return MimeDatabase::Update(Lower(type), type, [&](MimeEntry& entry) {
+		entry.*field = value;
+		return B_OK;
+	});
+}
+
 status_t AddStrings(BMessage* message, const char* name, const std::vector<std::string>& values)
 {
 	for (const std::string& value : values) {
@@ -176,9 +193,7 @@ status_t BMimeType::GetShortDescription(char* description) const
 {
 	if (fStatus != B_OK)
 		return fStatus;
-	MimeEntry entry;
-	status_t status = MimeDatabase::Read(Lower(fType), &entry);
-	return status != B_OK ? status : CopyOut(entry.shortDescription, description);
+	return ReadField(fType, &MimeEntry::shortDescription, description);
 }
 
 status_t BMimeType::SetShortDescription(const char* description)
@@ -187,20 +202,14 @@ status_t BMimeType::SetShortDescription(const char* description)
 		return fStatus;
 	if (!FitsBuffer(description))
 		return B_BAD_VALUE;
-	std::string value = description;
-	return MimeDatabase::Update(Lower(fType), fType, [&](MimeEntry& entry) {
-		entry.shortDescription = value;
-		return B_OK;
-	});
+	return WriteField(fType, &MimeEntry::shortDescription, description);
 }
 
 status_t BMimeType::GetLongDescription(char* description) const
 {
 	if (fStatus != B_OK)
 		return fStatus;
-	MimeEntry entry;
-	status_t status = MimeDatabase::Read(Lower(fType), &entry);
-	return status != B_OK ? status : CopyOut(entry.longDescription, description);
+	return ReadField(fType, &MimeEntry::longDescription, description);
 }
 
 status_t BMimeType::SetLongDescription(const char* description)
@@ -209,20 +218,14 @@ status_t BMimeType::SetLongDescription(const char* description)
 		return fStatus;
 	if (!FitsBuffer(description))
 		return B_BAD_VALUE;
-	std::string value = description;
-	return MimeDatabase::Update(Lower(fType), fType, [&](MimeEntry& entry) {
-		entry.longDescription = value;
-		return B_OK;
-	});
+	return WriteField(fType, &MimeEntry::longDescription, description);
 }
 
 status_t BMimeType::GetPreferredApp(char* signature, app_verb) const
 {
 	if (fStatus != B_OK)
 		return fStatus;
-	MimeEntry entry;
-	status_t status = MimeDatabase::Read(Lower(fType), &entry);
-	return status != B_OK ? status : CopyOut(entry.preferredApp, signature);
+	return ReadField(fType, &MimeEntry::preferredApp, signature);
 }
 
 status_t BMimeType::SetPreferredApp(const char* signature, app_verb)
@@ -231,11 +234,7 @@ status_t BMimeType::SetPreferredApp(const char* signature, app_verb)
 		return fStatus;
 	if (signature == nullptr || !IsValid(signature))
 		return B_BAD_VALUE;
-	std::string value = signature;
-	return MimeDatabase::Update(Lower(fType), fType, [&](MimeEntry& entry) {
-		entry.preferredApp = value;
-		return B_OK;
-	});
+	return WriteField(fType, &MimeEntry::preferredApp, signature);
 }
 
 status_t BMimeType::GetAppHint(entry_ref* ref) const
