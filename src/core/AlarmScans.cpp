@@ -231,6 +231,7 @@ void AllEventInAlert(BList* list, bool showBox, bool sortUp)
 
 void AlarmEvents(BList* list)
 {
+	// As in AllEventInAlert: no reload of the date order per event.
 	const Datum nowValue(real_time_clock());
 	std::vector<std::string> paths = FindEvents(E_ALARM);
 	std::vector<Judgement> judgements = JudgeAll(paths, 1);
