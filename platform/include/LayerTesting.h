@@ -34,6 +34,10 @@ void RunResetHooks();
 // Attribute writes and removals this process made through the layer, for benchmarks.
 uint64 AttributeChangeCount();
 
+// A fault for tests: after `allowed` more attribute writes and removals of this process,
+// every further one fails with `error` and changes nothing; a negative `allowed` ends it.
+void FailAttributeChanges(int64 allowed, status_t error);
+
 }  // namespace layer
 
 #endif
