@@ -66,7 +66,7 @@ status_t CopyContents(BFile* from, BFile* to)
 }
 
 // Everything but the replacing rename, into the new file.
-status_t FillReplacement(const char* path, BFile* original, BFile* replacement,
+status_t FillReplacement(BFile* original, BFile* replacement,
 	const std::vector<EventAttrChange>& changes)
 {
 	status_t status = CopyContents(original, replacement);
@@ -117,7 +117,6 @@ status_t FillReplacement(const char* path, BFile* original, BFile* replacement,
 	mode_t permissions;
 	if (original->GetPermissions(&permissions) == B_OK)
 		replacement->SetPermissions(permissions);
-	(void)path;
 	return B_OK;
 }
 
@@ -152,9 +151,7 @@ status_t SaveEventAttributes(const char* path, const std::vector<EventAttrChange
 	if (status != B_OK)
 		return status;
 
-	status = FillReplacement(path, &original, &replacement, changes);
-	if (status == B_OK)
-		status = replacement.Sync();
+	status = FillReplacement(&original, &replacement, changes);
 	replacement.Unset();
 	BEntry entry(temporary.c_str());
 	if (status == B_OK)
