@@ -11,8 +11,10 @@
 #include "MenuItem.h"
 #include "Message.h"
 #include "NodeInfo.h"
+#include "PopUpMenu.h"
 #include "TestEnv.h"
 #include "WatcherState.h"
+#include "ZTLangMenu.h"
 
 using namespace editor_test;
 using orv_test::LocalTime;
@@ -363,4 +365,32 @@ TEST_F(EventWindowTest, ThePageCornerSwapsTheFormForTheOverviewPlace)
 		EXPECT_EQ(window->View()->IsHidden(), overview);
 		window->Unlock();
 	}
+}
+
+TEST_F(EventWindowTest, ALanguageChangeRelabelsMenusAndForm)
+{
+	std::string german = "/boot/home/Orvane.deDE";
+	create_directory("/boot/home", 0755);
+	BFile file(german.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+	const char text[] = "\"File\"\t\"Datei\"\n\"New Event\"\t\"Neuer Termin\"\n"
+		"\"Summary\"\t\"Betreff\"\n\"nothing to do..\"\t\"nichts zu tun..\"\n"
+		"\"Minutes\"\t\"Minuten\"\n\"Date Format\"\t\"Datumsformat\"\n\"on: \"\t\"am: \"\n";
+	file.Write(text, sizeof(text) - 1);
+	TEventWindow* window = OpenNew();
+	BMessage chosen(kLanguageChosen);
+	chosen.AddString("_LangFilePath", german.c_str());
+	window->PostMessage(&chosen);
+	ASSERT_TRUE(layer::SyncWindow(window));
+	ASSERT_TRUE(window->Lock());
+	BMenuBar* bar = window->KeyMenuBar();
+	EXPECT_STREQ(bar->ItemAt(0)->Label(), "Datei");
+	EXPECT_STREQ(bar->FindItem(kMsgNewEvent)->Label(), "Neuer Termin");
+	EXPECT_STREQ(bar->FindItem("Datumsformat") != nullptr ? "found" : "", "found");
+	TEventView* view = window->View();
+	EXPECT_STREQ(view->FieldControl(FIELD_SUMMARY)->Label(), "Betreff");
+	EXPECT_STREQ(view->FieldControl(FIELD_START)->Label(), "am: ");
+	EXPECT_STREQ(view->AlarmMenu()->ItemAt(0)->Label(), "nichts zu tun..");
+	EXPECT_STREQ(view->AlarmMenu()->ItemAt(1)->Label(), " 5 Minuten");
+	EXPECT_STREQ(view->AlarmMenu()->ItemAt(5)->Label(), " 1 Hour");
+	window->Unlock();
 }
