@@ -11,6 +11,7 @@
 #include "Button.h"
 #include "Datum.h"
 #include "Diagnostics.h"
+#include "DroppedFiles.h"
 #include "Entry.h"
 #include "EntryRef.h"
 #include "EventFile.h"
@@ -869,27 +870,19 @@ void TEventView::CheckDragged(BMessage* message)
 	}
 	entry_ref ref;
 	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
-		BNode node(&ref);
-		if (node.InitCheck() != B_OK)
-			continue;
-		char type[B_MIME_TYPE_LENGTH] = "";
-		BNodeInfo(&node).GetType(type);
-		std::string value;
+		DroppedValue dropped = ReadDroppedFile(ref);
 		std::string text = fDesc->Text();
-		if (strcmp(type, "application/x-person") == 0) {
-			if (ReadTextAttr(&node, "META:email", &value) != B_OK)
-				continue;
+		if (dropped.kind == DropKind::kAttendee) {
 			if (text.find("ATTENDEE;\n", 1) == std::string::npos)
 				text += "\nATTENDEE;\n";
-			text += value + "\n";
-		} else if (strcmp(type, "application/x-vnd.Be-bookmark") == 0) {
-			if (ReadTextAttr(&node, "META:url", &value) != B_OK)
-				continue;
+			text += dropped.value + "\n";
+		} else if (dropped.kind == DropKind::kLink) {
+			// Links stay above the attendees.
 			size_t marker = text.find("ATTENDEE;\n", 1);
 			if (marker != std::string::npos)
-				text.insert(marker - 1, value + "\n");
+				text.insert(marker - 1, dropped.value + "\n");
 			else
-				text += value + "\n";
+				text += dropped.value + "\n";
 		} else {
 			continue;
 		}

@@ -470,3 +470,33 @@ TEST_F(EventViewTest, WithoutEventsTheMenusHoldADisabledNone)
 		}
 	});
 }
+
+TEST_F(EventViewTest, FilesDraggedOntoTheFormFromTheDesktopAreTakenToo)
+{
+	create_directory("/boot/home/Downloads", 0755);
+	auto make = [](const char* name, const char* body) {
+		std::string path = std::string("/boot/home/Downloads/") + name;
+		BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+		file.Write(body, strlen(body));
+		return RefFor(path);
+	};
+	entry_ref refs[2] = {make("ann.vcf", "BEGIN:VCARD\nEMAIL:ann@example.org\nEND:VCARD\n"),
+		make("site.desktop", "[Desktop Entry]\nType=Link\nURL=http://example.org\n")};
+	TEventWindow* window = OpenNew();
+	for (const char* target : {"DESCRIPT_TEXT", "box"}) {
+		SCOPED_TRACE(target);
+		ASSERT_TRUE(window->Lock());
+		window->View()->DescriptionView()->SetText("");
+		BView* view = window->FindView(target);
+		BRect frame = window->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
+		window->Unlock();
+		layer::DropRefs(window, BPoint(frame.left + 30, frame.top + 30), refs, 2);
+		ASSERT_TRUE(layer::SyncWindow(window));
+		OnWindow(window, [&](TEventView* view) {
+			EXPECT_STREQ(view->GetField(FIELD_DESCRIPTION),
+				"http://example.org\n\nATTENDEE;\nann@example.org\n");
+			EXPECT_STREQ(view->ExtdFlagsText(), "-U-M--");
+			EXPECT_FALSE(view->Window()->FindView("bUrl")->IsHidden());
+		});
+	}
+}
