@@ -394,3 +394,39 @@ TEST_F(EventWindowTest, ALanguageChangeRelabelsMenusAndForm)
 	EXPECT_STREQ(view->AlarmMenu()->ItemAt(5)->Label(), " 1 Hour");
 	window->Unlock();
 }
+
+TEST_F(EventWindowTest, PicturesForTheDocs)
+{
+	const char* folder = getenv("ORV_DOC_SHOTS");
+	if (folder == nullptr)
+		GTEST_SKIP() << "set ORV_DOC_SHOTS to a folder to write the pictures";
+	auto shoot = [&](TEventWindow* window, const char* name) {
+		ASSERT_TRUE(layer::SyncWindow(window));
+		EXPECT_EQ(layer::WriteWindowPNG(window, (std::string(folder) + "/" + name).c_str()),
+			B_OK);
+	};
+	shoot(OpenNew(), "editor-new.png");
+	CloseAll();
+
+	std::string rule = orv_test::MakeEvent({.name = "Standup", .alarm = "Rule",
+		.start = LocalTime(2009, 3, 10, 9, 30)});
+	BNode(rule.c_str()).WriteAttr(E_EXRULE, B_STRING_TYPE, 0, "W1 MO TU WE TH FR 09:30  #",
+		27);
+	TEventWindow* window = Open(rule);
+	OnWindow(window, [](TEventView* view) {
+		view->SetField(FIELD_LOCATION, "Room 2", true);
+		view->SetField(FIELD_GROUP, "Work", true);
+		view->DescriptionView()->SetText("Ten minutes, standing.");
+	});
+	shoot(window, "editor-rule.png");
+	CloseAll();
+
+	std::string links = orv_test::MakeEvent({.name = "Team dinner", .alarm = "PT2H",
+		.start = LocalTime(2009, 3, 12, 19, 0)});
+	BNode node(links.c_str());
+	WriteTextAttr(&node, E_DESCRIPTION,
+		"Menu: http://example.org/menu\n\nATTENDEE;\nann@example.org\nbob@example.org\n");
+	WriteTextAttr(&node, E_LOCATION, "Harbour Inn");
+	WriteTextAttr(&node, E_CATEGORIE, "Private");
+	shoot(Open(links), "editor-links.png");
+}
