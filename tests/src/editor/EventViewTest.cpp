@@ -500,3 +500,32 @@ TEST_F(EventViewTest, FilesDraggedOntoTheFormFromTheDesktopAreTakenToo)
 		});
 	}
 }
+
+TEST_F(EventViewTest, RevertBringsBackWhatWasLastSavedOrRead)
+{
+	std::string path = orv_test::MakeEvent({.name = "Dentist", .alarm = "PT5M",
+		.start = LocalTime(2010, 3, 20, 10, 0)});
+	TEventWindow* window = Open(path);
+	OnWindow(window, [&](TEventView* view) {
+		view->FieldControl(FIELD_SUMMARY)->SetText("Barber");
+		view->FieldControl(FIELD_LOCATION)->SetText("Corner");
+		view->FieldControl(FIELD_START)->SetText("2010.03.21 11:00");
+	});
+	window->PostMessage(kMsgRevert);
+	ASSERT_TRUE(layer::SyncWindow(window));
+	OnWindow(window, [&](TEventView* view) {
+		EXPECT_STREQ(view->GetField(FIELD_SUMMARY), "Dentist");
+		EXPECT_STREQ(view->GetField(FIELD_LOCATION), "");
+		EXPECT_STREQ(view->GetField(FIELD_START), "2010.03.20 10:00");
+		// After a save the saved texts are the new ones.
+		view->FieldControl(FIELD_SUMMARY)->SetText("Barber");
+		Choose(view, "PT10M");
+		EXPECT_TRUE(view->Save());
+		view->FieldControl(FIELD_SUMMARY)->SetText("Someone");
+	});
+	window->PostMessage(kMsgRevert);
+	ASSERT_TRUE(layer::SyncWindow(window));
+	OnWindow(window, [&](TEventView* view) {
+		EXPECT_STREQ(view->GetField(FIELD_SUMMARY), "Barber");
+	});
+}

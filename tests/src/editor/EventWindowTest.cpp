@@ -430,3 +430,28 @@ TEST_F(EventWindowTest, PicturesForTheDocs)
 	WriteTextAttr(&node, E_CATEGORIE, "Private");
 	shoot(Open(links), "editor-links.png");
 }
+
+TEST_F(EventWindowTest, ClosingWritesTheStateOfWhatIsOnDisk)
+{
+	struct Case {
+		const char* title;
+		int32 button;  // of the question: 1 Quit, 2 Save
+		const char* warn;
+	};
+	const Case cases[] = {
+		{"changes dropped", 1, "wait"},  // still the alarm at 10:45 today
+		{"changes saved", 2, "idle"},    // no alarm any more
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.title);
+		std::string path = orv_test::MakeEvent({.name = "Dentist", .alarm = "PT15M",
+			.start = LocalTime(2009, 3, 10, 11, 0), .warn = "next"});
+		TEventWindow* window = Open(path);
+		Choose(window, "None");
+		window->PostMessage(B_QUIT_REQUESTED);
+		Press(WaitForAlert(), c.button);
+		ASSERT_TRUE(layer::WaitForWindowGone(window));
+		EXPECT_EQ(TextAttr(path.c_str(), E_WARN), c.warn);
+		CloseAll();
+	}
+}
