@@ -94,51 +94,50 @@ private:
 EBoxPixels Paint()
 {
 	Canvas c;
-	// The sheet, its bottom-left corner turned up.
-	c.Fill(12, 6, 52, 58, EBOX_MARK_SHEET);
-	c.Frame(12, 6, 52, 58, kInk);
-	c.Triangle(11.5f, 39.5f, 11.5f, 58.5f, 30.5f, 58.5f, kClear);
-	c.Line(12, 40, 30, 58, kInk);
-	// The turned-up corner lies over the left edge.
-	c.Triangle(12, 41, 29, 58, 3, 57, EBOX_MARK_CORNER);
-	c.Line(12, 41, 3, 57, kInk);
-	c.Line(3, 57, 29, 58, kInk);
-	c.Line(12, 41, 29, 58, kDark);
+	// The sheet.
+	c.Fill(21, 6, 52, 52, EBOX_MARK_SHEET);
+	c.Frame(21, 6, 52, 52, kInk);
 	// The month band with its two rings, and the day grid.
-	c.Fill(13, 7, 51, 13, EBOX_MARK_ACCENT);
-	c.Line(13, 14, 51, 14, kInk);
-	for (int ring : {20, 44}) {
+	c.Fill(22, 7, 51, 12, EBOX_MARK_ACCENT);
+	c.Line(22, 13, 51, 13, kInk);
+	for (int ring : {27, 45}) {
 		c.Fill(ring, 3, ring + 1, 9, kDark);
 		c.Set(ring, 2, kInk);
 		c.Set(ring + 1, 2, kInk);
 	}
 	for (int row = 0; row < 5; row++) {
-		for (int col = 0; col < 7; col++) {
-			const int x = 16 + col * 5;
-			const int y = 18 + row * 6;
-			if (x < 12 + (y - 40) + 2 && y >= 38)
-				continue;  // under the turned corner
+		for (int col = 0; col < 6; col++) {
+			const int x = 24 + col * 5;
+			const int y = 17 + row * 6;
 			c.Fill(x, y, x + 2, y + 2, row == 2 && col == 2 ? kRed : kDark);
 		}
 	}
+	// The page before it, turned up at the left edge.
+	c.Triangle(20, 17, 20, 54, 4, 60, EBOX_MARK_CORNER);
+	c.Triangle(20, 17, 4, 60, 5, 24, EBOX_MARK_CORNER);
+	c.Line(20, 17, 5, 24, kInk);
+	c.Line(5, 24, 4, 60, kInk);
+	c.Line(4, 60, 20, 54, kInk);
+	c.Line(19, 20, 8, 56, kDark);
 	// The pen, lying across the top right of the sheet.
 	for (int i = 0; i < 4; i++)
-		c.Line(58 + i - 1, 2 + i, 43 + i - 1, 17 + i, EBOX_MARK_PEN);
-	c.Line(57, 1, 42, 16, kInk);
-	c.Line(61, 5, 46, 20, kInk);
-	c.Line(57, 1, 61, 5, kInk);
-	c.Triangle(42, 16, 46, 20, 40, 22, kInk);
-	c.Set(41, 21, kBlue);
-	c.Set(42, 20, kBlue);
-	c.Line(54, 4, 58, 8, kDark);
+		c.Line(58 + i - 1, 3 + i, 44 + i - 1, 17 + i, EBOX_MARK_PEN);
+	c.Line(57, 2, 43, 16, kInk);
+	c.Line(61, 6, 47, 20, kInk);
+	c.Line(57, 2, 61, 6, kInk);
+	c.Triangle(43, 16, 47, 20, 41, 22, kInk);
+	c.Set(42, 21, kBlue);
+	c.Set(43, 20, kBlue);
+	c.Line(54, 5, 58, 9, kDark);
 	// The clock over the bottom right corner.
-	c.Disc(45, 53, 8, EBOX_MARK_CLOCK, kInk);
+	c.Disc(44.5f, 52.5f, 8.5f, EBOX_MARK_CLOCK, kInk);
 	c.Line(45, 53, 45, 47, kInk);
 	c.Line(45, 53, 49, 53, kInk);
 	c.Line(45, 53, 42, 57, kRed);
 	for (int tick = 0; tick < 12; tick++) {
 		const float angle = float(tick) * float(M_PI) / 6;
-		c.Set(int(lroundf(45 + 6 * sinf(angle))), int(lroundf(53 - 6 * cosf(angle))), kDark);
+		c.Set(int(lroundf(44.5f + 6 * sinf(angle))), int(lroundf(52.5f - 6 * cosf(angle))),
+			kDark);
 	}
 	return c.Pixels();
 }

@@ -51,6 +51,7 @@ TStatusView::TStatusView(BRect frame, const char* name, const char* ruleText,
 	if (lastAlert != nullptr && fWText == "OOPS")
 		fWText += " " + lastAlert->Styled(6);
 	ru_grp = RuleGroupOf(fRText.c_str(), 5);
+	SetViewColor(fBand);
 }
 
 TStatusView::~TStatusView() = default;
@@ -156,6 +157,8 @@ void TStatusView::StateToColor(int32 state)
 		else if (fState != 4 && !door->IsHidden())
 			door->Hide();
 	}
+	// The strip is the band: the letter stands on it.
+	SetViewColor(fBand);
 	Invalidate();
 }
 

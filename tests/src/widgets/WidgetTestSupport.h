@@ -110,8 +110,9 @@ bool WaitUntil(Condition done, int milliseconds = 5000)
 	return true;
 }
 
-// Pixels of a window that have a colour, inside a rectangle (window coordinates).
-inline int32 CountPixels(BWindow* window, BRect area, rgb_color color)
+// Pixels of a window inside a rectangle (window coordinates) that pass `test`.
+template <typename Test>
+int32 CountPixelsWhere(BWindow* window, BRect area, Test test)
 {
 	if (!layer::SyncWindow(window) || !window->Lock())
 		return -1;
@@ -124,12 +125,27 @@ inline int32 CountPixels(BWindow* window, BRect area, rgb_color color)
 		for (int32 x = std::max(0, int32(area.left)); x <= std::min(int32(bounds.right),
 				int32(area.right)); x++) {
 			const uint8* pixel = bits + y * buffer->BytesPerRow() + x * 4;
-			count += pixel[2] == color.red && pixel[1] == color.green && pixel[0] == color.blue
-				? 1 : 0;
+			count += test(make_color(pixel[2], pixel[1], pixel[0])) ? 1 : 0;
 		}
 	}
 	window->Unlock();
 	return count;
+}
+
+// Pixels of exactly this colour.
+inline int32 CountPixels(BWindow* window, BRect area, rgb_color color)
+{
+	return CountPixelsWhere(window, area, [&](rgb_color pixel) {
+		return pixel.red == color.red && pixel.green == color.green && pixel.blue == color.blue;
+	});
+}
+
+// Pixels darker than 100 in every channel: the ink of text and lines.
+inline int32 CountDarkPixels(BWindow* window, BRect area)
+{
+	return CountPixelsWhere(window, area, [](rgb_color pixel) {
+		return pixel.red < 100 && pixel.green < 100 && pixel.blue < 100;
+	});
 }
 
 }  // namespace widget_test
