@@ -712,15 +712,21 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 
 	const int32 dateFormat = fForm->fDateFormat;
 	int32 count = 0;
+	// Each event starts at a line start (the file's first byte too) with the line end
+	// before it, and ends behind its END:VEVENT or where the next one begins.
+	auto beginAt = [&text](size_t from) {
+		if (from == 0 && text.compare(0, 12, "BEGIN:VEVENT") == 0)
+			return size_t(0);
+		return text.find(KEYMARKS[3], from);
+	};
 	size_t p = 0;
 	size_t b;
-	while ((b = text.find(KEYMARKS[3], p)) != npos && b > 0) {
+	while ((b = beginAt(p)) != npos) {
 		p = b + 1;
 		const size_t endMark = text.find(KEYMARKS[15], b);
 		if (endMark == npos)
 			break;
 		size_t end = endMark + strlen(KEYMARKS[15]);
-		// An event without its own END:VEVENT ends where the next one begins.
 		const size_t next = text.find(KEYMARKS[3], b + 1);
 		if (next != npos && next < end)
 			end = next;
