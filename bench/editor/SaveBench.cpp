@@ -19,7 +19,7 @@
 #include "Entry.h"
 #include "EventApp.h"
 #include "EventFile.h"
-#include "EventSaving.h"
+#include "TypeConstants.h"
 #include "EventView.h"
 #include "EventWindow.h"
 #include "File.h"
@@ -44,26 +44,31 @@ double Median(std::vector<double> values)
 	return values[values.size() / 2];
 }
 
-// The values one save writes: nine texts, three times, and the type the file carries.
-std::vector<EventAttrChange> SaveValues(int round)
+struct Value {
+	std::string name;
+	type_code type;
+	std::string bytes;
+};
+
+Value Text(const char* name, const std::string& text)
 {
-	std::vector<EventAttrChange> values;
-	std::string summary = "Dentist " + std::to_string(round);
-	values.push_back(TextChange(E_SUMMARY, summary.c_str()));
-	values.push_back(TextChange(E_DESCRIPTION, "Bring the card"));
-	values.push_back(TextChange(E_LOCATION, "Main Street 3"));
-	values.push_back(TextChange(E_CATEGORIE, "Health"));
-	values.push_back(TextChange(E_GROUP, "Private"));
-	values.push_back(TextChange(E_ALARM, "PT15M"));
-	values.push_back(TextChange(E_EXTD, "-u-m--"));
-	EventAttrChange time;
-	for (const char* name : {E_STIME, E_ETIME, E_NEXTA}) {
-		TimeChange(name, 1268989200 + round, &time);
-		values.push_back(time);
-	}
-	values.push_back(TextChange("BEOS:TYPE", "text/x-Orvane"));
-	values.push_back(TextChange(E_WARN, "next"));
-	return values;
+	return {name, B_STRING_TYPE, text + std::string(1, '\0')};
+}
+
+Value Time(const char* name, int32 moment)
+{
+	return {name, B_TIME_TYPE, std::string(reinterpret_cast<const char*>(&moment), 4)};
+}
+
+// The values one save writes: nine texts, three times, and the two the file carries.
+std::vector<Value> SaveValues(int round)
+{
+	return {Text(E_SUMMARY, "Dentist " + std::to_string(round)),
+		Text(E_DESCRIPTION, "Bring the card"), Text(E_LOCATION, "Main Street 3"),
+		Text(E_CATEGORIE, "Health"), Text(E_GROUP, "Private"), Text(E_ALARM, "PT15M"),
+		Text(E_EXTD, "-u-m--"), Time(E_STIME, 1268989200 + round),
+		Time(E_ETIME, 1268989200 + round), Time(E_NEXTA, 1268988300 + round),
+		Text("BEOS:TYPE", "text/x-Orvane"), Text(E_WARN, "next")};
 }
 
 }  // namespace
@@ -112,10 +117,10 @@ int main(int argc, char** argv)
 	std::vector<double> bare, layered, saves;
 	int failures = 0;
 	for (int round = 0; round < rounds; round++) {
-		std::vector<EventAttrChange> values = SaveValues(round);
+		std::vector<Value> values = SaveValues(round);
 		auto start = Clock::now();
-		for (const EventAttrChange& value : values) {
-			std::string raw = "    " + value.value;  // the type code before the bytes
+		for (const Value& value : values) {
+			std::string raw = "    " + value.bytes;  // the type code before the bytes
 			for (int i = 0; i < 4; i++)
 				raw[size_t(i)] = char(value.type >> (24 - 8 * i));
 			if (setxattr(bareHost.c_str(), ("user." + value.name).c_str(), raw.data(),
@@ -126,9 +131,9 @@ int main(int argc, char** argv)
 
 		start = Clock::now();
 		BNode node(layerPath);
-		for (const EventAttrChange& value : values) {
-			if (node.WriteAttr(value.name.c_str(), value.type, 0, value.value.data(),
-					value.value.size()) < 0)
+		for (const Value& value : values) {
+			if (node.WriteAttr(value.name.c_str(), value.type, 0, value.bytes.data(),
+					value.bytes.size()) < 0)
 				failures++;
 		}
 		layered.push_back(Micros(Clock::now() - start));

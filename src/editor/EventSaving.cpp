@@ -1,54 +1,63 @@
 #include "EventSaving.h"
 
-#include <atomic>
 #include <cstdint>
-#include <cstring>
+#include <string>
+#include <vector>
 
-#include "Directory.h"
-#include "Entry.h"
+#include "AlarmValues.h"
+#include "EventFile.h"
+#include "EventRules.h"
 #include "File.h"
 #include "Node.h"
-#include "OS.h"
-#include "Path.h"
+#include "ReplacementFile.h"
 #include "TypeConstants.h"
 
 namespace {
 
 const char* const kTypeAttr = "BEOS:TYPE";
 
-bool IsChanged(const std::vector<EventAttrChange>& changes, const char* name)
+bool FitsTime(time_t moment)
 {
-	for (const EventAttrChange& change : changes) {
-		if (change.name == name)
+	return moment >= time_t(INT32_MIN) && moment <= time_t(INT32_MAX);
+}
+
+// The attributes the event's own writer sets or removes: not copied from the old file.
+bool Written(const std::string& name, const EventSaveData& data)
+{
+	static const char* const kAlways[] = {E_SUMMARY, E_DESCRIPTION, E_LOCATION, E_CATEGORIE,
+		E_GROUP, E_ALARM, E_EXTD, E_EXRULE, E_STIME, E_ETIME};
+	for (const char* attr : kAlways) {
+		if (name == attr)
 			return true;
 	}
+	time_t next;
+	if (name == E_NEXTA)
+		return NextAlarmOf(data, &next) || data.alarmState == 0;
+	if (name == E_WARN)
+		return data.alarmState == 4;
 	return false;
 }
 
-status_t WriteValue(BNode* node, const char* name, type_code type, const std::string& value)
-{
-	ssize_t written = node->WriteAttr(name, type, 0, value.data(), value.size());
-	if (written < 0)
-		return status_t(written);
-	return size_t(written) == value.size() ? B_OK : B_IO_ERROR;
-}
-
-status_t ReadValue(const BNode& node, const char* name, type_code* type, std::string* value)
+status_t CopyValue(const BNode& from, BNode* to, const char* name, bool* wasThere)
 {
 	attr_info info;
-	status_t status = node.GetAttrInfo(name, &info);
+	status_t status = from.GetAttrInfo(name, &info);
+	*wasThere = status == B_OK;
+	if (status == B_ENTRY_NOT_FOUND)
+		return B_OK;  // gone since it was listed
 	if (status != B_OK)
 		return status;
-	value->resize(size_t(info.size));
-	ssize_t read = node.ReadAttr(name, B_ANY_TYPE, 0, value->data(), value->size());
+	std::string value(size_t(info.size), '\0');
+	ssize_t read = from.ReadAttr(name, info.type, 0, value.data(), value.size());
 	if (read < 0)
 		return status_t(read);
-	value->resize(size_t(read));
-	*type = info.type;
-	return B_OK;
+	ssize_t written = to->WriteAttr(name, info.type, 0, value.data(), size_t(read));
+	if (written < 0)
+		return status_t(written);
+	return written == read ? B_OK : B_IO_ERROR;
 }
 
-status_t CopyContents(BFile* from, BFile* to)
+status_t CopyContents(BFile* from, ReplacementFile* to)
 {
 	char buffer[16384];
 	for (;;) {
@@ -57,140 +66,74 @@ status_t CopyContents(BFile* from, BFile* to)
 			return status_t(got);
 		if (got == 0)
 			return B_OK;
-		ssize_t put = to->Write(buffer, size_t(got));
-		if (put < 0)
-			return status_t(put);
-		if (put != got)
-			return B_DEVICE_FULL;
-	}
-}
-
-// Everything but the replacing rename, into the new file.
-status_t FillReplacement(BFile* original, BFile* replacement,
-	const std::vector<EventAttrChange>& changes)
-{
-	status_t status = CopyContents(original, replacement);
-	if (status != B_OK)
-		return status;
-
-	// Other attributes (the type last, so the new file counts as an event only when full).
-	char name[B_ATTR_NAME_LENGTH];
-	std::vector<std::string> names;
-	original->RewindAttrs();
-	while (original->GetNextAttrName(name) == B_OK)
-		names.emplace_back(name);
-	std::string typeValue;
-	type_code typeCode = B_MIME_STRING_TYPE;
-	bool hasType = false;
-	for (const std::string& attr : names) {
-		if (IsChanged(changes, attr.c_str()))
-			continue;
-		type_code type = 0;
-		std::string value;
-		status = ReadValue(*original, attr.c_str(), &type, &value);
-		if (status == B_ENTRY_NOT_FOUND)
-			continue;  // gone since it was listed
-		if (status != B_OK)
-			return status;
-		if (attr == kTypeAttr) {
-			typeValue = value;
-			typeCode = type;
-			hasType = true;
-			continue;
-		}
-		status = WriteValue(replacement, attr.c_str(), type, value);
+		status_t status = to->Write(buffer, size_t(got));
 		if (status != B_OK)
 			return status;
 	}
-	for (const EventAttrChange& change : changes) {
-		if (change.remove)
-			continue;  // not copied, so not there
-		status = WriteValue(replacement, change.name.c_str(), change.type, change.value);
-		if (status != B_OK)
-			return status;
-	}
-	if (hasType) {
-		status = WriteValue(replacement, kTypeAttr, typeCode, typeValue);
-		if (status != B_OK)
-			return status;
-	}
-	mode_t permissions;
-	if (original->GetPermissions(&permissions) == B_OK)
-		replacement->SetPermissions(permissions);
-	return B_OK;
 }
 
 }  // namespace
 
-status_t SaveEventAttributes(const char* path, const std::vector<EventAttrChange>& changes)
+bool NextAlarmOf(const EventSaveData& data, time_t* moment)
 {
+	if (data.alarmState == 4) {
+		*moment = GetNextRuleAlert(data.exRule.c_str());
+		return true;
+	}
+	long lead = AlarmOffset(data.alarm.c_str());
+	if (lead == 0)
+		return false;
+	*moment = data.start - lead;
+	return true;
+}
+
+bool FitsTimeAttributes(const EventSaveData& data)
+{
+	time_t next = 0;
+	return FitsTime(data.start) && FitsTime(data.end)
+		&& (!NextAlarmOf(data, &next) || FitsTime(next));
+}
+
+status_t SaveEventReplacing(const char* path, const EventSaveData& data)
+{
+	if (!FitsTimeAttributes(data))
+		return B_BAD_VALUE;
 	if (path == nullptr || path[0] == '\0')
 		return B_BAD_VALUE;
 	BFile original(path, B_READ_ONLY);
 	status_t status = original.InitCheck();
 	if (status != B_OK)
 		return status;
-	BPath target(path);
-	BPath folder;
-	status = target.GetParent(&folder);
+	ReplacementFile replacement(path);
+	status = replacement.InitCheck();
+	if (status != B_OK)
+		return status;
+	status = CopyContents(&original, &replacement);
 	if (status != B_OK)
 		return status;
 
-	// A name of our own beside the file: the same folder, so the rename replaces in one step.
-	static std::atomic<uint32> sCounter{0};
-	std::string temporary;
-	BFile replacement;
-	for (int attempt = 0; attempt < 16; attempt++) {
-		temporary = std::string(folder.Path()) + "/.Orvane-save-"
-			+ std::to_string(uint64(system_time())) + "-" + std::to_string(++sCounter);
-		status = replacement.SetTo(temporary.c_str(),
-			B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-		if (status != B_FILE_EXISTS)
-			break;
+	// The other attributes, the type last: the new file is an event only once it is whole.
+	BFile& file = replacement.File();
+	std::vector<std::string> names;
+	char name[B_ATTR_NAME_LENGTH];
+	while (original.GetNextAttrName(name) == B_OK) {
+		if (!Written(name, data) && std::string(name) != kTypeAttr)
+			names.emplace_back(name);
 	}
+	bool there;
+	for (const std::string& attr : names) {
+		status = CopyValue(original, &file, attr.c_str(), &there);
+		if (status != B_OK)
+			return status;
+	}
+	status = SaveEventAttributes(&file, data);
 	if (status != B_OK)
 		return status;
-
-	status = FillReplacement(&original, &replacement, changes);
-	replacement.Unset();
-	BEntry entry(temporary.c_str());
-	if (status == B_OK)
-		status = entry.Rename(path, true);
+	status = CopyValue(original, &file, kTypeAttr, &there);
 	if (status != B_OK)
-		entry.Remove();
-	return status;
-}
-
-EventAttrChange TextChange(const char* name, const char* text)
-{
-	EventAttrChange change;
-	change.name = name;
-	change.type = B_STRING_TYPE;
-	change.value = text != nullptr ? text : "";
-	change.value.push_back('\0');
-	return change;
-}
-
-status_t TimeChange(const char* name, time_t moment, EventAttrChange* change)
-{
-	if (moment < time_t(INT32_MIN) || moment > time_t(INT32_MAX))
-		return B_BAD_VALUE;
-	int32 value = int32(moment);
-	change->name = name;
-	change->type = B_TIME_TYPE;
-	// Little-endian, as every reader of the 4-byte form expects.
-	uint32 bits = uint32(value);
-	char bytes[4] = {char(bits & 0xff), char((bits >> 8) & 0xff), char((bits >> 16) & 0xff),
-		char((bits >> 24) & 0xff)};
-	change->value.assign(bytes, 4);
-	change->remove = false;
-	return B_OK;
-}
-
-EventAttrChange Removal(const char* name)
-{
-	EventAttrChange change;
-	change.name = name;
-	change.remove = true;
-	return change;
+		return status;
+	mode_t permissions;
+	if (original.GetPermissions(&permissions) == B_OK)
+		file.SetPermissions(permissions);
+	return replacement.Commit();
 }

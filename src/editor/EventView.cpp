@@ -651,52 +651,30 @@ bool TEventView::Save()
 	CheckLink();
 	CheckAttendees();
 
-	std::vector<EventAttrChange> changes;
-	changes.push_back(TextChange(E_SUMMARY, fField[FIELD_SUMMARY]->Text()));
-	changes.push_back(TextChange(E_DESCRIPTION, description.c_str()));
-	changes.push_back(TextChange(E_LOCATION, fField[FIELD_LOCATION]->Text()));
-	changes.push_back(TextChange(E_CATEGORIE, fField[FIELD_CATEGORY]->Text()));
-	changes.push_back(TextChange(E_GROUP, fField[FIELD_GROUP]->Text()));
-	changes.push_back(TextChange(E_ALARM, sAlarm.c_str()));
-	changes.push_back(TextChange(E_EXTD, fExtd.c_str()));
-	if (fAlarmState == ALARM_RULE) {
-		changes.push_back(TextChange(E_EXRULE, sExRule.c_str()));
-		changes.push_back(TextChange(E_WARN, "wait"));
-	} else {
-		changes.push_back(Removal(E_EXRULE));
-	}
-	EventAttrChange start, end, next;
-	if (TimeChange(E_STIME, fExec->zeit, &start) != B_OK
-		|| TimeChange(E_ETIME, fEnd->zeit, &end) != B_OK) {
-		_SaveFailed("the start and the end must lie between the years 1902 and 2037.");
+	EventSaveData data;
+	data.summary = fField[FIELD_SUMMARY]->Text();
+	data.description = description;
+	data.location = fField[FIELD_LOCATION]->Text();
+	data.categorie = fField[FIELD_CATEGORY]->Text();
+	data.group = fField[FIELD_GROUP]->Text();
+	data.alarm = sAlarm;
+	data.exRule = sExRule;
+	data.start = fExec->zeit;
+	data.end = fEnd->zeit;
+	data.alarmState = fAlarmState;
+	time_t alarm = 0;
+	bool writeNext = NextAlarmOf(data, &alarm);
+	if (fAlarmState == ALARM_RULE)
+		diag_printf(" save next valid Alert..\n");
+	else if (writeNext)
+		diag_printf(" SingleAlarm at: %s \n", Datum(alarm).Styled(2).c_str());
+
+	if (!FitsTimeAttributes(data)) {
+		_SaveFailed("the start, the end and the alarm must lie between the years 1902 and 2037.");
 		return false;
 	}
-	changes.push_back(start);
-	changes.push_back(end);
-	time_t alarm = 0;
-	bool writeNext = false;
-	if (fAlarmState == ALARM_RULE) {
-		diag_printf(" save next valid Alert..\n");
-		// Needs no date order, so no other window sees one change.
-		alarm = GetNextRuleAlert(sExRule.c_str());
-		writeNext = true;
-	} else if (unsigned long lead = AlarmVInSec()) {
-		alarm = fExec->zeit - time_t(lead);
-		writeNext = true;
-		diag_printf(" SingleAlarm at: %s \n", Datum(alarm).Styled(2).c_str());
-	}
-	if (writeNext) {
-		if (TimeChange(E_NEXTA, alarm, &next) != B_OK) {
-			_SaveFailed("the alarm must lie between the years 1902 and 2037.");
-			return false;
-		}
-		changes.push_back(next);
-	} else if (fAlarmState == ALARM_NONE) {
-		changes.push_back(Removal(E_NEXTA));
-	}
-
 	std::string path = lfile->Path();
-	status_t status = SaveEventAttributes(path.c_str(), changes);
+	status_t status = SaveEventReplacing(path.c_str(), data);
 	if (status != B_OK) {
 		_SaveFailed(strerror(status));
 		return false;

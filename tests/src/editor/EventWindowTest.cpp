@@ -1,4 +1,6 @@
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AlarmValues.h"
@@ -451,7 +453,14 @@ TEST_F(EventWindowTest, ClosingWritesTheStateOfWhatIsOnDisk)
 		window->PostMessage(B_QUIT_REQUESTED);
 		Press(WaitForAlert(), c.button);
 		ASSERT_TRUE(layer::WaitForWindowGone(window));
-		EXPECT_EQ(TextAttr(path.c_str(), E_WARN), c.warn);
+		// The view writes as it goes, a moment after its window left the list.
+		std::string warn;
+		for (int tries = 0; tries < 500 && warn != c.warn; tries++) {
+			warn = TextAttr(path.c_str(), E_WARN);
+			if (warn != c.warn)
+				std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		}
+		EXPECT_EQ(warn, c.warn);
 		CloseAll();
 	}
 }
