@@ -34,7 +34,7 @@
 #include "Query.h"
 #include "ScrollView.h"
 #include "StringView.h"
-#include "TextControl.h"
+#include "TTextControl.h"
 #include "TextView.h"
 #include "Volume.h"
 #include "VolumeRoster.h"
@@ -115,13 +115,11 @@ TEventView::~TEventView()
 	}
 }
 
-BTextControl* TEventView::_MakeField(int32 n, BRect frame, const char* label, int32 length,
-	uint32 code)
+TTextControl* TEventView::_MakeField(int32 n, BRect frame, const char* label, int32 length,
+	uint32 code, bool picker)
 {
-	auto* field = new BTextControl(frame, "", label, "", new BMessage(code));
-	field->SetModificationMessage(new BMessage(kMsgFieldModified));
-	field->TextView()->SetMaxBytes(length);
-	field->SetDivider(label != nullptr && label[0] != '\0' ? StringWidth(label) + 4 : 0);
+	auto* field = new TTextControl(frame, label, length, "", kMsgFieldModified, code, picker,
+		false);
 	fField[n] = field;
 	return field;
 }
@@ -134,13 +132,14 @@ void TEventView::AttachedToWindow()
 	const float B = bounds.bottom;
 	BRect boxFrame = bounds;
 	boxFrame.InsetBy(-1, -1);
-	box = new BBox(boxFrame, "box", B_FOLLOW_LEFT | B_FOLLOW_TOP,
+	box = new EBox(boxFrame, "box", B_FOLLOW_LEFT | B_FOLLOW_TOP,
 		B_WILL_DRAW | B_FRAME_EVENTS, B_PLAIN_BORDER);
 	AddChild(box);
 
 	box->AddChild(_MakeField(FIELD_START, BRect(80, 10, 248, 28), getLabel(20), 20,
-		kMsgStart));
-	box->AddChild(_MakeField(FIELD_END, BRect(261, 10, 426, 28), getLabel(21), 20, kMsgEnd));
+		kMsgStart, true));
+	box->AddChild(_MakeField(FIELD_END, BRect(261, 10, 426, 28), getLabel(21), 20, kMsgEnd,
+		true));
 
 	fAlarm = new BPopUpMenu(getLabel(27), true, true);
 	for (int i = 0; i < 12; i++) {
@@ -203,17 +202,19 @@ void TEventView::AttachedToWindow()
 	box->AddChild(fieldB);
 	box->AddChild(category);
 
-	auto* strip = new BStringView(BRect(10, 238, R - 10, B - 7), "RuleInfo", "");
-	fRuleInfo = strip;
-	box->AddChild(strip);
-
-	for (BTextControl* field : fField)
+	for (TTextControl* field : fField)
 		field->SetTarget(this);
 	fAlarm->SetTargetForItems(this);
 	bUrl->SetTarget(Window());
 	bMail->SetTarget(Window());
 
 	_ReadAttributes();
+
+	if (lastRuleAlert != 0)
+		fLastAlert = std::make_unique<Datum>(lastRuleAlert);
+	fRuleInfo = new TStatusView(BRect(10, 238, R - 10, B - 7), "RuleInfo", sExRule.c_str(),
+		fWarnText.c_str(), fLastAlert.get());
+	box->AddChild(fRuleInfo);
 
 	if (fFile == nullptr) {
 		std::string now = getNow(false, fDateFormat);
@@ -311,7 +312,7 @@ void TEventView::_SetFieldText(int32 n, const char* text)
 
 void TEventView::_TakeAsSaved(int32 n)
 {
-	fSaved[n] = fField[n]->Text();
+	fField[n]->Update();
 }
 
 const char* TEventView::GetField(int32 n) const
@@ -329,7 +330,7 @@ void TEventView::SetField(int32 n, const char* text, bool replace)
 		return;
 	BWindow* window = Window();
 	bool locked = window != nullptr && window->Lock();
-	BTextControl* field = fField[n];
+	TTextControl* field = fField[n];
 	if (replace) {
 		field->SetText(text);
 		_TakeAsSaved(n);
@@ -467,6 +468,8 @@ void TEventView::UpdateAlarmCalc()
 	}
 	fEnd = std::make_unique<Datum>(Datum::FromText(fField[FIELD_END]->Text(), fDateFormat));
 	fAlarmState = IsAlarmAktiv(false);
+	if (fRuleInfo != nullptr)
+		fRuleInfo->ru_grp = 5;
 	_ShowState();
 	ToggleStartLabel();
 	if (sAlarm == "Rule") {
@@ -493,14 +496,8 @@ void TEventView::ToggleEnd2Start()
 
 void TEventView::_ShowState()
 {
-	if (auto* strip = dynamic_cast<BStringView*>(fRuleInfo)) {
-		std::string text;
-		if (fAlarmState == ALARM_RULE)
-			text = sExRule;
-		else if (fAlarmState != ALARM_NONE)
-			text = Datum(fExec->zeit - time_t(AlarmVInSec())).Styled(1, fDateFormat);
-		strip->SetText(text.c_str());
-	}
+	if (fRuleInfo != nullptr)
+		fRuleInfo->StateToColor(fAlarmState);
 }
 
 void TEventView::CheckLink()
@@ -585,6 +582,7 @@ void TEventView::GetNewRuleText(const char* rule)
 		sExRule = rule;
 		SomeChanged = true;
 	}
+	fRuleInfo->SetRuleText(nullptr, sExRule.data());
 	if (sExRule.compare(0, 2, "D1") == 0 && sExRule.size() >= 8) {
 		diag_printf(" jo - an Daily Event\n");
 		std::string old = fField[FIELD_START]->Text();
@@ -595,7 +593,10 @@ void TEventView::GetNewRuleText(const char* rule)
 		_TakeAsSaved(FIELD_START);
 		UpdateAlarmCalc();
 	}
-	_ShowState();
+	// Repainted in its state: the strip only redraws for another state than its own.
+	int32 state = fRuleInfo->fState;
+	fRuleInfo->fState = state + 1;
+	fRuleInfo->StateToColor(state);
 	SomeChanged = true;
 	diag_printf(" ** sExRule : '%s' (M)\n", sExRule.c_str());
 }
@@ -893,7 +894,12 @@ void TEventView::LanguageChanged()
 	fCategs->Superitem() != nullptr ? fCategs->Superitem()->SetLabel(getLabel(25)) : void();
 	someT->SetText(getLabel(23));
 	_RelabelAlarmItems();
-	_ShowState();
+	if (BButton* change = fRuleInfo->door) {
+		change->SetLabel(getLabel(29));
+		change->ResizeTo(16 + StringWidth(getLabel(29)), change->Bounds().Height());
+	}
+	fRuleInfo->StateToColor(fAlarmState - 1);
+	fRuleInfo->StateToColor(fAlarmState);
 	bUrl->SetLabel(getLabel(35));
 	bUrl->ResizeTo(16 + StringWidth(getLabel(35)), bUrl->Bounds().Height());
 	bMail->SetLabel(getLabel(36));
@@ -910,8 +916,8 @@ void TEventView::MessageReceived(BMessage* message)
 			break;
 		case kMsgRevert:
 			message->PrintToStream();
-			for (int32 n = 0; n < FIELD_COUNT; n++)
-				fField[n]->SetText(fSaved[n].c_str());
+			for (TTextControl* field : fField)
+				field->Revert();
 			break;
 		case kMsgSelectAll: {
 			message->PrintToStream();

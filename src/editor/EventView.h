@@ -8,7 +8,7 @@
 
 #include "View.h"
 
-class BBox;
+class EBox;
 class BButton;
 class BFile;
 class BList;
@@ -16,7 +16,8 @@ class BMenuField;
 class BPopUpMenu;
 class BScrollView;
 class BStringView;
-class BTextControl;
+class TStatusView;
+class TTextControl;
 class BTextView;
 class Datum;
 struct entry_ref;
@@ -112,18 +113,17 @@ public:
 	time_t StartMoment() const;
 	time_t EndMoment() const;
 	void SetNow(time_t now);
-	BTextControl* FieldControl(int32 n) const { return fField[n]; }
+	TTextControl* FieldControl(int32 n) const { return fField[n]; }
 	BTextView* DescriptionView() const { return fDesc; }
 	BPopUpMenu* AlarmMenu() const { return fAlarm; }
 	BPopUpMenu* GroupMenu() const { return fGroups; }
 	BPopUpMenu* CategoryMenu() const { return fCategs; }
 	BView* RulePanel() const { return cfBox; }
-	BView* StatusStrip() const { return fRuleInfo; }
-	const char* SavedText(int32 n) const { return fSaved[n].c_str(); }
+	TStatusView* StatusStrip() const { return fRuleInfo; }
 
 private:
-	BTextControl* _MakeField(int32 n, BRect frame, const char* label, int32 length,
-		uint32 code);
+	TTextControl* _MakeField(int32 n, BRect frame, const char* label, int32 length,
+		uint32 code, bool picker = false);
 	void _TakeAsSaved(int32 n);
 	void _SetFieldText(int32 n, const char* text);
 	void _ReadAttributes();
@@ -138,9 +138,9 @@ private:
 	BPopUpMenu* fGroups = nullptr;
 	BPopUpMenu* fCategs = nullptr;
 	BPopUpMenu* fAlarm = nullptr;
-	std::array<BTextControl*, FIELD_COUNT> fField{};
+	std::array<TTextControl*, FIELD_COUNT> fField{};
 	BView* cfBox = nullptr;
-	BView* fRuleInfo = nullptr;
+	TStatusView* fRuleInfo = nullptr;
 	std::string fBuffer;
 	std::string sAlarm = "None";
 	std::string sExRule;
@@ -157,7 +157,7 @@ private:
 	time_t lastRuleAlert = 0;
 	int32 fAlarmState = 0;
 
-	BBox* box = nullptr;
+	EBox* box = nullptr;
 	BTextView* fDesc = nullptr;
 	BScrollView* fDescScroll = nullptr;
 	BStringView* someT = nullptr;
@@ -166,8 +166,8 @@ private:
 	BMenuField* fieldC = nullptr;
 	BButton* bUrl = nullptr;
 	BButton* bMail = nullptr;
-	std::array<std::string, FIELD_COUNT> fSaved;
-	std::unique_ptr<BTextControl> fDescField;  // never shown
+	std::unique_ptr<TTextControl> fDescField;  // never shown
+	std::unique_ptr<Datum> fLastAlert;  // for the strip
 	int32 fSavedAlarmState = 0;  // of what is on disk
 	std::string fLoadedDescription;
 };

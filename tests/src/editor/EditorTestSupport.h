@@ -17,7 +17,8 @@
 #include "File.h"
 #include "InterfaceTesting.h"
 #include "Node.h"
-#include "TextControl.h"
+#include "TTextControl.h"
+#include "TDWindow.h"
 #include "TextView.h"
 
 // What the editor's tests share: the application object in the test's process, windows

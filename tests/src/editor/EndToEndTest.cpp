@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "FilePanel.h"
 #include "InputDefs.h"
+#include "InterfaceDefs.h"
 #include "List.h"
 #include "MenuField.h"
 #include "MenuItem.h"
@@ -56,6 +57,34 @@ protected:
 		ASSERT_TRUE(layer::SyncWindow(window));
 	}
 
+	// Opens the picker with a click on the start field, moves to the hour, steps it up and
+	// confirms with Enter.
+	static void PickStart(TEventWindow* window, int hoursUp)
+	{
+		ASSERT_TRUE(window->Lock());
+		TTextControl* field = window->View()->FieldControl(FIELD_START);
+		BPoint where = Center(InWindow(field->TextView()));
+		window->Unlock();
+		layer::SendClick(window, where);
+		ASSERT_TRUE(layer::SyncWindow(window));
+		ASSERT_TRUE(window->Lock());
+		BWindow* picker = field->tdwin;
+		window->Unlock();
+		ASSERT_NE(picker, nullptr);
+		ASSERT_TRUE(layer::SyncWindow(picker));
+		const char right[] = {char(B_RIGHT_ARROW), 0};
+		const char up[] = {char(B_UP_ARROW), 0};
+		const char enter[] = {char(B_ENTER), 0};
+		layer::SendKey(picker, right);
+		for (int i = 0; i < hoursUp; i++)
+			layer::SendKey(picker, up);
+		layer::SendKey(picker, enter);
+		ASSERT_TRUE(layer::WaitForWindowGone(picker));
+		// The picker writes the field and posts its news to the window.
+		for (int round = 0; round < 3; round++)
+			ASSERT_TRUE(layer::SyncWindow(window));
+	}
+
 	static void ChooseAlarm(TEventWindow* window, int32 index)
 	{
 		ASSERT_TRUE(window->Lock());
@@ -104,9 +133,10 @@ TEST_F(EndToEndTest, AnEventFilledInThroughTheFormIsSavedReopenedAndWatched)
 	EXPECT_TRUE(BEntry("/boot/home/config/settings/Orvane/Ev_Warn").Exists());
 
 	TypeInto(window, FIELD_SUMMARY, "Dentist", false);
-	TypeInto(window, FIELD_START, "2009.03.10 11:00", true);
+	PickStart(window, 2);  // 09:00 to 11:00
 	ChooseAlarm(window, 3);  // 15 minutes
 	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->View()->StartMoment(), LocalTime(2009, 3, 10, 11, 0));
 	EXPECT_STREQ(window->View()->AlarmText(), "PT15M");
 	EXPECT_TRUE(window->View()->CheckSave());
 	window->Unlock();

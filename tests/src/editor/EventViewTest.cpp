@@ -122,6 +122,8 @@ TEST_F(EventViewTest, ARuleIsSavedInDayFirstOrderWithoutTouchingTheSharedOrder)
 		Choose(view, "Rule");
 		view->GetNewRuleText("W1 TU 10:00  #");
 		EXPECT_EQ(view->AlarmState(), ALARM_RULE);
+		EXPECT_EQ(view->StatusStrip()->fState, ALARM_RULE);
+		EXPECT_EQ(view->StatusStrip()->fRText, "W1 TU 10:00  #");
 		EXPECT_TRUE(view->Save());
 	});
 	EXPECT_EQ(Datum::fDFormat.load(), shared);

@@ -157,11 +157,26 @@ TEST_F(XvfbFlowTest, AnEventIsMadeWithRealClicksAndKeys)
 		})) << view->GetField(field);
 	};
 	typeInto(FIELD_SUMMARY, "Dentist", "Dentist");
-	typeInto(FIELD_START, "2009.03.10 11:00", "2009.03.10 11:00");
-	Xdotool({"key", "Return"});
+	// The start through its picker: a click opens it, keys move to the hour and up twice.
+	ASSERT_TRUE(window->Lock());
+	BPoint startField = ScreenCenter(view->FieldControl(FIELD_START)->TextView());
+	window->Unlock();
+	ClickAt(startField);
+	BWindow* picker = nullptr;
+	ASSERT_TRUE(WaitUntil(window, [&] {
+		picker = view->FieldControl(FIELD_START)->tdwin;
+		return picker != nullptr;
+	}));
+	ASSERT_TRUE(layer::SyncWindow(picker));
+	ASSERT_TRUE(picker->Lock());
+	BRect pickerFrame = picker->Frame();
+	picker->Unlock();
+	// Keys go to the window under the pointer's focus: the picker, once clicked.
+	ClickAt(BPoint(pickerFrame.left + 5, pickerFrame.top + 5));
+	Xdotool({"key", "--delay", "20", "Right", "Up", "Up", "Return"});
 	ASSERT_TRUE(WaitUntil(window, [&] {
 		return view->StartMoment() == orv_test::LocalTime(2009, 3, 10, 11, 0);
-	}));
+	})) << view->GetField(FIELD_START);
 
 	ASSERT_TRUE(window->Lock());
 	BPoint alarmField = ScreenCenter(window->FindView("fieldC"));
