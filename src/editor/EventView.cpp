@@ -400,45 +400,10 @@ int32 TEventView::IsAlarmAktiv(bool)
 		return ALARM_NONE;
 	if (sAlarm == "Rule")
 		return ALARM_RULE;
-	long off = long(AlarmVInSec());
-	// Calendar days, so that a year end counts as one day.
-	long days = DaysBetween(fNow.get(), fExec.get());
-	if (days < 0)
-		return ALARM_DUE;
-	long rest = long(fExec->fSec) - long(fNow->fSec);
-	if (days > 1 && off == 172800) {
-		days -= 2;
-		off = 0;
-	} else if (days > 0 && off == 86400) {
-		days -= 1;
-		off = 0;
-	}
-	rest -= off;
-	if (rest < 0) {
-		days -= 1;
-		rest += 86400;
-	}
-	long hours = rest / 3600;
-	long minutes = (rest % 3600) / 60;
-	long seconds = rest % 60;
-	if (hours < 0 || minutes < 0 || seconds < 0) {
-		diag_printf(" -H -M -S ");
-		return ALARM_DUE;
-	}
-	if (days < 0) {
-		diag_printf(" -D ");
-		return ALARM_DUE;
-	}
-	if (days > 0) {
-		diag_printf(" +D ");
-		return ALARM_LATER_DAY;
-	}
-	return ALARM_LATER_TODAY;
-}
-
-void TEventView::SetNow(time_t now)
-{
-	fNow = std::make_unique<Datum>(now);
+	// The core's judgement, which counts calendar days across a year end; the start as the
+	// view holds it, read in the view's own date order.
+	return int32(AlarmValue(fExec->Styled(1, fDateFormat).c_str(), sAlarm.c_str(), nullptr,
+		nullptr, fDateFormat));
 }
 
 time_t TEventView::StartMoment() const

@@ -112,7 +112,6 @@ public:
 	int32 DateFormat() const { return fDateFormat; }
 	time_t StartMoment() const;
 	time_t EndMoment() const;
-	void SetNow(time_t now);
 	TTextControl* FieldControl(int32 n) const { return fField[n]; }
 	BTextView* DescriptionView() const { return fDesc; }
 	BPopUpMenu* AlarmMenu() const { return fAlarm; }
