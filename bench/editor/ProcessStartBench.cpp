@@ -5,9 +5,7 @@
 // The bare program shows one line of text, so both load the fonts.
 // The frame counts as there when the window is mapped and its first pixel is no longer the
 // server's black.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "XvfbServer.h"
 #include "StringView.h"
 #include "View.h"
 #include "Window.h"
@@ -30,28 +29,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-extern char** environ;
-
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-pid_t Spawn(std::vector<std::string> args)
-{
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(arg.data());
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-		pid = -1;
-	posix_spawn_file_actions_destroy(&actions);
-	return pid;
-}
 
 ::Window FindByName(::Display* display, ::Window under, const char* name)
 {
@@ -80,7 +60,7 @@ pid_t Spawn(std::vector<std::string> args)
 double TimeToFrame(::Display* display, std::vector<std::string> command, const char* title)
 {
 	auto start = Clock::now();
-	pid_t pid = Spawn(command);
+	pid_t pid = orv_test::SpawnQuiet(command);
 	if (pid <= 0)
 		return -1;
 	double millis = -1;
@@ -142,18 +122,10 @@ int main(int argc, char** argv)
 	int rounds = argc > 2 ? atoi(argv[2]) : 10;
 	std::string self = std::filesystem::canonical("/proc/self/exe").string();
 
-	int number = 0;
-	for (int candidate = 500 + getpid() % 100; candidate < 900 && number == 0; candidate++) {
-		std::string socket = "/tmp/.X11-unix/X" + std::to_string(candidate);
-		std::string lock = "/tmp/.X" + std::to_string(candidate) + "-lock";
-		if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0)
-			number = candidate;
-	}
-	std::string name = ":" + std::to_string(number);
-	pid_t server = Spawn({"/usr/bin/Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten",
-		"tcp"});
+	orv_test::XvfbServer server(500);
+	const std::string& name = server.Display();
 	::Display* display = nullptr;
-	for (int i = 0; server > 0 && i < 2000 && display == nullptr; i++) {
+	for (int i = 0; !name.empty() && i < 2000 && display == nullptr; i++) {
 		display = XOpenDisplay(name.c_str());
 		if (display == nullptr)
 			std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -186,8 +158,6 @@ int main(int argc, char** argv)
 	printf("  Orvane, later start              %7.1f ms  (%.2fx the bare program)\n",
 		Median(later), Median(later) / floor);
 	XCloseDisplay(display);
-	kill(server, SIGTERM);
-	waitpid(server, nullptr, 0);
 	for (const std::string& root : roots)
 		std::filesystem::remove_all(root);
 	return 0;
