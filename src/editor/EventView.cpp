@@ -14,6 +14,7 @@
 #include "DroppedFiles.h"
 #include "Entry.h"
 #include "EntryRef.h"
+#include "EventApp.h"
 #include "EventFile.h"
 #include "EventRules.h"
 #include "EventSaving.h"
@@ -572,16 +573,13 @@ void TEventView::ChangeDateFormat(int32 order)
 	if (order < 0 || order > 2)
 		return;
 	fDateFormat = order;
-	BPath path;
-	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path) == B_OK) {
-		path.Append("Orvane");
-		path.Append(kWatcherSettingsFile);
-		BFile settings(path.Path(), B_WRITE_ONLY);
-		if (settings.InitCheck() == B_OK) {
-			int32 value = order;
-			settings.WriteAttr("time_format", B_INT32_TYPE, 0, &value, sizeof(value));
-			diag_printf("TEV TimeFormat set to %ld \n", long(order));
-		}
+	// Only into a settings file that exists: the watcher makes it.
+	std::string path = EditorSettingsFolder() + "/" + kWatcherSettingsFile;
+	BFile settings(path.c_str(), B_WRITE_ONLY);
+	if (settings.InitCheck() == B_OK) {
+		int32 value = order;
+		settings.WriteAttr("time_format", B_INT32_TYPE, 0, &value, sizeof(value));
+		diag_printf("TEV TimeFormat set to %ld \n", long(order));
 	}
 	Datum::fDFormat = order;
 	fField[FIELD_START]->SetText(fExec->Styled(1, fDateFormat).c_str());

@@ -69,15 +69,6 @@ int32 CountEditorWindows()
 	return count;
 }
 
-std::string SettingsFolder()
-{
-	BPath path;
-	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path) != B_OK)
-		return "";
-	path.Append("Orvane");
-	return path.Path();
-}
-
 }  // namespace
 
 std::string SaveAsName(const char* summary)
@@ -341,7 +332,7 @@ void TEventWindow::_StorePosition()
 	app->fPrefs->Seek(0, SEEK_SET);
 	app->fPrefs->Write(point, sizeof(point));
 
-	std::string query = SettingsFolder() + "/Ev_Warn";
+	std::string query = EditorSettingsFolder() + "/Ev_Warn";
 	BFile warn(query.c_str(), B_READ_WRITE);
 	if (warn.InitCheck() != B_OK)
 		return;
