@@ -1,0 +1,97 @@
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BootScript.h"
+#include "Deskbar.h"
+#include "DeskbarProtocol.h"
+#include "EventFiles.h"
+#include "Messenger.h"
+#include "PanelTestSupport.h"
+#include "TestEnv.h"
+#include "WatcherTestSupport.h"
+
+namespace {
+
+// The login's own programs: the panel where the login's desktop keeps it, the runner and its
+// autostart entry as the install step puts them.
+class LoginTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		watcher_test::InstallStandIns();
+		ASSERT_EQ(watcher_test::InstallWatcher(), B_OK);
+		ASSERT_EQ(panel_test::InstallProgram("Deskbar", deskbar::kPanelSignature,
+			"/boot/system/Deskbar"), B_OK);
+		panel_test::Child install(panel_test::Program("orv-bootscript"),
+			{"--install-autostart", ORV_AUTOSTART_ENTRY});
+		ASSERT_EQ(install.Wait(), 0) << install.Errors();
+	}
+
+	void TearDown() override
+	{
+		// The panel was started by the login, not by the test: ask it to go.
+		BMessenger panel(deskbar::kPanelSignature);
+		if (panel.IsValid())
+			panel.SendMessage(B_QUIT_REQUESTED);
+		panel_test::WaitFor([] { return !BDeskbar().IsRunning(); }, 20);
+	}
+
+	// The program the autostart entry starts, as the desktop reads its Exec line.
+	std::string AutostartProgram()
+	{
+		std::string entry = panel_test::ReadText(
+			layer::HostPath("/boot/home/config/settings/autostart/orvane-bootscript.desktop"));
+		size_t at = entry.find("\nExec=\"");
+		if (at == std::string::npos)
+			return "";
+		at += 7;
+		return entry.substr(at, entry.find('"', at) - at);
+	}
+};
+
+}  // namespace
+
+TEST_F(LoginTest, TheLoginBringsUpThePanelThenTesvarWhosePulseRingsTheAlarm)
+{
+	// Tesvar's "start at login", switched on.
+	FixInUserBootscript(true, false, false);
+	FixInUserBootscript(true, false, false);
+	FixInUserBootscript(false, true, false);
+	// 09:00:00; the alarm rings at 09:01:00.
+	orv_test::MakeEvent({.name = "Dentist", .alarm = "PT5M",
+		.start = orv_test::LocalTime(2009, 3, 10, 9, 6)});
+	ASSERT_FALSE(BDeskbar().IsRunning());
+
+	std::string program = AutostartProgram();
+	ASSERT_NE(program, "");
+	panel_test::Child login(program);
+	ASSERT_EQ(login.Wait(), 0) << login.Errors();
+	// The panel first, answering, and only then the script's programs.
+	EXPECT_EQ(login.Output(), "started /boot/system/Deskbar\nstarted /boot/apps/Orvane/Tesvar\n");
+	ASSERT_TRUE(BDeskbar().IsRunning());
+	ASSERT_TRUE(panel_test::WaitFor([] { return BDeskbar().HasItem("Tesvar"); }, 30));
+	EXPECT_EQ(BDeskbar().CountItems(), 1u);
+
+	for (int second = 1; second < 60; second++)
+		ASSERT_EQ(panel_test::AdvancePanelClock(1000000), B_OK);
+	EXPECT_TRUE(watcher_test::Lines(watcher_test::TrackerLog()).empty());
+	ASSERT_EQ(panel_test::AdvancePanelClock(1000000), B_OK);
+	std::vector<std::string> opened = watcher_test::WaitForLines(watcher_test::TrackerLog(), 1);
+	ASSERT_EQ(opened.size(), 1u);
+	EXPECT_EQ(opened[0], "/boot/home/events/Dentist");
+	EXPECT_EQ(watcher_test::Lines(watcher_test::BeepLog()).size(), 1u);
+}
+
+TEST_F(LoginTest, APanelAlreadyUpIsKeptAndNotStartedTwice)
+{
+	panel_test::Panel panel;
+	ASSERT_TRUE(panel.Ready()) << panel.Errors();
+	panel_test::Child login(AutostartProgram());
+	ASSERT_EQ(login.Wait(), 0) << login.Errors();
+	EXPECT_EQ(login.Output(), "");
+	EXPECT_TRUE(panel.Running());
+}
