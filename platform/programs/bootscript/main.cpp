@@ -4,6 +4,8 @@
 // syntax beyond that are reported and skipped.
 //
 //   orv-bootscript                              run the user boot script
+//   orv-bootscript --log                        the same, its output and that of the programs
+//                                               it starts appended to the log file
 //   orv-bootscript --install-autostart <entry>  install this program and its autostart entry
 
 #include <algorithm>
@@ -272,17 +274,55 @@ int InstallAutostart(const char* templatePath)
 	return 0;
 }
 
+// The log of the programs a login starts: $XDG_STATE_HOME/orvane/orvane.log, by default under
+// ~/.local/state. Standard output and errors go there, and the programs started inherit them.
+bool LogToStateFile()
+{
+	const char* state = getenv("XDG_STATE_HOME");
+	std::string folder;
+	if (state != nullptr && state[0] == '/')
+		folder = state;
+	else if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/')
+		folder = std::string(home) + "/.local/state";
+	else
+		return false;
+	folder += "/orvane";
+	for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+		if (mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
+			return false;
+		if (slash == std::string::npos)
+			break;
+	}
+	std::string log = folder + "/orvane.log";
+	int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return false;
+	fflush(stdout);
+	fflush(stderr);
+	bool ok = dup2(fd, STDOUT_FILENO) >= 0 && dup2(fd, STDERR_FILENO) >= 0;
+	close(fd);
+	// Lines in the order they were said, whichever stream said them.
+	setvbuf(stdout, nullptr, _IOLBF, 0);
+	return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
 	if (argc == 1)
 		return RunBootScript();
+	if (argc == 2 && strcmp(argv[1], "--log") == 0) {
+		if (!LogToStateFile())
+			fprintf(stderr, "%s: no log file: %s\n", kWho, strerror(errno));
+		return RunBootScript();
+	}
 	if (argc == 3 && strcmp(argv[1], "--install-autostart") == 0)
 		return InstallAutostart(argv[2]);
 	fprintf(stderr,
 		"usage: %s                               run the user boot script\n"
+		"       %s --log                         the same, with its output in the log file\n"
 		"       %s --install-autostart <entry>   install this program and its login entry\n",
-		kWho, kWho);
+		kWho, kWho, kWho);
 	return 2;
 }

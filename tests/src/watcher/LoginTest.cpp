@@ -1,4 +1,5 @@
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,16 +41,36 @@ protected:
 		panel_test::WaitFor([] { return !BDeskbar().IsRunning(); }, 20);
 	}
 
-	// The program the autostart entry starts, as the desktop reads its Exec line.
-	std::string AutostartProgram()
+	// The command of the autostart entry's Exec line, as the desktop reads it: the quoted
+	// program, then its words.
+	std::vector<std::string> AutostartCommand()
 	{
 		std::string entry = panel_test::ReadText(
 			layer::HostPath("/boot/home/config/settings/autostart/orvane-bootscript.desktop"));
 		size_t at = entry.find("\nExec=\"");
 		if (at == std::string::npos)
-			return "";
+			return {""};
 		at += 7;
-		return entry.substr(at, entry.find('"', at) - at);
+		size_t close = entry.find('"', at);
+		std::vector<std::string> command = {entry.substr(at, close - at)};
+		std::istringstream words(entry.substr(close + 1, entry.find('\n', close) - close - 1));
+		for (std::string word; words >> word;)
+			command.push_back(word);
+		return command;
+	}
+
+	// Runs the login's command; what it said, from the log file it writes.
+	int Login(std::string* said)
+	{
+		std::string state = orv_test::BootRoot() + "/state";
+		setenv("XDG_STATE_HOME", state.c_str(), 1);
+		std::vector<std::string> command = AutostartCommand();
+		panel_test::Child login(command[0],
+			std::vector<std::string>(command.begin() + 1, command.end()));
+		int status = login.Wait();
+		*said = panel_test::ReadText(state + "/orvane/orvane.log") + login.Output()
+			+ login.Errors();
+		return status;
 	}
 };
 
@@ -66,12 +87,10 @@ TEST_F(LoginTest, TheLoginBringsUpThePanelThenTesvarWhosePulseRingsTheAlarm)
 		.start = orv_test::LocalTime(2009, 3, 10, 9, 6)});
 	ASSERT_FALSE(BDeskbar().IsRunning());
 
-	std::string program = AutostartProgram();
-	ASSERT_NE(program, "");
-	panel_test::Child login(program);
-	ASSERT_EQ(login.Wait(), 0) << login.Errors();
+	std::string said;
+	ASSERT_EQ(Login(&said), 0) << said;
 	// The panel first, answering, and only then the script's programs.
-	EXPECT_EQ(login.Output(), "started /boot/system/Deskbar\nstarted /boot/apps/Orvane/Tesvar\n");
+	EXPECT_EQ(said, "started /boot/system/Deskbar\nstarted /boot/apps/Orvane/Tesvar\n");
 	ASSERT_TRUE(BDeskbar().IsRunning());
 	ASSERT_TRUE(panel_test::WaitFor([] { return BDeskbar().HasItem("Tesvar"); }, 30));
 	EXPECT_EQ(BDeskbar().CountItems(), 1u);
@@ -90,8 +109,8 @@ TEST_F(LoginTest, APanelAlreadyUpIsKeptAndNotStartedTwice)
 {
 	panel_test::Panel panel;
 	ASSERT_TRUE(panel.Ready()) << panel.Errors();
-	panel_test::Child login(AutostartProgram());
-	ASSERT_EQ(login.Wait(), 0) << login.Errors();
-	EXPECT_EQ(login.Output(), "");
+	std::string said;
+	ASSERT_EQ(Login(&said), 0) << said;
+	EXPECT_EQ(said, "");
 	EXPECT_TRUE(panel.Running());
 }
