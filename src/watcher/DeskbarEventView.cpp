@@ -411,17 +411,23 @@ void DeskbarEventView::StartViaBootscript(BMessage* message)
 {
 	if (fBootItem == nullptr)
 		return;
+	// A script that could not be read or written keeps the item as it was; the user was told.
+	status_t status = B_OK;
 	if (message->what == kMsgBootScriptOff) {
-		FixInUserBootscript(false, false, false);
-		fBootItem->Message()->what = kMsgBootScriptOn;
+		FixInUserBootscript(false, false, false, &status);
+		if (status == B_OK)
+			fBootItem->Message()->what = kMsgBootScriptOn;
 	} else if (message->what == kMsgBootScriptOn) {
 		// Without the block there is no line to switch on: add it first.
 		if (BootScriptText().find(kBootMarker) == std::string::npos) {
-			FixInUserBootscript(true, false, false);
-			FixInUserBootscript(true, false, false);
+			FixInUserBootscript(true, false, false, &status);
+			if (status == B_OK)
+				FixInUserBootscript(true, false, false, &status);
 		}
-		FixInUserBootscript(false, true, false);
-		fBootItem->Message()->what = kMsgBootScriptOff;
+		if (status == B_OK)
+			FixInUserBootscript(false, true, false, &status);
+		if (status == B_OK)
+			fBootItem->Message()->what = kMsgBootScriptOff;
 	}
 	fBootItem->SetMarked(BootLaunchActive());
 }
