@@ -95,14 +95,7 @@ TEST_F(LoginTest, TheLoginBringsUpThePanelThenTesvarWhosePulseRingsTheAlarm)
 	ASSERT_TRUE(panel_test::WaitFor([] { return BDeskbar().HasItem("Tesvar"); }, 30));
 	EXPECT_EQ(BDeskbar().CountItems(), 1u);
 
-	for (int second = 1; second < 60; second++)
-		ASSERT_EQ(panel_test::AdvancePanelClock(1000000), B_OK);
-	EXPECT_TRUE(watcher_test::Lines(watcher_test::TrackerLog()).empty());
-	ASSERT_EQ(panel_test::AdvancePanelClock(1000000), B_OK);
-	std::vector<std::string> opened = watcher_test::WaitForLines(watcher_test::TrackerLog(), 1);
-	ASSERT_EQ(opened.size(), 1u);
-	EXPECT_EQ(opened[0], "/boot/home/events/Dentist");
-	EXPECT_EQ(watcher_test::Lines(watcher_test::BeepLog()).size(), 1u);
+	watcher_test::ExpectPanelAlarmAfter(60, "/boot/home/events/Dentist");
 }
 
 TEST_F(LoginTest, APanelAlreadyUpIsKeptAndNotStartedTwice)
