@@ -56,7 +56,7 @@ TEST_F(ReadmeExampleTest, TheExampleEventIsMadeWithTheInstalledToolsAndCountedBy
 	std::string home = layer::HostPath("/boot/home");
 	setenv("ORV_BUILD_DIR", orv_test::BinaryDir().c_str(), 1);
 	setenv("HOME", home.c_str(), 1);
-	setenv("PATH", (home + "/.local/bin:/usr/bin:/bin").c_str(), 1);
+	setenv("PATH", (home + "/.local/bin:/usr/local/bin:/usr/bin:/bin").c_str(), 1);
 	panel_test::Child install("/bin/bash", {std::string(ORV_SOURCE_DIR) + "/scripts/install.sh"});
 	ASSERT_EQ(install.Wait(120), 0) << install.Errors();
 
