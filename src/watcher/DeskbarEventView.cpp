@@ -114,6 +114,7 @@ DeskbarEventView::DeskbarEventView(BMessage* archive)
 	ResizeTo(17, 16);
 	SetFlags(Flags() | B_WILL_DRAW | B_PULSE_NEEDED);
 	_InitCommon();
+	fChangeStamp = layer::IndexChangeStamp();
 	AllEventInAlert(fAlerts.get(), false, true);
 	fOopsCount = OopsEvents();
 }
@@ -126,7 +127,7 @@ void DeskbarEventView::_InitCommon()
 	fDaySecs = CurrentDaySecond();
 	fScanTicks = 0;
 	fOopsCount = 0;
-	fChangeStamp = layer::IndexChangeStamp();
+	fChangeStamp = -1;
 	fChangePulses = 0;
 	fRescans = 0;
 	fNextWin = nullptr;
