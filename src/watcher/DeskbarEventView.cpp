@@ -267,12 +267,13 @@ void DeskbarEventView::MouseDown(BPoint where)
 
 void DeskbarEventView::_Rescan()
 {
+	// Taken before the scan: a change while it runs, which it may have missed, brings another.
+	fChangeStamp = layer::IndexChangeStamp();
+	fChangePulses = 0;
 	AllEventInAlert(fAlerts.get(), false, true);
 	fOopsCount = OopsEvents();
 	fDaySecs = CurrentDaySecond();
 	fRescans++;
-	fChangeStamp = layer::IndexChangeStamp();
-	fChangePulses = 0;
 	Invalidate();
 }
 
