@@ -514,3 +514,31 @@ TEST_F(TDWindowTest, WithoutAFieldOrStartingTextThePickerStartsNow)
 	ASSERT_TRUE(layer::WaitForWindowGone(fPicker));
 	fPicker = nullptr;
 }
+
+TEST_F(TDWindowTest, PicturesForTheDocs)
+{
+	const char* folder = getenv("ORV_DOC_SHOTS");
+	if (folder == nullptr)
+		GTEST_SKIP() << "set ORV_DOC_SHOTS to a folder to write the pictures";
+	struct Shot {
+		const char* text;
+		bool onlyTime;
+		const char* file;
+	} shots[] = {
+		{"2009/03/10 09:45", false, "/picker-full.png"},
+		{"14:30", true, "/picker-time.png"},
+	};
+	for (const Shot& shot : shots) {
+		MakeField(shot.text, shot.onlyTime);
+		OpenPicker();
+		Do(Right);  // the hour selected, or the minute in the time-only picker
+		EXPECT_EQ(layer::WriteWindowPNG(fPicker, (std::string(folder) + shot.file).c_str()),
+			B_OK);
+		layer::SendKey(fPicker, kEscape);
+		ASSERT_TRUE(layer::WaitForWindowGone(fPicker));
+		fPicker = nullptr;
+		ASSERT_TRUE(fEditor->Lock());
+		fEditor->Quit();
+		fEditor = nullptr;
+	}
+}
