@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -227,6 +228,36 @@ TEST_F(X11WindowTest, WindowsCarryTheirHintsToTheWindowManager)
 	type = Property(fDisplay, floating, "_NET_WM_WINDOW_TYPE");
 	ASSERT_EQ(type.size(), 1u);
 	EXPECT_EQ(Atom(type[0]), GetAtom("_NET_WM_WINDOW_TYPE_UTILITY"));
+}
+
+TEST_F(X11WindowTest, ASubsetWindowBelongsToItsOwnerAndStaysAboveIt)
+{
+	auto* editor = new BWindow(BRect(50, 50, 449, 249), "Editor", B_TITLED_WINDOW, 0);
+	::Window owner = Shown(editor);
+	ASSERT_NE(owner, 0u);
+	auto* picker = new BWindow(BRect(60, 60, 330, 130), "Picker", B_FLOATING_WINDOW_LOOK,
+		B_MODAL_SUBSET_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_AVOID_FRONT);
+	ASSERT_TRUE(editor->Lock());
+	EXPECT_EQ(picker->AddToSubset(editor), B_OK);
+	EXPECT_EQ(picker->AddToSubset(picker), B_BAD_VALUE);
+	editor->Unlock();
+	::Window owned = Shown(picker);
+	ASSERT_NE(owned, 0u);
+	::Window transientFor = 0;
+	ASSERT_NE(XGetTransientForHint(fDisplay, owned, &transientFor), 0);
+	EXPECT_EQ(transientFor, owner);
+	std::vector<long> state = Property(fDisplay, owned, "_NET_WM_STATE");
+	EXPECT_NE(std::find(state.begin(), state.end(), long(GetAtom("_NET_WM_STATE_MODAL"))),
+		state.end());
+	EXPECT_EQ(std::find(state.begin(), state.end(), long(GetAtom("_NET_WM_STATE_BELOW"))),
+		state.end());
+
+	ASSERT_TRUE(picker->Lock());
+	EXPECT_EQ(picker->RemoveFromSubset(editor), B_OK);
+	picker->Unlock();
+	ASSERT_TRUE(layer::SyncWindow(picker));
+	XSync(fDisplay, False);
+	EXPECT_EQ(XGetTransientForHint(fDisplay, owned, &transientFor), 0);
 }
 
 TEST_F(X11WindowTest, TypedKeysAndTheClipboardGoThroughTheDisplay)
