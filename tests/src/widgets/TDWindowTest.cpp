@@ -394,7 +394,10 @@ TEST_F(TDWindowTest, AFullFieldOpensThePickerAtThePointer)
 	EXPECT_EQ(fPicker->Frame().LeftTop(), fEditor->ConvertToScreen(click));
 	EXPECT_EQ(fPicker->Bounds().Width(), 270);
 	EXPECT_EQ(fPicker->Bounds().Height(), 70);
-	EXPECT_TRUE(fPicker->IsModal());
+	// Modal to the field's window only, which it belongs to.
+	EXPECT_EQ(fPicker->Feel(), B_MODAL_SUBSET_WINDOW_FEEL);
+	EXPECT_EQ(fPicker->Look(), B_FLOATING_WINDOW_LOOK);
+	EXPECT_STREQ(fPicker->Title(), "Start");
 	fPicker->Unlock();
 }
 
