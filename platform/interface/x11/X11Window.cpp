@@ -77,7 +77,7 @@ X11Window::~X11Window()
 		XUngrabPointer(x, CurrentTime);
 	XFreeGC(x, fGC);
 	XDestroyWindow(x, fWindow);
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::SetTitle(const char* title)
@@ -90,7 +90,7 @@ void X11Window::SetTitle(const char* title)
 	XChangeProperty(x, fWindow, fDisplay->GetAtom("_NET_WM_NAME"),
 		fDisplay->GetAtom("UTF8_STRING"), 8, PropModeReplace,
 		reinterpret_cast<const unsigned char*>(fSetup.title.c_str()), int(fSetup.title.size()));
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::_SetState(const char* state, bool on)
@@ -163,7 +163,7 @@ void X11Window::_ApplyHints()
 	// A modal or floating window must not sink below the windows it serves.
 	_SetState("_NET_WM_STATE_BELOW", (fSetup.flags & B_AVOID_FRONT) != 0 && !modal && !floating);
 	SetWorkspaces(fSetup.workspaces);
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::SetOwner(uint64 nativeHandle)
@@ -190,7 +190,7 @@ void X11Window::Show()
 		XGrabPointer(x, fWindow, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
 			GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
 	}
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::Hide()
@@ -202,7 +202,7 @@ void X11Window::Hide()
 		XUngrabPointer(x, CurrentTime);
 	XUnmapWindow(x, fWindow);
 	fMapped = false;
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::MoveTo(BPoint where)
@@ -212,7 +212,7 @@ void X11Window::MoveTo(BPoint where)
 	fSetup.frame.OffsetTo(where);
 	SetOrigin(where);
 	XMoveWindow(fDisplay->XDisplay(), fWindow, int(where.x), int(where.y));
-	XFlush(fDisplay->XDisplay());
+	fDisplay->Flush();
 }
 
 void X11Window::ResizeTo(float width, float height)
@@ -224,7 +224,7 @@ void X11Window::ResizeTo(float width, float height)
 	if ((fSetup.flags & B_NOT_RESIZABLE) != 0)
 		_ApplyHints();
 	XResizeWindow(fDisplay->XDisplay(), fWindow, unsigned(width) + 1, unsigned(height) + 1);
-	XFlush(fDisplay->XDisplay());
+	fDisplay->Flush();
 }
 
 void X11Window::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
@@ -249,7 +249,7 @@ void X11Window::SetWorkspaces(uint32 workspaces)
 	}
 	XChangeProperty(fDisplay->XDisplay(), fWindow, fDisplay->GetAtom("_NET_WM_DESKTOP"),
 		XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&desktop), 1);
-	XFlush(fDisplay->XDisplay());
+	fDisplay->Flush();
 }
 
 void X11Window::SetLookAndFeel(window_look look, window_feel feel, uint32 flags)
@@ -277,7 +277,7 @@ void X11Window::Activate()
 	event.xclient.data.l[1] = CurrentTime;
 	XSendEvent(x, fDisplay->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
 		&event);
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::Minimize(bool minimize)
@@ -289,7 +289,7 @@ void X11Window::Minimize(bool minimize)
 		XIconifyWindow(x, fWindow, DefaultScreen(x));
 	else
 		XMapRaised(x, fWindow);
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::Present(const BBitmap* buffer, BRect dirty)
@@ -321,7 +321,7 @@ void X11Window::Present(const BBitmap* buffer, BRect dirty)
 	// The pixels belong to the bitmap.
 	image->data = nullptr;
 	XDestroyImage(image);
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 }  // namespace layer
