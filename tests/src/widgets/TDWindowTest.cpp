@@ -152,6 +152,20 @@ protected:
 		return changed;
 	}
 
+	void Cancel()
+	{
+		layer::SendKey(fPicker, kEscape);
+		ASSERT_TRUE(layer::WaitForWindowGone(fPicker));
+		fPicker = nullptr;
+	}
+
+	void CloseEditor()
+	{
+		ASSERT_TRUE(fEditor->Lock());
+		fEditor->Quit();
+		fEditor = nullptr;
+	}
+
 	void Confirm()
 	{
 		layer::SendKey(fPicker, kEnter);
@@ -325,12 +339,8 @@ TEST_F(TDWindowTest, EscapeCancelAndASecondClickDeliverNothing)
 		fEditor->Unlock();
 		// The next click opens a new picker.
 		OpenPicker();
-		layer::SendKey(fPicker, kEscape);
-		ASSERT_TRUE(layer::WaitForWindowGone(fPicker));
-		fPicker = nullptr;
-		ASSERT_TRUE(fEditor->Lock());
-		fEditor->Quit();
-		fEditor = nullptr;
+		Cancel();
+		CloseEditor();
 	}
 }
 
@@ -468,9 +478,7 @@ TEST_F(TDWindowTest, CellsFollowTheSharedDateOrder)
 		Confirm();
 		ASSERT_TRUE(fEditor->WaitFor('TDnt'));
 		EXPECT_EQ(FieldText(), c.result);
-		ASSERT_TRUE(fEditor->Lock());
-		fEditor->Quit();
-		fEditor = nullptr;
+		CloseEditor();
 	}
 }
 
@@ -513,9 +521,7 @@ TEST_F(TDWindowTest, WithoutAFieldOrStartingTextThePickerStartsNow)
 	EXPECT_EQ(cells.value[TD_CELL_DAY], 10);
 	EXPECT_EQ(cells.value[TD_CELL_HOUR], 9);
 	// Cancelled without a target: nothing to answer, nothing breaks.
-	layer::SendKey(fPicker, kEscape);
-	ASSERT_TRUE(layer::WaitForWindowGone(fPicker));
-	fPicker = nullptr;
+	Cancel();
 }
 
 TEST_F(TDWindowTest, PicturesForTheDocs)
@@ -537,11 +543,7 @@ TEST_F(TDWindowTest, PicturesForTheDocs)
 		Do(Right);  // the hour selected, or the minute in the time-only picker
 		EXPECT_EQ(layer::WriteWindowPNG(fPicker, (std::string(folder) + shot.file).c_str()),
 			B_OK);
-		layer::SendKey(fPicker, kEscape);
-		ASSERT_TRUE(layer::WaitForWindowGone(fPicker));
-		fPicker = nullptr;
-		ASSERT_TRUE(fEditor->Lock());
-		fEditor->Quit();
-		fEditor = nullptr;
+		Cancel();
+		CloseEditor();
 	}
 }

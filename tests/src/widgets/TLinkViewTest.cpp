@@ -19,12 +19,7 @@ using Lines = std::vector<std::string>;
 // Writes (or with nullptr removes) the contact address setting as a string attribute.
 void StoreContact(const std::string* value, type_code type = B_STRING_TYPE)
 {
-	BPath path;
-	find_directory(B_USER_SETTINGS_DIRECTORY, &path);
-	path.Append("Orvane");
-	create_directory(path.Path(), 0755);
-	path.Append("Orvane_settings");
-	BFile file(path.Path(), B_READ_WRITE | B_CREATE_FILE);
+	BFile file(widget_test::SettingsFile("Orvane_settings").Path(), B_READ_WRITE | B_CREATE_FILE);
 	if (value == nullptr) {
 		file.RemoveAttr(kContactAddressSetting);
 		return;
