@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Button.h"
+#include "ColorDefs.h"
 #include "MiniDate.h"
 #include "TTextControl.h"
 #include "TestEnv.h"
@@ -393,6 +394,56 @@ TEST_F(TDWindowTest, ATimeOnlyFieldRoundTripsItsTimeWithERul)
 	EXPECT_STREQ(fEditor->Get('ERul').GetString("RTim", ""), "14:30");
 	EXPECT_EQ(FieldText(), "14:30");
 	EXPECT_EQ(fEditor->Count('TDnt'), 0u);
+}
+
+TEST_F(TDWindowTest, KeysSelectThroughTheHiddenDateCellsOfATimeOnlyPicker)
+{
+	MakeField("14:30", true);
+	OpenPicker();
+	const std::vector<int32> order = {TD_CELL_MINUTE, TD_CELL_YEAR, TD_CELL_MONTH, TD_CELL_DAY,
+		TD_CELL_HOUR};
+	for (int32 expected : order) {
+		Do(Tab);
+		EXPECT_EQ(Read().selected, expected);
+	}
+	Do(Left);
+	EXPECT_EQ(Read().selected, TD_CELL_DAY);
+	Do(Right);
+	Do(Up);
+	Confirm();
+	ASSERT_TRUE(fEditor->WaitFor('ERul'));
+	EXPECT_STREQ(fEditor->Get('ERul').GetString("RTim", ""), "15:30");
+}
+
+TEST_F(TDWindowTest, OnlyTheSelectedCellShowsItsBandAndArrows)
+{
+	MakeField("2009/03/10 09:45");
+	OpenPicker();
+	const rgb_color band = tint_color(ui_color(B_MENU_BACKGROUND_COLOR), B_LIGHTEN_2_TINT);
+	const rgb_color strip = tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_1_TINT);
+	Cells cells = Read();
+	auto bandIn = [&](int32 cell) {
+		return widget_test::CountPixels(fPicker, cells.frame[cell], band);
+	};
+	auto whiteIn = [&](int32 cell) {
+		return widget_test::CountPixels(fPicker, cells.frame[cell], make_color(255, 255, 255));
+	};
+	EXPECT_GT(bandIn(TD_CELL_DAY), 50);
+	EXPECT_GT(whiteIn(TD_CELL_DAY), 10);
+	for (int32 other : {TD_CELL_YEAR, TD_CELL_MONTH, TD_CELL_HOUR, TD_CELL_MINUTE}) {
+		EXPECT_EQ(bandIn(other), 0) << other;
+		EXPECT_EQ(whiteIn(other), 0) << other;
+	}
+	// The frame of each group runs along the cells 9 pixels inside their top.
+	const BRect day = cells.frame[TD_CELL_DAY];
+	EXPECT_GT(widget_test::CountDarkPixels(fPicker, BRect(day.left, day.top + 9, day.right,
+		day.top + 9)), int32(day.Width()) / 2);
+	// The strip along the left edge.
+	EXPECT_EQ(widget_test::CountPixels(fPicker, BRect(0, 0, 9, 10), strip), 110);
+	Do(Left);
+	cells = Read();
+	EXPECT_EQ(bandIn(TD_CELL_DAY), 0);
+	EXPECT_GT(bandIn(TD_CELL_MONTH), 50);
 }
 
 TEST_F(TDWindowTest, AFullFieldOpensThePickerAtThePointer)
