@@ -462,6 +462,39 @@ TEST_F(TDWindowTest, AFullFieldOpensThePickerAtThePointer)
 	fPicker->Unlock();
 }
 
+TEST_F(TDWindowTest, NearTheScreenEdgeThePickerMovesOntoTheScreen)
+{
+	layer::SetHeadlessScreen(640, 480);
+	struct Case {
+		const char* name;
+		BRect editor;
+		bool onlyTime;
+		BPoint corner;  // the picker's top-left, or (-1, -1) for the pointer's place
+	} cases[] = {
+		{"time-only at the top left", BRect(-100, 0, 299, 99), true, BPoint(0, 0)},
+		{"full at the right", BRect(400, 100, 799, 199), false, BPoint(639 - 270, -1)},
+		{"full at the bottom", BRect(100, 450, 499, 549), false, BPoint(-1, 479 - 70)},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		fEditor = new RecordingWindow(c.editor);
+		fField = new TTextControl(BRect(10, 10, 300, 30), "Start", 64,
+			c.onlyTime ? "14:30" : "2009/03/10 10:00", 'Mod ', 'Inv ', true, c.onlyTime);
+		fEditor->AddChild(fField);
+		fEditor->Show();
+		ASSERT_TRUE(layer::SyncWindow(fEditor));
+		BPoint pointer = fEditor->ConvertToScreen(FieldPoint());
+		OpenPicker();
+		ASSERT_TRUE(fPicker->Lock());
+		BPoint corner = fPicker->Frame().LeftTop();
+		fPicker->Unlock();
+		EXPECT_EQ(corner.x, c.corner.x >= 0 ? c.corner.x : pointer.x);
+		EXPECT_EQ(corner.y, c.corner.y >= 0 ? c.corner.y : pointer.y);
+		Cancel();
+		CloseEditor();
+	}
+}
+
 TEST_F(TDWindowTest, AFieldDestroyedWhileItsPickerIsOpenGetsNothing)
 {
 	enum Goes { FieldAlone, FieldWhileDonePending, WindowWhileDonePending };
