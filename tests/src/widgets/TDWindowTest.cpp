@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "Button.h"
 #include "ColorDefs.h"
 #include "MiniDate.h"
+#include "PNGImage.h"
 #include "TTextControl.h"
 #include "TestEnv.h"
 #include "WidgetTestSupport.h"
@@ -36,6 +38,46 @@ struct Cells {
 	BRect frame[6];
 	bool hidden[6] = {};
 };
+
+// The windows as the screen shows them, later ones in front, on a grey ground: one picture
+// of the part of the screen they cover.
+status_t WriteScreenPNG(std::vector<BWindow*> windows, const char* path)
+{
+	BRect all;
+	for (BWindow* window : windows) {
+		if (!layer::SyncWindow(window) || !window->Lock())
+			return B_ERROR;
+		all = all.IsValid() ? all | window->Frame() : window->Frame();
+		window->Unlock();
+	}
+	all.InsetBy(-8, -8);
+	const int32 width = all.IntegerWidth() + 1;
+	const int32 height = all.IntegerHeight() + 1;
+	std::vector<uint8> pixels(size_t(width * height * 4), 0);
+	for (size_t i = 0; i < pixels.size(); i += 4) {
+		pixels[i] = pixels[i + 1] = pixels[i + 2] = 168;
+		pixels[i + 3] = 255;
+	}
+	for (BWindow* window : windows) {
+		if (!window->Lock())
+			return B_ERROR;
+		const BBitmap* buffer = window->_Buffer();
+		const BRect frame = window->Frame();
+		const auto* bits = static_cast<const uint8*>(buffer->Bits());
+		const int32 rows = buffer->Bounds().IntegerHeight() + 1;
+		const int32 columns = buffer->Bounds().IntegerWidth() + 1;
+		for (int32 y = 0; y < rows; y++) {
+			const int32 top = int32(frame.top - all.top) + y;
+			const int32 left = int32(frame.left - all.left);
+			if (top < 0 || top >= height || left < 0 || left + columns > width)
+				continue;
+			memcpy(&pixels[size_t((top * width + left) * 4)], bits + y * buffer->BytesPerRow(),
+				size_t(columns * 4));
+		}
+		window->Unlock();
+	}
+	return layer::WritePNG(pixels.data(), width, height, width * 4, false, path);
+}
 
 class TDWindowTest : public testing::Test {
 protected:
@@ -623,9 +665,13 @@ TEST_F(TDWindowTest, PicturesForTheDocs)
 	};
 	for (const Shot& shot : shots) {
 		MakeField(shot.text, shot.onlyTime);
+		// Room above and left of the field for the time-only picker.
+		ASSERT_TRUE(fEditor->Lock());
+		fEditor->MoveTo(200, 120);
+		fEditor->Unlock();
 		OpenPicker();
 		Do(Right);  // the hour selected, or the minute in the time-only picker
-		EXPECT_EQ(layer::WriteWindowPNG(fPicker, (std::string(folder) + shot.file).c_str()),
+		EXPECT_EQ(WriteScreenPNG({fEditor, fPicker}, (std::string(folder) + shot.file).c_str()),
 			B_OK);
 		Cancel();
 		CloseEditor();
