@@ -208,8 +208,8 @@ void DeskbarEventView::LanguageChanged()
 	if (fWorkspaceMenu == nullptr)
 		return;
 	if (fWorkspaceMenu->Superitem() != nullptr)
-		fWorkspaceMenu->Superitem()->SetLabel(getLabel(37));
-	fCurrentItem->SetLabel(getLabel(154));
+		fWorkspaceMenu->Superitem()->SetLabel(getLabel(kLabelOnWorkspace));
+	fCurrentItem->SetLabel(getLabel(kLabelCurrent));
 }
 
 void DeskbarEventView::Draw(BRect)
@@ -422,13 +422,13 @@ void DeskbarEventView::MessageReceived(BMessage* message)
 		case kMsgNewEvent:
 			OpenForNewEvent();
 			break;
-		case 'EQ_1':
-		case 'EQ_2':
-		case 'EQ_3':
-		case 'EQ_4':
-		case 'EQ_5':
-		case 'EQ_6':
-			OpenQuery(int(message->what - kMsgQuery1) + 1, nullptr);
+		case kMsgQuery1:
+		case kMsgQuery2:
+		case kMsgQuery3:
+		case kMsgQuery4:
+		case kMsgQuery5:
+		case kMsgQuery6:
+			OpenQuery(kQueryActive + int(message->what - kMsgQuery1), nullptr);
 			break;
 		case kMsgRunner:
 			break;

@@ -141,14 +141,14 @@ TEST_F(ReplicantTest, UseNoiseOffMeansSilenceButTheEventStillOpens)
 	Host();
 	WithView([](DeskbarEventView* view) {
 		EXPECT_TRUE(view->fWatchPrefs->fUseSound);
-		BMenuItem* noise = view->PopUp()->FindItem('Esnd');
+		BMenuItem* noise = view->PopUp()->FindItem(kMsgNoise);
 		ASSERT_NE(noise, nullptr);
 		EXPECT_TRUE(noise->IsMarked());
 	});
-	Deliver('Esnd');
+	Deliver(kMsgNoise);
 	WithView([](DeskbarEventView* view) {
 		EXPECT_FALSE(view->fWatchPrefs->fUseSound);
-		EXPECT_FALSE(view->PopUp()->FindItem('Esnd')->IsMarked());
+		EXPECT_FALSE(view->PopUp()->FindItem(kMsgNoise)->IsMarked());
 	});
 	Tick();
 	EXPECT_EQ(WaitForLines(TrackerLog(), 1).size(), 1u);
@@ -158,7 +158,7 @@ TEST_F(ReplicantTest, UseNoiseOffMeansSilenceButTheEventStillOpens)
 TEST_F(ReplicantTest, UseNoiseIsStoredWhenTheReplicantEnds)
 {
 	Host();
-	Deliver('Esnd');
+	Deliver(kMsgNoise);
 	ASSERT_TRUE(fWindow->Lock());
 	fWindow->Quit();
 	fWindow = nullptr;
