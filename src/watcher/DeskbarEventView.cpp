@@ -383,11 +383,11 @@ void DeskbarEventView::StartViaBootscript(BMessage* message)
 		FixInUserBootscript(false, false, false);
 		fBootItem->Message()->what = kMsgBootScriptOn;
 	} else if (message->what == kMsgBootScriptOn) {
-		// Without the block there is no line to switch on: add it first.
-		if (BootScriptText().find(kBootMarker) == std::string::npos) {
+		// Without the block there is no line to switch on: add it first. A missing script is
+		// only created (with its header) by the first call; the second adds the block to it.
+		if (BootScriptText().find(kBootMarker) == std::string::npos
+			&& !FixInUserBootscript(true, false, false))
 			FixInUserBootscript(true, false, false);
-			FixInUserBootscript(true, false, false);
-		}
 		FixInUserBootscript(false, true, false);
 		fBootItem->Message()->what = kMsgBootScriptOff;
 	}

@@ -444,15 +444,15 @@ TEST_F(ReplicantTest, TheBootScriptItemSwitchesTheLaunchLine)
 	auto item = [](DeskbarEventView* view) { return view->PopUp()->ItemAt(9); };
 	WithView([&](DeskbarEventView* view) {
 		EXPECT_FALSE(item(view)->IsMarked());
-		EXPECT_EQ(item(view)->Message()->what, uint32('UBS+'));
+		EXPECT_EQ(item(view)->Message()->what, kMsgBootScriptOn);
 	});
-	Deliver('UBS+');
+	Deliver(kMsgBootScriptOn);
 	EXPECT_FALSE(FixInUserBootscript(false, false, true));
 	WithView([&](DeskbarEventView* view) {
 		EXPECT_TRUE(item(view)->IsMarked());
-		EXPECT_EQ(item(view)->Message()->what, uint32('UBS-'));
+		EXPECT_EQ(item(view)->Message()->what, kMsgBootScriptOff);
 	});
-	Deliver('UBS-');
+	Deliver(kMsgBootScriptOff);
 	EXPECT_TRUE(FixInUserBootscript(false, false, true));
 	WithView([&](DeskbarEventView* view) { EXPECT_FALSE(item(view)->IsMarked()); });
 }
@@ -463,9 +463,9 @@ TEST_F(ReplicantTest, WithoutTheBlockTheBootScriptItemIsOffAndSwitchingItOnAddsT
 	auto item = [](DeskbarEventView* view) { return view->PopUp()->ItemAt(9); };
 	WithView([&](DeskbarEventView* view) {
 		EXPECT_FALSE(item(view)->IsMarked());
-		EXPECT_EQ(item(view)->Message()->what, uint32('UBS+'));
+		EXPECT_EQ(item(view)->Message()->what, kMsgBootScriptOn);
 	});
-	Deliver('UBS+');
+	Deliver(kMsgBootScriptOn);
 	std::string script = panel_test::ReadText(layer::HostPath(UserBootscriptPath()));
 	EXPECT_NE(script.find(kBootLaunchOn), std::string::npos) << script;
 	EXPECT_NE(script.find(kBootMarker), std::string::npos);
