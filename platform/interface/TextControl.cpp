@@ -166,8 +166,21 @@ void BTextControl::Draw(BRect)
 
 void BTextControl::MouseDown(BPoint)
 {
+	if (fTextClickPending) {
+		fTextClickPending = false;
+		static_cast<layer::TextInput*>(fText)->_Click(fTextClickWhere);
+		return;
+	}
 	if (IsEnabled() && !fText->IsFocus())
 		fText->MakeFocus(true);
+}
+
+void BTextControl::_TextClicked(BPoint whereInText)
+{
+	fTextClickPending = true;
+	fTextClickWhere = whereInText;
+	MouseDown(fText->ConvertToParent(whereInText));
+	fTextClickPending = false;
 }
 
 void BTextControl::MakeFocus(bool focus)
