@@ -9,6 +9,7 @@
 #include "Deskbar.h"
 #include "Errors.h"
 #include "EventFiles.h"
+#include "EventLView.h"
 #include "EventX_App.h"
 #include "InterfaceTesting.h"
 #include "LayerTesting.h"
@@ -122,7 +123,7 @@ TEST_F(EndToEndTest, TesvarIsRemindedOfAnEventInstalledInThePanelAndRemovedAgain
 	EXPECT_EQ(watcher_test::Lines(watcher_test::BeepLog()).size(), 1u);
 
 	// "Remove from deskbar".
-	ASSERT_EQ(panel_test::PostToItem("Tesvar", BMessage('Evqt')), B_OK);
+	ASSERT_EQ(panel_test::PostToItem("Tesvar", BMessage(kMsgRemove)), B_OK);
 	EXPECT_TRUE(panel_test::WaitFor([&] { return !deskbar.HasItem("Tesvar"); }, 20));
 	EXPECT_EQ(deskbar.CountItems(), 0u);
 	int32 shutdown = 0;
@@ -149,7 +150,7 @@ TEST_F(EndToEndTest, ThePanelEndsCleanlyWithTheReplicantAndItSavesItsPreferences
 	ASSERT_TRUE(panel.Ready());
 	panel_test::Child tesvar(panel_test::Program("Tesvar"));
 	ASSERT_EQ(tesvar.Wait(), 0);
-	ASSERT_EQ(panel_test::PostToItem("Tesvar", BMessage('Esnd')), B_OK);
+	ASSERT_EQ(panel_test::PostToItem("Tesvar", BMessage(kMsgNoise)), B_OK);
 	ASSERT_EQ(BMessenger(deskbar::kPanelSignature).SendMessage(B_QUIT_REQUESTED), B_OK);
 	EXPECT_EQ(panel.Wait(), 0) << panel.Errors();
 	Prefs prefs;
@@ -203,7 +204,7 @@ TEST_F(EndToEndTest, WithoutThePanelTesvarKeepsItsOwnWindowAndInstallsItselfWhen
 	ASSERT_TRUE(panel.Ready());
 	EXPECT_FALSE(BDeskbar().HasItem("Tesvar"));
 	// "Quit" in the own window ends the program, which then installs the replicant.
-	own->PostMessage('Evqt');
+	own->PostMessage(kMsgRemove);
 	app->Run();
 	delete app;
 	EXPECT_TRUE(BDeskbar().HasItem("Tesvar"));
