@@ -359,7 +359,8 @@ bool ICalImport::TimeOf(const Value& value, time_t* instant) const
 	const bool ownLocal = utc && digits < 6 && (fOwnCalendar || fOwnText);
 	if (utc && !ownLocal)
 		return zone_time_to_instant("UTC", &wall, instant) == B_OK;
-	if (!utc) {
+	// A date is a day of the calendar, in no zone.
+	if (!utc && digits > 0) {
 		const std::string zone = Param(value.params, "TZID");
 		if (!zone.empty() && zone_time_to_instant(zone.c_str(), &wall, instant) == B_OK)
 			return true;
@@ -410,6 +411,8 @@ void ICalImport::SegmentFromPlain(const char* keyword, int32 field, std::string*
 			return;
 		fForm->fField[field] = StartText(instant);
 		(field == 3 ? fForm->fExec : fForm->fEnd) = instant;
+		if (field == 4)
+			fEndSeen = true;
 		return;
 	}
 	std::string text = value.text;
@@ -483,7 +486,6 @@ void ICalImport::ImportLook4Alarm(std::string* report)
 
 void ICalImport::ImportLook4Rule(std::string* report)
 {
-	fRuleSeen = false;
 	std::string rule;
 	Value value;
 	const size_t own = FindProperty("X-ORVANE-RULE", OUTSIDE_PARTS);
@@ -495,7 +497,6 @@ void ICalImport::ImportLook4Rule(std::string* report)
 	}
 	const size_t r = FindProperty("RRULE", OUTSIDE_PARTS);
 	if (rule.empty() && r != npos && ValueAt(r, 5, &value, true)) {
-		fRuleSeen = true;
 		const std::string& text = value.text;
 		const std::string freq = StartsWith(text, "FREQ=") ? text.substr(5) : std::string();
 		if (StartsWith(freq, "YM1 ") || StartsWith(freq, "MD ") || StartsWith(freq, "W1 ")
@@ -532,20 +533,22 @@ void ICalImport::ImportLook4Rule(std::string* report)
 
 void ICalImport::FinishEnd()
 {
-	if (fForm->fField[4].size() < 8)
+	// A to-do's due date, or the event's duration, when there is no DTEND.
+	if (!fEndSeen)
 		SegmentFromPlain("DUE", 4, nullptr);
 	Value value;
 	long long seconds = 0;
-	if (fForm->fField[4].size() < 8) {
+	if (!fEndSeen) {
 		const size_t d = FindProperty("DURATION", OUTSIDE_PARTS);
 		if (d != npos && ValueAt(d, 8, &value, true) && DurationSeconds(value.text, &seconds)
 			&& seconds >= 0) {
 			fForm->fEnd = fForm->fExec + time_t(seconds);
 			fForm->fField[4] = StartText(fForm->fEnd);
+			fEndSeen = true;
 		}
 	}
-	// An end before the start (or none) becomes the start.
-	if (fForm->fField[4].size() < 8 || fForm->fEnd < fForm->fExec) {
+	// An end before the start, or none for an event of its own, becomes the start.
+	if ((!fEndSeen && fFreshForm) || fForm->fField[4].size() < 8 || fForm->fEnd < fForm->fExec) {
 		fForm->fEnd = fForm->fExec;
 		fForm->fField[4] = fForm->fField[3];
 	}
@@ -571,6 +574,7 @@ void ICalImport::ImportFromText(std::string_view bytes)
 {
 	fBuffer = UnfoldLines(DecodeCalendarBytes(bytes));
 	fOwnText = fBuffer.find(kOwnProdid) != npos;
+	fEndSeen = false;
 	if (!fBuffer.empty()) {
 		FindParts();
 		SegmentFromPlain("SUMMARY", 0, nullptr);
@@ -741,8 +745,12 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 			diag_printf(" *** not written: %s\n", strerror_b(status));
 			continue;
 		}
+		// Each event starts from an empty form: a new event, starting now.
 		*fForm = EventForm();
 		fForm->fDateFormat = dateFormat;
+		fForm->fExec = fForm->fEnd = real_time_clock();
+		fForm->fField[3] = fForm->fField[4] = StartText(fForm->fExec);
+		fFreshForm = true;
 		get_ref_for_path(path.c_str(), &lfile);
 		ImportFromPlain();
 		BFile event(path.c_str(), B_READ_WRITE);
@@ -752,6 +760,7 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 	}
 	lfile = *calendar;
 	fOwnCalendar = false;
+	fFreshForm = false;
 
 	std::string message = " Imported " + std::to_string(count) + " Events.\n\n" + getLabel(115);
 	if (fNotHeld > 0) {

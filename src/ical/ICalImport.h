@@ -74,7 +74,9 @@ private:
 	bool fOwnText = false;
 	// Components inside the event (alarms, time zones): [begin, end) and whether an alarm.
 	std::vector<std::pair<std::pair<size_t, size_t>, bool>> fParts;
-	bool fRuleSeen = false;
+	// Splitting a calendar: the form was reset for this event.
+	bool fFreshForm = false;
+	bool fEndSeen = false;
 };
 
 #endif
