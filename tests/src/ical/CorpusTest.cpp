@@ -18,6 +18,7 @@
 #include "ICalImport.h"
 #include "ICalText.h"
 #include "Node.h"
+#include "ReferenceReader.h"
 #include "TestEnv.h"
 #include "fs_attr.h"
 
@@ -28,7 +29,6 @@ namespace {
 const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path().parent_path()
 	.parent_path();
 const fs::path kCorpus = kSourceRoot / ".." / "shared" / "testdata" / "ical";
-const fs::path kReference = fs::path(__FILE__).parent_path() / "ical_reference.py";
 
 std::vector<fs::path> CorpusFiles()
 {
@@ -111,54 +111,6 @@ std::vector<std::string> ImportCalendar(const fs::path& file, const std::string&
 	return import.fWritten;
 }
 
-std::string Python()
-{
-	// The Debian interpreter, which python3-icalendar belongs to.
-	return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
-std::string Quoted(const std::string& text)
-{
-	std::string quoted = "'";
-	for (char c : text)
-		quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-	return quoted + "'";
-}
-
-bool RunReference(const std::string& mode, const std::string& file, std::string* out)
-{
-	const std::string command = Python() + " " + Quoted(kReference.string()) + " " + mode + " "
-		+ Quoted(file) + " 2>&1";
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return false;
-	char buffer[4096];
-	size_t read;
-	out->clear();
-	while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		out->append(buffer, read);
-	return pclose(pipe) == 0;
-}
-
-bool ReferenceReaderPresent()
-{
-	return system((Python() + " -c 'import icalendar' >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Unescape(const std::string& text)
-{
-	std::string out;
-	for (size_t i = 0; i < text.size(); i++) {
-		if (text[i] == '\\' && i + 1 < text.size()) {
-			const char next = text[++i];
-			out.push_back(next == 'n' ? '\n' : next == 't' ? '\t' : next);
-		} else {
-			out.push_back(text[i]);
-		}
-	}
-	return out;
-}
-
 TEST(Corpus, EveryFileImportsWithoutHarm)
 {
 	const std::vector<fs::path> files = CorpusFiles();
@@ -220,13 +172,13 @@ TEST(Corpus, StartEndAndSummaryAgreeWithTheReferenceReader)
 	const std::vector<fs::path> files = CorpusFiles();
 	if (files.empty())
 		GTEST_SKIP() << "no calendars in " << kCorpus << " (the shared test data is absent)";
-	if (!ReferenceReaderPresent())
+	if (!orv_test::ReferenceReaderPresent())
 		GTEST_SKIP() << "python3-icalendar is not installed (scripts/deps.sh test installs it)";
 	int compared = 0;
 	for (const fs::path& file : files) {
 		SCOPED_TRACE(file.filename().string());
 		std::string out;
-		ASSERT_TRUE(RunReference("read", file.string(), &out)) << out;
+		ASSERT_TRUE(orv_test::RunReference("read", {file.string()}, &out)) << out;
 		std::vector<std::string> lines;
 		std::istringstream stream(out);
 		for (std::string line; std::getline(stream, line);)
@@ -259,7 +211,7 @@ TEST(Corpus, StartEndAndSummaryAgreeWithTheReferenceReader)
 				EXPECT_EQ(TimeAttr(path, E_STIME), std::stoll(parts[0])) << path;
 			if (fits(parts[0]) && fits(parts[1]))
 				EXPECT_EQ(TimeAttr(path, E_ETIME), std::stoll(parts[1])) << path;
-			EXPECT_EQ(TextAttr(path, E_SUMMARY), parts[2] == "-" ? "" : Unescape(parts[2])) << path;
+			EXPECT_EQ(TextAttr(path, E_SUMMARY), parts[2] == "-" ? "" : orv_test::ReferenceUnescape(parts[2])) << path;
 			compared++;
 		}
 		fs::remove_all(fs::path(orv_test::BootRoot()) / "home" / "events");

@@ -41,6 +41,8 @@ TEST(ImportAlarm, TriggersMapOntoTheAlarmTexts)
 		{"TRIGGER:-PT4H", "PT6H"},
 		{"TRIGGER:PT4H", "PT5M"},
 		{"TRIGGER;RELATED=START:-PT30M", "PT30M"},
+		{"TRIGGER:-PT24H", "PT1D"},
+		{"TRIGGER:-PT48H", "PT2D"},
 		{"TRIGGER:-P1D", "PT1D"},
 		{"TRIGGER:-P0DT0H30M0S", "PT30M"},
 		{"TRIGGER:-P2W", "PT2D"},

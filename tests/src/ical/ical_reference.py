@@ -5,10 +5,11 @@ usage: ical_reference.py read FILE
   One line per VEVENT, in file order: start, end (seconds since the epoch, local time zone
   from TZ) and summary, tab-separated, summary with "\\n", "\\t" and "\\\\" escaped; "-" for a
   value the reader does not give; "error <text>" for an event the reader refuses.
-usage: ical_reference.py export FILE
-  The first VEVENT of an exported file: summary, description, location, categories, start,
-  end (local wall times as YYYYmmddTHHMMSS), alarm trigger and recurrence, one per line as
-  name=value, values escaped as above.
+usage: ical_reference.py export FILE...
+  For each exported file a line "== FILE", then of its first VEVENT: summary, description,
+  location, categories, start, end (local wall times as YYYYmmddTHHMMSS), alarm trigger
+  (seconds) and recurrence, one per line as name=value, values escaped as above; "error
+  <text>" when the file does not parse.
 """
 import datetime
 import os
@@ -124,6 +125,14 @@ def read(path):
 
 
 def export(path):
+    print("== " + path)
+    try:
+        export_one(path)
+    except Exception as error:
+        print("error " + escape(str(error) or type(error).__name__))
+
+
+def export_one(path):
     with open(path, "rb") as f:
         calendar = icalendar.Calendar.from_ical(f.read())
     event = next(iter(calendar.walk("VEVENT")))
@@ -136,7 +145,7 @@ def export(path):
     for name in ("DTSTART", "DTEND"):
         value = event.get(name).dt
         if value.tzinfo is not None:
-            raise SystemExit(name + " is not a local time")
+            raise ValueError(name + " is not a local time")
         out[name] = value.strftime("%Y%m%dT%H%M%S")
     alarms = event.walk("VALARM")
     if alarms:
@@ -151,6 +160,11 @@ def export(path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("read", "export"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("read", "export") or (
+            sys.argv[1] == "read" and len(sys.argv) != 3):
         raise SystemExit(__doc__)
-    (read if sys.argv[1] == "read" else export)(sys.argv[2])
+    if sys.argv[1] == "read":
+        read(sys.argv[2])
+    else:
+        for name in sys.argv[2:]:
+            export(name)
