@@ -647,7 +647,7 @@ std::string ICalImport::NameOf(std::string_view segment)
 }
 
 status_t ICalImport::WriteSegment(const std::string& folder, const std::string& name,
-	std::string_view segment, std::string* path)
+	std::string_view segment, std::string* path, BFile* file)
 {
 	// Never replace a file: the next free name gets a number after it.
 	for (int number = 1; number < 100000; number++) {
@@ -657,20 +657,19 @@ status_t ICalImport::WriteSegment(const std::string& folder, const std::string& 
 			leaf = CutAtCharBoundary(name, 255 - suffix.size()) + suffix;
 		}
 		*path = folder + "/" + leaf;
-		BFile file(path->c_str(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-		status_t status = file.InitCheck();
+		status_t status = file->SetTo(path->c_str(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 		if (status == B_FILE_EXISTS)
 			continue;
 		if (status != B_OK)
 			return status;
 		size_t done = 0;
 		while (done < segment.size()) {
-			const ssize_t written = file.Write(segment.data() + done, segment.size() - done);
+			const ssize_t written = file->Write(segment.data() + done, segment.size() - done);
 			if (written <= 0)
 				return written < 0 ? status_t(written) : B_IO_ERROR;
 			done += size_t(written);
 		}
-		BNodeInfo info(&file);
+		BNodeInfo info(file);
 		return info.SetType(EVENT_MIME_TYPE);
 	}
 	return B_FILE_EXISTS;
@@ -715,6 +714,10 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 	create_directory(folder.c_str(), 0755);
 
 	const int32 dateFormat = fForm->fDateFormat;
+	// A date value alive for the whole split keeps every other one from reading the date
+	// order from the settings again.
+	const time_t now = real_time_clock();
+	const Datum keepOrder(now);
 	int32 count = 0;
 	// Each event starts at a line start (the file's first byte too) with the line end
 	// before it, and ends behind its END:VEVENT or where the next one begins.
@@ -738,7 +741,8 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 		const std::string name = EventFileName(prefix + NameOf(segment));
 		diag_printf(" *** NEXT: '%s' \n", name.c_str());
 		std::string path;
-		status_t status = WriteSegment(folder, name, segment, &path);
+		BFile event;
+		status_t status = WriteSegment(folder, name, segment, &path, &event);
 		diag_printf(" *** FILE: '%s' \n", path.c_str());
 		diag_printf(" *** von %ld bis %ld %s\n\n", long(b), long(end), KEYMARKS[15]);
 		if (status != B_OK) {
@@ -748,12 +752,14 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 		// Each event starts from an empty form: a new event, starting now.
 		*fForm = EventForm();
 		fForm->fDateFormat = dateFormat;
-		fForm->fExec = fForm->fEnd = real_time_clock();
+		fForm->fExec = fForm->fEnd = now;
 		fForm->fField[3] = fForm->fField[4] = StartText(fForm->fExec);
 		fFreshForm = true;
+		// The new file holds exactly the segment: it is imported from there without reading
+		// it back, and saved through the same open file.
 		get_ref_for_path(path.c_str(), &lfile);
-		ImportFromPlain();
-		BFile event(path.c_str(), B_READ_WRITE);
+		diag_printf("ImportFromPlain() possible: 1 \n");
+		ImportFromText(segment);
 		SaveEventForm(&event, *fForm);
 		fWritten.push_back(path);
 		count++;

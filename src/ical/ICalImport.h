@@ -9,6 +9,7 @@
 
 #include "EntryRef.h"
 #include "EventForm.h"
+#include "File.h"
 #include "SupportDefs.h"
 
 // The calendar import of the event editor view, over an EventForm.
@@ -66,7 +67,7 @@ private:
 	void FinishEnd();
 	std::string NameOf(std::string_view segment);
 	status_t WriteSegment(const std::string& folder, const std::string& name,
-		std::string_view segment, std::string* path);
+		std::string_view segment, std::string* path, BFile* file);
 
 	EventForm* fForm;
 	// The calendar's PRODID is this program's own.
