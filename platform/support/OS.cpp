@@ -1,5 +1,6 @@
 #include "OS.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ClockHooks.h"
 #include "LayerTesting.h"
 
 namespace {
@@ -50,6 +52,31 @@ void ReadEnvironment()
 }
 
 std::mutex sTimeLock;
+
+struct ClockHookEntry {
+	layer::ClockHook hook;
+	void* data;
+};
+
+// Held while the hooks run, so a removed hook is never called afterwards.
+std::mutex& ClockHookLock()
+{
+	static std::mutex* lock = new std::mutex;
+	return *lock;
+}
+
+std::vector<ClockHookEntry>& ClockHookList()
+{
+	static auto* hooks = new std::vector<ClockHookEntry>;
+	return *hooks;
+}
+
+void ClockMoved()
+{
+	std::lock_guard<std::mutex> guard(ClockHookLock());
+	for (const ClockHookEntry& entry : ClockHookList())
+		entry.hook(entry.data);
+}
 
 }  // namespace
 
@@ -193,6 +220,7 @@ void SetFixedClock(time_t now)
 	ReadEnvironment();
 	sMonoBase = HostMonoUsecs() - bigtime_t(now) * 1000000LL;
 	sFixedNow = bigtime_t(now) * 1000000LL;
+	ClockMoved();
 }
 
 void AdvanceClock(bigtime_t microseconds)
@@ -201,12 +229,15 @@ void AdvanceClock(bigtime_t microseconds)
 	bigtime_t current = sFixedNow.load();
 	while (current >= 0 && !sFixedNow.compare_exchange_weak(current, current + microseconds)) {
 	}
+	if (current >= 0)
+		ClockMoved();
 }
 
 void ClearFixedClock()
 {
 	ReadEnvironment();
 	sFixedNow = -1;
+	ClockMoved();
 }
 
 bool ClockIsFixed()
@@ -243,6 +274,21 @@ std::vector<void (*)()>& Hooks()
 	return hooks;
 }
 }  // namespace
+
+void AddClockHook(ClockHook hook, void* data)
+{
+	std::lock_guard<std::mutex> guard(ClockHookLock());
+	ClockHookList().push_back({hook, data});
+}
+
+void RemoveClockHook(ClockHook hook, void* data)
+{
+	std::lock_guard<std::mutex> guard(ClockHookLock());
+	auto& hooks = ClockHookList();
+	hooks.erase(std::remove_if(hooks.begin(), hooks.end(),
+		[&](const ClockHookEntry& entry) { return entry.hook == hook && entry.data == data; }),
+		hooks.end());
+}
 
 void AddResetHook(void (*hook)())
 {
