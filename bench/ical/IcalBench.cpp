@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Datum.h"
 #include "Entry.h"
 #include "ICalImport.h"
 #include "LayerTesting.h"
@@ -105,6 +106,28 @@ Reference RunReference(const std::string& file)
 	return result;
 }
 
+// The import's reading alone: every event filled into a form, nothing written.
+double ReadOnlyMillis(const std::string& text)
+{
+	// As the split does, one live date value keeps the date order from being read again.
+	const time_t now = time(nullptr);
+	const Datum keepOrder(now);
+	const auto start = Clock::now();
+	size_t at = 0;
+	int events = 0;
+	while ((at = text.find("\nBEGIN:VEVENT", at)) != std::string::npos) {
+		const size_t end = text.find("END:VEVENT", at);
+		if (end == std::string::npos)
+			break;
+		EventForm form;
+		ICalImport import(&form);
+		import.ImportFromText(std::string_view(text).substr(at, end + 10 - at));
+		events++;
+		at = end;
+	}
+	return events > 0 ? Millis(Clock::now() - start) : -1;
+}
+
 double Median(std::vector<double> values)
 {
 	std::sort(values.begin(), values.end());
@@ -124,13 +147,15 @@ int main(int argc, char** argv)
 	}
 	layer::SetBootRoot(root.c_str());
 	const std::string hostFile = root + "/bench.ics";
+	const std::string text = Calendar(events);
 	{
 		std::ofstream out(hostFile, std::ios::binary);
-		out << Calendar(events);
+		out << text;
 	}
 	std::printf("calendar: %d events, %.1f MB\n", events, fs::file_size(hostFile) / 1e6);
 
 	std::vector<double> imports;
+	std::vector<double> reads;
 	std::vector<double> parses;
 	std::vector<double> processes;
 	for (int run = 0; run < runs; run++) {
@@ -156,9 +181,11 @@ int main(int argc, char** argv)
 			return 1;
 		}
 		parses.push_back(reference.parseMillis);
+		reads.push_back(ReadOnlyMillis(text));
 		processes.push_back(reference.processMillis);
-		std::printf("run %d: import %.0f ms, python3-icalendar parse %.0f ms (process %.0f ms)\n",
-			run + 1, imports.back(), parses.back(), processes.back());
+		std::printf("run %d: import %.0f ms (reading alone %.0f ms), python3-icalendar parse %.0f "
+					"ms (process %.0f ms)\n",
+			run + 1, imports.back(), reads.back(), parses.back(), processes.back());
 	}
 	const double import = Median(imports);
 	const double parse = Median(parses);
@@ -166,6 +193,7 @@ int main(int argc, char** argv)
 				"python3-icalendar parse alone %.0f ms, whole process %.0f ms\n",
 		import, import * 1000 / events, parse, Median(processes));
 	std::printf("ratio import / reference parse: %.2f (goal < 1)\n", import / parse);
+	std::printf("ratio reading alone / reference parse: %.3f\n", Median(reads) / parse);
 	std::error_code error;
 	fs::remove_all(root, error);
 	return 0;

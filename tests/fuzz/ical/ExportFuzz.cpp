@@ -1,6 +1,7 @@
 // The export of random field texts: always folded, valid lines that the import reads back
 // into the same event.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -14,11 +15,13 @@
 
 namespace {
 
-void Check(bool condition)
+void Fail(int line)
 {
-	if (!condition)
-		abort();
+	fprintf(stderr, "check failed at line %d\n", line);
+	abort();
 }
+
+#define Check(condition) ((condition) ? (void)0 : Fail(__LINE__))
 
 // Editor fields hold UTF-8 text.
 std::string Field(std::string_view bytes)
@@ -110,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		Check(IsValidUtf8(field));
 	if (Plain(form.fField[0]))
 		Check(back.fField[0] == withoutReturns(form.fField[0]));
-	if (Plain(form.fDesc))
+	// A link in the summary moves into the description.
+	if (Plain(form.fDesc) && form.fField[0].find("<http") == std::string::npos)
 		Check(back.fDesc == (form.fDesc.size() > 2 ? withoutReturns(form.fDesc) : ""));
 	if (Plain(form.fField[5]))
 		Check(back.fField[5] == (form.fField[5].size() > 2 ? withoutReturns(form.fField[5]) : ""));
