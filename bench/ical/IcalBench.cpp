@@ -158,6 +158,7 @@ int main(int argc, char** argv)
 	std::vector<double> reads;
 	std::vector<double> parses;
 	std::vector<double> processes;
+	double changes = 0;
 	for (int run = 0; run < runs; run++) {
 		std::error_code error;
 		fs::remove_all(root + "/home/events", error);
@@ -166,9 +167,11 @@ int main(int argc, char** argv)
 		EventForm form;
 		ICalImport import(&form);
 		import.fInfo = [](const char*, const char*) {};
+		const uint64 changesBefore = layer::AttributeChangeCount();
 		const auto start = Clock::now();
 		import.SeparatFromCalendar(&ref);
 		imports.push_back(Millis(Clock::now() - start));
+		changes = double(layer::AttributeChangeCount() - changesBefore) / events;
 		if (int(import.fWritten.size()) != events) {
 			std::fprintf(stderr, "the import wrote %zu of %d events\n", import.fWritten.size(),
 				events);
@@ -192,6 +195,7 @@ int main(int argc, char** argv)
 	std::printf("median: import %.0f ms (%.1f us per event, all attributes written), "
 				"python3-icalendar parse alone %.0f ms, whole process %.0f ms\n",
 		import, import * 1000 / events, parse, Median(processes));
+	std::printf("attribute writes per event through the layer: %.1f\n", changes);
 	std::printf("ratio import / reference parse: %.2f (goal < 1)\n", import / parse);
 	std::printf("ratio reading alone / reference parse: %.3f\n", Median(reads) / parse);
 	std::error_code error;

@@ -466,7 +466,8 @@ void ICalImport::ImportLook4Alarm(std::string* report)
 	}
 	if (report != nullptr)
 		*report += "alarm: " + value.text + "\n";
-	if (!SetAlarmMenu(&value.text)) {
+	// "Rule" comes only with a rule string of its own (ImportLook4Rule).
+	if (value.text == "Rule" || !SetAlarmMenu(&value.text)) {
 		long long lead = 0;
 		time_t moment = 0;
 		if (IsSimpleTrigger(value.text))

@@ -30,8 +30,9 @@ void CheckForm(const EventForm& form)
 	for (int i = 0; i < 12; i++)
 		known = known || form.sAlarm == A_times[i];
 	Check(known);
-	// A rule event always has its own rule string.
+	// A rule event always has its own rule string, and only a rule event says "Rule".
 	Check(form.fAlarmState != 4 || !form.sExRule.empty());
+	Check((form.sAlarm == "Rule") == (form.fAlarmState == 4));
 	Check(form.fEnd >= form.fExec || form.fField[4].size() >= 8);
 }
 

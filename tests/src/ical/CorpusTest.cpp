@@ -127,6 +127,10 @@ TEST(Corpus, EveryFileImportsWithoutHarm)
 		EXPECT_EQ(written.size(), EventsWithEnd(bytes));
 
 		for (const std::string& path : written) {
+			if (TextAttr(path, E_ALARM) == "Rule") {
+				EXPECT_FALSE(TextAttr(path, E_EXRULE).empty()) << path;
+				EXPECT_NE(TimeAttr(path, E_NEXTA), -1) << path;
+			}
 			EXPECT_EQ(path.rfind("/boot/home/events/", 0), 0u) << path;
 			EXPECT_EQ(path.find('/', strlen("/boot/home/events/")), std::string::npos) << path;
 			BNode node(path.c_str());

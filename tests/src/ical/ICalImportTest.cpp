@@ -49,6 +49,7 @@ TEST(ImportAlarm, TriggersMapOntoTheAlarmTexts)
 		{"TRIGGER:-PT0S", "PT5M"},
 		{"TRIGGER;VALUE=DATE-TIME:20100320T091500Z", "PT3H"},
 		{"DURATION:PT10M", "PT10M"},
+		{"TRIGGER:Rule", "PT5M"},
 	};
 	for (const auto& c : cases) {
 		EventForm form = Import(Event("DTSTART:20100320T120000Z\r\nBEGIN:VALARM\r\n"
