@@ -7,8 +7,9 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev libsqlite3-dev)
 if [ "${1:-}" = "test" ]; then
-  # A virtual display and synthetic clicks and keys for the tests that go through X11.
-  packages+=(xvfb xauth xdotool)
+  # A virtual display and synthetic clicks and keys for the tests that go through X11;
+  # the reference iCalendar reader the calendar import and export are checked against.
+  packages+=(xvfb xauth xdotool python3-icalendar)
 else
   # The hand-off programs pass folders, links and mail to the desktop's own programs.
   packages+=(xdg-utils)
