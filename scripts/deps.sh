@@ -8,8 +8,10 @@ if [ "${1:-}" = "test" ]; then
   # A virtual display and synthetic clicks and keys for the tests that go through X11.
   packages+=(xvfb xauth xdotool)
 else
-  # The hand-off programs pass folders, links and mail to the desktop's own programs.
-  packages+=(xdg-utils)
+  # The hand-off programs pass folders, links and mail to the desktop's own programs; the
+  # notification bridge reaches the desktop's notification service through gdbus; alarms
+  # sound with the freedesktop theme's alarm sound.
+  packages+=(xdg-utils libglib2.0-bin sound-theme-freedesktop)
 fi
 
 missing=()

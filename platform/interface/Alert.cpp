@@ -81,8 +81,7 @@ private:
 	alert_type fType;
 };
 
-// With ORVANE_ALERT_LOG=<host file>, every alert shown appends "<title><TAB><text>\n" to
-// that file (line breaks of the text as "\n"), so that tests see alerts of other processes.
+// For tests: see Alert.h.
 void RecordAlert(const char* title, const char* text)
 {
 	const char* log = getenv("ORVANE_ALERT_LOG");
