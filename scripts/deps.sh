@@ -11,8 +11,10 @@ if [ "${1:-}" = "test" ]; then
   # the reference iCalendar reader the calendar import and export are checked against.
   packages+=(xvfb xauth xdotool python3-icalendar)
 else
-  # The hand-off programs pass folders, links and mail to the desktop's own programs.
-  packages+=(xdg-utils)
+  # The hand-off programs pass folders, links and mail to the desktop's own programs; the
+  # notification bridge reaches the desktop's notification service through gdbus; alarms
+  # sound with the freedesktop theme's alarm sound.
+  packages+=(xdg-utils libglib2.0-bin sound-theme-freedesktop)
 fi
 
 missing=()
