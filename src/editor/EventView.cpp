@@ -672,6 +672,14 @@ bool TEventView::NewFile(entry_ref* ref)
 	return Save();
 }
 
+void TEventView::UseFile(entry_ref* ref)
+{
+	lfile = ref;
+	fFile.reset();
+	if (ref != nullptr)
+		fFile = std::make_unique<BFile>(ref, B_READ_WRITE);
+}
+
 void TEventView::_FillList(BPopUpMenu* menu, const char* names, uint32 code, const char* key)
 {
 	std::string all = names;

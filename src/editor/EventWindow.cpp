@@ -281,6 +281,8 @@ void TEventWindow::_CreateFile(BMessage* message)
 	// A name is one entry of the folder: no way out of it.
 	bool nameOk = name[0] != '\0' && strchr(name, '/') == nullptr && strcmp(name, ".") != 0
 		&& strcmp(name, "..") != 0 && strlen(name) < B_FILE_NAME_LENGTH;
+	BEntry before;
+	bool existed = nameOk && folder.FindEntry(name, &before) == B_OK && before.Exists();
 	BFile file;
 	status_t status = nameOk ? folder.CreateFile(name, &file, false) : B_BAD_VALUE;
 	BEntry entry;
@@ -292,6 +294,12 @@ void TEventWindow::_CreateFile(BMessage* message)
 	if (status == B_OK)
 		status = entry.GetRef(&ref);
 	if (status != B_OK) {
+		if (nameOk && !existed && file.InitCheck() == B_OK) {
+			file.Unset();
+			BEntry made;
+			if (folder.FindEntry(name, &made) == B_OK)
+				made.Remove();
+		}
 		std::string text = std::string("Could not create '") + name + "'.";
 		(new BAlert("", text.c_str(), "Sorry"))->Go(nullptr);
 		return;
@@ -302,7 +310,13 @@ void TEventWindow::_CreateFile(BMessage* message)
 	if (fView->NewFile(fRef.get())) {
 		SetTitle(ref.name);
 		menu_bar->FindItem(kMsgExport)->SetEnabled(true);
+		return;
 	}
+	// The view said why. A file made for this save goes again; the window keeps its old one.
+	if (!existed)
+		BEntry(&ref).Remove();
+	fRef = std::move(previous);
+	fView->UseFile(fRef.get());
 }
 
 void TEventWindow::MenusBeginning()

@@ -471,3 +471,42 @@ TEST_F(EventWindowTest, ClosingWritesTheStateOfWhatIsOnDisk)
 		CloseAll();
 	}
 }
+
+TEST_F(EventWindowTest, AFailedSaveAsLeavesNoEmptyEventBehind)
+{
+	create_directory("/boot/home/events", 0755);
+	TEventWindow* window = OpenNew();
+	BMessage answer(B_SAVE_REQUESTED);
+	entry_ref folder = RefFor("/boot/home/events");
+	answer.AddRef("directory", &folder);
+	answer.AddString("name", "Dentist");
+	struct Case {
+		int64 allowed;  // attribute writes that still succeed
+		const char* alert;
+	};
+	const Case cases[] = {
+		{0, "Could not create 'Dentist'."},  // not even the type
+		{1, "Could not save 'Dentist'"},     // the type, then no attribute
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.allowed);
+		layer::FailAttributeChanges(c.allowed, B_DEVICE_FULL);
+		window->PostMessage(&answer);
+		BAlert* alert = WaitForAlert();
+		layer::FailAttributeChanges(-1, B_OK);
+		ASSERT_NE(alert, nullptr);
+		EXPECT_NE(AlertText(alert).find(c.alert), std::string::npos) << AlertText(alert);
+		Press(alert, 0);
+		ASSERT_TRUE(layer::SyncWindow(window));
+		EXPECT_FALSE(BEntry("/boot/home/events/Dentist").Exists());
+		EXPECT_EQ(BDirectory("/boot/home/events").CountEntries(), 0);
+		ASSERT_TRUE(window->Lock());
+		EXPECT_EQ(window->Ref(), nullptr);
+		EXPECT_STREQ(window->Title(), "New Event");
+		window->Unlock();
+	}
+	// With room again the same answer saves.
+	window->PostMessage(&answer);
+	ASSERT_TRUE(layer::SyncWindow(window));
+	EXPECT_EQ(TextAttr("/boot/home/events/Dentist", E_SUMMARY), "New Event");
+}
