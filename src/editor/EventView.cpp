@@ -449,6 +449,7 @@ void TEventView::UpdateAlarmCalc()
 void TEventView::ToggleStartLabel()
 {
 	const char* label = getLabel(sAlarm == "Rule" ? 20 : 168);
+	fField[FIELD_START]->fLabel = label;  // the picker's title
 	fField[FIELD_START]->SetLabel(label);
 	fField[FIELD_START]->SetDivider(StringWidth(label) + 4);
 }
@@ -857,6 +858,7 @@ void TEventView::LanguageChanged()
 	};
 	for (Relabel r : {Relabel{FIELD_SUMMARY, 22}, Relabel{FIELD_LOCATION, 24},
 			Relabel{FIELD_START, 20}, Relabel{FIELD_END, 21}}) {
+		fField[r.field]->fLabel = getLabel(r.label);
 		fField[r.field]->SetLabel(getLabel(r.label));
 		fField[r.field]->SetDivider(StringWidth(getLabel(r.label)) + 4);
 	}
