@@ -88,7 +88,9 @@ void AddColumn(BMessage* info, const char* publicName, const char* attr, type_co
 	info->AddBool("attr:extra", extra);
 }
 
-std::string SettingsFolder()
+}  // namespace
+
+std::string EditorSettingsFolder()
 {
 	BPath path;
 	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path) != B_OK)
@@ -97,8 +99,6 @@ std::string SettingsFolder()
 	return path.Path();
 }
 
-}  // namespace
-
 TEventApp::TEventApp()
 	:
 	BApplication(kSignature),
@@ -106,7 +106,7 @@ TEventApp::TEventApp()
 {
 	FixInUserBootscript(true, false, false);
 
-	std::string folder = SettingsFolder();
+	std::string folder = EditorSettingsFolder();
 	BDirectory settings(folder.c_str());
 	if (settings.InitCheck() != B_OK) {
 		create_directory(folder.c_str(), 0755);

@@ -2,6 +2,7 @@
 #define EVENT_APP_H
 
 #include <memory>
+#include <string>
 
 #include "Application.h"
 #include "Rect.h"
@@ -11,6 +12,10 @@ class BMessage;
 class BWindow;
 class TEventWindow;
 struct entry_ref;
+
+// The editor's settings folder, "Orvane" in the user's settings folder ("" when there is no
+// such folder to name).
+std::string EditorSettingsFolder();
 
 // The editor program Orvane: prepares its settings folder, the event file type, the
 // indexes and the saved queries, and opens one editor window per event.

@@ -14,6 +14,7 @@
 #include "DroppedFiles.h"
 #include "Entry.h"
 #include "EntryRef.h"
+#include "EventApp.h"
 #include "EventFile.h"
 #include "EventRules.h"
 #include "EventSaving.h"
@@ -400,45 +401,10 @@ int32 TEventView::IsAlarmAktiv(bool)
 		return ALARM_NONE;
 	if (sAlarm == "Rule")
 		return ALARM_RULE;
-	long off = long(AlarmVInSec());
-	// Calendar days, so that a year end counts as one day.
-	long days = DaysBetween(fNow.get(), fExec.get());
-	if (days < 0)
-		return ALARM_DUE;
-	long rest = long(fExec->fSec) - long(fNow->fSec);
-	if (days > 1 && off == 172800) {
-		days -= 2;
-		off = 0;
-	} else if (days > 0 && off == 86400) {
-		days -= 1;
-		off = 0;
-	}
-	rest -= off;
-	if (rest < 0) {
-		days -= 1;
-		rest += 86400;
-	}
-	long hours = rest / 3600;
-	long minutes = (rest % 3600) / 60;
-	long seconds = rest % 60;
-	if (hours < 0 || minutes < 0 || seconds < 0) {
-		diag_printf(" -H -M -S ");
-		return ALARM_DUE;
-	}
-	if (days < 0) {
-		diag_printf(" -D ");
-		return ALARM_DUE;
-	}
-	if (days > 0) {
-		diag_printf(" +D ");
-		return ALARM_LATER_DAY;
-	}
-	return ALARM_LATER_TODAY;
-}
-
-void TEventView::SetNow(time_t now)
-{
-	fNow = std::make_unique<Datum>(now);
+	// The core's judgement, which counts calendar days across a year end; the start as the
+	// view holds it, read in the view's own date order.
+	return int32(AlarmValue(fExec->Styled(1, fDateFormat).c_str(), sAlarm.c_str(), nullptr,
+		nullptr, fDateFormat));
 }
 
 time_t TEventView::StartMoment() const
@@ -483,6 +449,7 @@ void TEventView::UpdateAlarmCalc()
 void TEventView::ToggleStartLabel()
 {
 	const char* label = getLabel(sAlarm == "Rule" ? 20 : 168);
+	fField[FIELD_START]->fLabel = label;  // the picker's title
 	fField[FIELD_START]->SetLabel(label);
 	fField[FIELD_START]->SetDivider(StringWidth(label) + 4);
 }
@@ -607,16 +574,13 @@ void TEventView::ChangeDateFormat(int32 order)
 	if (order < 0 || order > 2)
 		return;
 	fDateFormat = order;
-	BPath path;
-	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path) == B_OK) {
-		path.Append("Orvane");
-		path.Append(kWatcherSettingsFile);
-		BFile settings(path.Path(), B_WRITE_ONLY);
-		if (settings.InitCheck() == B_OK) {
-			int32 value = order;
-			settings.WriteAttr("time_format", B_INT32_TYPE, 0, &value, sizeof(value));
-			diag_printf("TEV TimeFormat set to %ld \n", long(order));
-		}
+	// Only into a settings file that exists: the watcher makes it.
+	std::string path = EditorSettingsFolder() + "/" + kWatcherSettingsFile;
+	BFile settings(path.c_str(), B_WRITE_ONLY);
+	if (settings.InitCheck() == B_OK) {
+		int32 value = order;
+		settings.WriteAttr("time_format", B_INT32_TYPE, 0, &value, sizeof(value));
+		diag_printf("TEV TimeFormat set to %ld \n", long(order));
 	}
 	Datum::fDFormat = order;
 	fField[FIELD_START]->SetText(fExec->Styled(1, fDateFormat).c_str());
@@ -707,6 +671,14 @@ bool TEventView::NewFile(entry_ref* ref)
 		return false;
 	}
 	return Save();
+}
+
+void TEventView::UseFile(entry_ref* ref)
+{
+	lfile = ref;
+	fFile.reset();
+	if (ref != nullptr)
+		fFile = std::make_unique<BFile>(ref, B_READ_WRITE);
 }
 
 void TEventView::_FillList(BPopUpMenu* menu, const char* names, uint32 code, const char* key)
@@ -886,6 +858,7 @@ void TEventView::LanguageChanged()
 	};
 	for (Relabel r : {Relabel{FIELD_SUMMARY, 22}, Relabel{FIELD_LOCATION, 24},
 			Relabel{FIELD_START, 20}, Relabel{FIELD_END, 21}}) {
+		fField[r.field]->fLabel = getLabel(r.label);
 		fField[r.field]->SetLabel(getLabel(r.label));
 		fField[r.field]->SetDivider(StringWidth(getLabel(r.label)) + 4);
 	}

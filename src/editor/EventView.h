@@ -94,6 +94,8 @@ public:
 	const char* GetField(int32 n) const;
 	// Switches to the file `ref` and saves into it; false when the save failed.
 	bool NewFile(entry_ref* ref);
+	// Back to a file (or to none) without saving, after a Save As that failed.
+	void UseFile(entry_ref* ref);
 	// True when the event is on disk as shown. A failure was shown to the user and leaves
 	// the file as it was and the changes marked unsaved.
 	bool Save();
@@ -112,7 +114,6 @@ public:
 	int32 DateFormat() const { return fDateFormat; }
 	time_t StartMoment() const;
 	time_t EndMoment() const;
-	void SetNow(time_t now);
 	TTextControl* FieldControl(int32 n) const { return fField[n]; }
 	BTextView* DescriptionView() const { return fDesc; }
 	BPopUpMenu* AlarmMenu() const { return fAlarm; }

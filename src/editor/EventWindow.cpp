@@ -69,15 +69,6 @@ int32 CountEditorWindows()
 	return count;
 }
 
-std::string SettingsFolder()
-{
-	BPath path;
-	if (find_directory(B_USER_SETTINGS_DIRECTORY, &path) != B_OK)
-		return "";
-	path.Append("Orvane");
-	return path.Path();
-}
-
 }  // namespace
 
 std::string SaveAsName(const char* summary)
@@ -290,6 +281,8 @@ void TEventWindow::_CreateFile(BMessage* message)
 	// A name is one entry of the folder: no way out of it.
 	bool nameOk = name[0] != '\0' && strchr(name, '/') == nullptr && strcmp(name, ".") != 0
 		&& strcmp(name, "..") != 0 && strlen(name) < B_FILE_NAME_LENGTH;
+	BEntry before;
+	bool existed = nameOk && folder.FindEntry(name, &before) == B_OK && before.Exists();
 	BFile file;
 	status_t status = nameOk ? folder.CreateFile(name, &file, false) : B_BAD_VALUE;
 	BEntry entry;
@@ -301,6 +294,12 @@ void TEventWindow::_CreateFile(BMessage* message)
 	if (status == B_OK)
 		status = entry.GetRef(&ref);
 	if (status != B_OK) {
+		if (nameOk && !existed && file.InitCheck() == B_OK) {
+			file.Unset();
+			BEntry made;
+			if (folder.FindEntry(name, &made) == B_OK)
+				made.Remove();
+		}
 		std::string text = std::string("Could not create '") + name + "'.";
 		(new BAlert("", text.c_str(), "Sorry"))->Go(nullptr);
 		return;
@@ -311,7 +310,13 @@ void TEventWindow::_CreateFile(BMessage* message)
 	if (fView->NewFile(fRef.get())) {
 		SetTitle(ref.name);
 		menu_bar->FindItem(kMsgExport)->SetEnabled(true);
+		return;
 	}
+	// The view said why. A file made for this save goes again; the window keeps its old one.
+	if (!existed)
+		BEntry(&ref).Remove();
+	fRef = std::move(previous);
+	fView->UseFile(fRef.get());
 }
 
 void TEventWindow::MenusBeginning()
@@ -341,7 +346,7 @@ void TEventWindow::_StorePosition()
 	app->fPrefs->Seek(0, SEEK_SET);
 	app->fPrefs->Write(point, sizeof(point));
 
-	std::string query = SettingsFolder() + "/Ev_Warn";
+	std::string query = EditorSettingsFolder() + "/Ev_Warn";
 	BFile warn(query.c_str(), B_READ_WRITE);
 	if (warn.InitCheck() != B_OK)
 		return;

@@ -242,11 +242,12 @@ TEST_F(EventViewTest, TheAlarmStateCountsCalendarDays)
 	TEventWindow* window = OpenNew();
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.title);
+		layer::SetFixedClock(c.now);
 		OnWindow(window, [&](TEventView* view) {
 			Choose(view, c.alarm);
 			SetStart(view, c.start);
-			view->SetNow(c.now);
 			EXPECT_EQ(view->IsAlarmAktiv(false), c.state);
+			EXPECT_EQ(view->AlarmState(), c.state);
 		});
 	}
 }

@@ -8,6 +8,7 @@
 #include "EditorTestSupport.h"
 #include "EventFiles.h"
 #include "FilePanel.h"
+#include "GlobalDateFormat.h"
 #include "LayerTesting.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
@@ -321,16 +322,22 @@ TEST_F(EventWindowTest, ADateFormatItemMarksItselfAndRewritesTheDates)
 {
 	std::string path = orv_test::MakeEvent({.name = "Dentist", .alarm = "PT5M",
 		.start = LocalTime(2010, 3, 20, 10, 0)});
+	// The watcher's settings file takes the order; the editor does not make it.
+	create_directory(kSettingsFolder, 0755);
+	BFile(("/boot/home/config/settings/Orvane/VorivEvizori_settings"),
+		B_READ_WRITE | B_CREATE_FILE);
 	TEventWindow* window = Open(path);
 	struct Case {
 		uint32 code;
 		const char* start;
+		long stored;
 	};
-	const Case cases[] = {{'TF_1', "03/20/2010 10:00"}, {'TF_2', "20.03.2010 10:00"},
-		{'TF_0', "2010.03.20 10:00"}};
+	const Case cases[] = {{'TF_1', "03/20/2010 10:00", 1}, {'TF_2', "20.03.2010 10:00", 2},
+		{'TF_0', "2010.03.20 10:00", 0}};
 	for (const Case& c : cases) {
 		window->PostMessage(c.code);
 		ASSERT_TRUE(layer::SyncWindow(window));
+		EXPECT_EQ(GetGlobalDateFormat(), c.stored);
 		ASSERT_TRUE(window->Lock());
 		for (uint32 code : {'TF_0', 'TF_1', 'TF_2'})
 			EXPECT_EQ(MenuItem(window, code)->IsMarked(), code == c.code);
@@ -463,4 +470,43 @@ TEST_F(EventWindowTest, ClosingWritesTheStateOfWhatIsOnDisk)
 		EXPECT_EQ(warn, c.warn);
 		CloseAll();
 	}
+}
+
+TEST_F(EventWindowTest, AFailedSaveAsLeavesNoEmptyEventBehind)
+{
+	create_directory("/boot/home/events", 0755);
+	TEventWindow* window = OpenNew();
+	BMessage answer(B_SAVE_REQUESTED);
+	entry_ref folder = RefFor("/boot/home/events");
+	answer.AddRef("directory", &folder);
+	answer.AddString("name", "Dentist");
+	struct Case {
+		int64 allowed;  // attribute writes that still succeed
+		const char* alert;
+	};
+	const Case cases[] = {
+		{0, "Could not create 'Dentist'."},  // not even the type
+		{1, "Could not save 'Dentist'"},     // the type, then no attribute
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.allowed);
+		layer::FailAttributeChanges(c.allowed, B_DEVICE_FULL);
+		window->PostMessage(&answer);
+		BAlert* alert = WaitForAlert();
+		layer::FailAttributeChanges(-1, B_OK);
+		ASSERT_NE(alert, nullptr);
+		EXPECT_NE(AlertText(alert).find(c.alert), std::string::npos) << AlertText(alert);
+		Press(alert, 0);
+		ASSERT_TRUE(layer::SyncWindow(window));
+		EXPECT_FALSE(BEntry("/boot/home/events/Dentist").Exists());
+		EXPECT_EQ(BDirectory("/boot/home/events").CountEntries(), 0);
+		ASSERT_TRUE(window->Lock());
+		EXPECT_EQ(window->Ref(), nullptr);
+		EXPECT_STREQ(window->Title(), "New Event");
+		window->Unlock();
+	}
+	// With room again the same answer saves.
+	window->PostMessage(&answer);
+	ASSERT_TRUE(layer::SyncWindow(window));
+	EXPECT_EQ(TextAttr("/boot/home/events/Dentist", E_SUMMARY), "New Event");
 }

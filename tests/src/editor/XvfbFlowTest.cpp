@@ -1,13 +1,8 @@
 // The editor on a real X server: the event of the end-to-end test made once more with real
 // clicks and keys sent through the server by xdotool. Skips without Xvfb or xdotool.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,40 +13,12 @@
 #include "MenuItem.h"
 #include "PopUpMenu.h"
 #include "TestEnv.h"
-
-extern char** environ;
+#include "XvfbServer.h"
 
 using namespace editor_test;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string FindProgram(const char* name)
-{
-	for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
-		std::string candidate = std::string(dir) + "/" + name;
-		if (access(candidate.c_str(), X_OK) == 0)
-			return candidate;
-	}
-	return "";
-}
-
-pid_t Spawn(std::vector<std::string> args)
-{
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(arg.data());
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-		pid = -1;
-	posix_spawn_file_actions_destroy(&actions);
-	return pid;
-}
 
 BPoint ScreenCenter(BView* view)
 {
@@ -63,46 +30,26 @@ class XvfbFlowTest : public EditorTest {
 protected:
 	void SetUp() override
 	{
-		fXvfb = FindProgram("Xvfb");
-		fXdotool = FindProgram("xdotool");
-		if (fXvfb.empty() || fXdotool.empty())
+		fXdotool = orv_test::FindProgram("xdotool");
+		if (orv_test::FindProgram("Xvfb").empty() || fXdotool.empty())
 			GTEST_SKIP() << "needs Xvfb and xdotool";
-		int number = 0;
-		for (int candidate = 600 + getpid() % 150; candidate < 1000; candidate++) {
-			std::string lock = "/tmp/.X" + std::to_string(candidate) + "-lock";
-			std::string socket = "/tmp/.X11-unix/X" + std::to_string(candidate);
-			if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0) {
-				number = candidate;
-				break;
-			}
-		}
-		ASSERT_NE(number, 0);
-		std::string display = ":" + std::to_string(number);
-		fServer = Spawn({fXvfb, display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-		ASSERT_GT(fServer, 0);
-		std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-		auto deadline = Clock::now() + std::chrono::seconds(20);
-		while (access(socket.c_str(), F_OK) != 0 && Clock::now() < deadline)
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
-		ASSERT_EQ(access(socket.c_str(), F_OK), 0);
-		setenv("DISPLAY", display.c_str(), 1);
+		fServer = std::make_unique<orv_test::XvfbServer>(600);
+		ASSERT_FALSE(fServer->Display().empty());
+		setenv("DISPLAY", fServer->Display().c_str(), 1);
 		ASSERT_FALSE(layer::IsHeadlessDisplay());
 	}
 
 	void TearDown() override
 	{
 		EditorTest::TearDown();
-		if (fServer > 0) {
-			kill(fServer, SIGTERM);
-			waitpid(fServer, nullptr, 0);
-		}
+		fServer.reset();
 	}
 
 	// One xdotool run, waited for.
 	void Xdotool(std::vector<std::string> args)
 	{
 		args.insert(args.begin(), fXdotool);
-		pid_t pid = Spawn(args);
+		pid_t pid = orv_test::SpawnQuiet(args);
 		ASSERT_GT(pid, 0);
 		int status = 0;
 		ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -132,9 +79,8 @@ protected:
 		return false;
 	}
 
-	std::string fXvfb;
 	std::string fXdotool;
-	pid_t fServer = -1;
+	std::unique_ptr<orv_test::XvfbServer> fServer;
 };
 
 }  // namespace
