@@ -11,9 +11,11 @@ namespace {
 std::mutex sRegistryLock;
 int32 sNextPort = 1;
 
+// A looper's thread may let go of its core while the process exits and destroys its statics,
+// so the registry is never destroyed.
 std::map<int32, std::weak_ptr<LooperCore>>& Registry()
 {
-	static std::map<int32, std::weak_ptr<LooperCore>> registry;
+	static auto& registry = *new std::map<int32, std::weak_ptr<LooperCore>>;
 	return registry;
 }
 
