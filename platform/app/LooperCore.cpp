@@ -11,12 +11,12 @@ namespace {
 std::mutex sRegistryLock;
 int32 sNextPort = 1;
 
-// A looper's thread may let go of its core while the process exits and destroys its statics,
-// so the registry is never destroyed.
+// Never destroyed: a window's thread may still end its looper while the process's exit runs
+// the static destructors.
 std::map<int32, std::weak_ptr<LooperCore>>& Registry()
 {
-	static auto& registry = *new std::map<int32, std::weak_ptr<LooperCore>>;
-	return registry;
+	static auto* registry = new std::map<int32, std::weak_ptr<LooperCore>>();
+	return *registry;
 }
 
 }  // namespace

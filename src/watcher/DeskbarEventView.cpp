@@ -11,12 +11,14 @@
 #include "Beep.h"
 #include "Bitmap.h"
 #include "BootScript.h"
+#include "Datum.h"
 #include "Deskbar.h"
 #include "Diagnostics.h"
 #include "EvCLink.h"
 #include "Entry.h"
 #include "Errors.h"
 #include "File.h"
+#include "EventFile.h"
 #include "EventXWindow.h"
 #include "FindDirectory.h"
 #include "fs_index.h"
@@ -29,6 +31,8 @@
 #include "Message.h"
 #include "MessageRunner.h"
 #include "NextWindow.h"
+#include "Node.h"
+#include "Notification.h"
 #include "OS.h"
 #include "Path.h"
 #include "PopUpMenu.h"
@@ -64,6 +68,28 @@ void OpenInFileManager(const char* path, const char* tracker = kTrackerPath)
 	const char* args[] = {path};
 	status_t status = be_roster->Launch(&executable, 1, args);
 	diag_printf("dpv Tracker '%s': %s\n", path, strerror_b(status));
+}
+
+// Shows a firing alarm on the desktop as well: what, when and where; a click opens the event.
+void NotifyAlarm(const char* path, time_t moment)
+{
+	BNode node(path);
+	std::string summary;
+	std::string location;
+	if (ReadTextAttr(&node, E_SUMMARY, &summary) != B_OK || summary.empty())
+		summary = BPath(path).Leaf();
+	ReadTextAttr(&node, E_LOCATION, &location);
+	std::string content = Datum(moment).Styled(4);
+	if (!location.empty())
+		content += "\n" + location;
+	BNotification notification(B_IMPORTANT_NOTIFICATION);
+	notification.SetGroup(kWatcherItemName);
+	notification.SetTitle(summary.c_str());
+	notification.SetContent(content.c_str());
+	entry_ref ref;
+	ref.SetPath(path);
+	notification.SetOnClickFile(&ref);
+	notification.Send();
 }
 
 // The boot script's text ("" when it cannot be read).
@@ -114,6 +140,7 @@ DeskbarEventView::DeskbarEventView(BMessage* archive)
 	ResizeTo(17, 16);
 	SetFlags(Flags() | B_WILL_DRAW | B_PULSE_NEEDED);
 	_InitCommon();
+	fChangeStamp = layer::IndexChangeStamp();
 	AllEventInAlert(fAlerts.get(), false, true);
 	fOopsCount = OopsEvents();
 }
@@ -126,7 +153,7 @@ void DeskbarEventView::_InitCommon()
 	fDaySecs = CurrentDaySecond();
 	fScanTicks = 0;
 	fOopsCount = 0;
-	fChangeStamp = layer::IndexChangeStamp();
+	fChangeStamp = -1;
 	fChangePulses = 0;
 	fRescans = 0;
 	fNextWin = nullptr;
@@ -266,12 +293,13 @@ void DeskbarEventView::MouseDown(BPoint where)
 
 void DeskbarEventView::_Rescan()
 {
+	// Taken before the scan: a change while it runs, which it may have missed, brings another.
+	fChangeStamp = layer::IndexChangeStamp();
+	fChangePulses = 0;
 	AllEventInAlert(fAlerts.get(), false, true);
 	fOopsCount = OopsEvents();
 	fDaySecs = CurrentDaySecond();
 	fRescans++;
-	fChangeStamp = layer::IndexChangeStamp();
-	fChangePulses = 0;
 	Invalidate();
 }
 
@@ -322,11 +350,14 @@ void DeskbarEventView::Pulse()
 		if (alarm == nullptr || uint32(fDaySecs - alarm->execSec) >= kRingWindow)
 			continue;
 		BPath path;
-		if (alarm->ent != nullptr && alarm->ent->GetPath(&path) == B_OK)
+		bool found = alarm->ent != nullptr && alarm->ent->GetPath(&path) == B_OK;
+		if (found)
 			OpenInFileManager(path.Path(), kAlarmTrackerPath);
 		alarm->execSec -= kRungMark;
 		if (fWatchPrefs->fUseSound)
 			system_beep(kAlarmBeepEvent);
+		if (found)
+			NotifyAlarm(path.Path(), alarm->naTime);
 		fScanTicks = 120;
 		break;
 	}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EventFiles.h"
+#include "FakeNotificationService.h"
 #include "MenuItem.h"
 #include "PopUpMenu.h"
 #include "BootScript.h"
@@ -117,6 +118,46 @@ TEST_F(ReplicantTest, AnAlarmFiresOnTheNextPulseOnceAndARescanFollowsThirtySecon
 	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fOopsCount, 1); });
 	EXPECT_TRUE(CountHas(true));
 	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+}
+
+TEST_F(ReplicantTest, AnAlarmPostsADesktopNotificationWhoseClickOpensTheEvent)
+{
+	orv_test::FakeNotificationService service;
+	ASSERT_TRUE(orv_test::FakeNotificationService::InstallBridge());
+	service.SetSignals({"ActionInvoked (uint32 7, 'default')"});
+	SetClock(13, 59, 59);
+	std::string event = AlarmAt("Dentist", 14, 0);
+	{
+		BNode node(event.c_str());
+		orv_test::WriteText(node, "EVENT:Location", "Main Street 4");
+	}
+	AlarmAt("Without a place", 14, 1);
+	Host();
+	Tick();
+	// The event opens once at the alarm and once more by the click.
+	std::vector<std::string> opened = WaitForLines(TrackerLog(), 2);
+	ASSERT_EQ(opened.size(), 2u);
+	EXPECT_EQ(opened[0], event);
+	EXPECT_EQ(opened[1], event);
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+	std::vector<std::string> shown = service.NotifyArguments();
+	ASSERT_EQ(shown.size(), 8u);
+	EXPECT_EQ(shown[0], "'Tesvar'");
+	EXPECT_EQ(shown[3], "'Dentist'");
+	EXPECT_EQ(shown[4], "'10.Mar.09 14:05 Tue\\nMain Street 4'");
+	EXPECT_EQ(shown[6], "{'urgency': <byte 2>}");
+
+	// Without a place the notification shows only the time.
+	service.ClearLog();
+	service.SetSignals({"NotificationClosed (uint32 7, uint32 2)"});
+	Tick(60);
+	EXPECT_EQ(WaitForLines(TrackerLog(), 3).size(), 3u);
+	EXPECT_EQ(Lines(BeepLog()).size(), 2u);
+	ASSERT_TRUE(panel_test::WaitFor([&] { return !service.NotifyArguments().empty(); }, 20));
+	shown = service.NotifyArguments();
+	ASSERT_EQ(shown.size(), 8u);
+	EXPECT_EQ(shown[3], "'Without a place'");
+	EXPECT_EQ(shown[4], "'10.Mar.09 14:06 Tue'");
 }
 
 TEST_F(ReplicantTest, TwoAlarmsInOneSecondFireOnConsecutivePulses)
