@@ -17,6 +17,7 @@
 #include "EventApp.h"
 #include "EventFile.h"
 #include "EventRules.h"
+#include "EventRulesV.h"
 #include "EventSaving.h"
 #include "AlarmValues.h"
 #include "File.h"
@@ -536,9 +537,10 @@ void TEventView::ConfigTheRule(bool open)
 	frame.top = frame.bottom - 112;
 	frame.left += 2;
 	frame.InsetBy(11, 7);
-	// The rule editor takes this place; until it exists the place stays empty.
-	cfBox = new BView(frame, "cfBox", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
-	cfBox->SetViewColor(kViewColor);
+	BString rule(sExRule.c_str());
+	auto* panel = new TEventRuleView(frame, "cfBox", lfile, fExec.get(), rule);
+	panel->fRuleTaker = [this](const char* text) { GetNewRuleText(text); };
+	cfBox = panel;
 	box->AddChild(cfBox);
 }
 

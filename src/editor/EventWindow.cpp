@@ -16,6 +16,7 @@
 #include "EntryRef.h"
 #include "EventApp.h"
 #include "EventFile.h"
+#include "TEventOver.h"
 #include "EventView.h"
 #include "File.h"
 #include "FilePanel.h"
@@ -509,9 +510,7 @@ void TEventWindow::MessageReceived(BMessage* message)
 		case kMsgOverview:
 			if (fOver == nullptr) {
 				fView->Hide();
-				// The calendar overview takes this place once it exists.
-				fOver = new BView(_ViewFrame(), "EventOver", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-				fOver->SetViewColor(232, 232, 232);
+				fOver = new TEventOver(_ViewFrame(), "EventOver", nullptr);
 				AddChild(fOver);
 			} else {
 				RemoveChild(fOver);

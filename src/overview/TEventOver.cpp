@@ -373,10 +373,11 @@ void TEventOver::FixupScrollbar()
 		content = std::max(content, bottom);
 		y = float(int(y)) + child->Bounds().Height() + 2;
 	}
+	// Its own state: a window not yet shown hides every view.
 	if (content < visible) {
-		if (!sb->IsHidden())
+		if (!sb->IsHidden(sb))
 			sb->Hide();
-	} else if (sb->IsHidden()) {
+	} else if (sb->IsHidden(sb)) {
 		sb->Show();
 	}
 	sb->SetProportion(content > 0 ? visible / content : 1);

@@ -12,6 +12,14 @@
 #include "EventFiles.h"
 #include "EventRules.h"
 #include "TestEnv.h"
+#include "OverviewScene.h"
+#include "RadioButton.h"
+#include "ScrollBar.h"
+#include "StringView.h"
+#include "TDWindow.h"
+#include "TMonatView.h"
+#include "WatcherState.h"
+#include "WidgetTestSupport.h"
 
 using orv_test::LocalTime;
 
@@ -395,6 +403,150 @@ TEST_F(OverviewCollect, CutsLongValuesAtACharacterBoundary)
 	EXPECT_EQ(record.ru_str, ("W1 " + location).substr(0, 511));
 	EXPECT_EQ(record.ru_grp, RULE_WEEKLY);
 	EXPECT_STREQ(record.altext, "PT15MM");
+}
+
+class OverviewWindow : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		layer::UseHeadlessDisplay();
+		widget_test::LoadLabels();
+		fWindow = new widget_test::RecordingWindow(BRect(40, 40, 759, 379), "Orvane");
+	}
+
+	void TearDown() override
+	{
+		if (fWindow->Lock())
+			fWindow->Quit();
+	}
+
+	void Open()
+	{
+		ASSERT_TRUE(fWindow->Lock());
+		fOver = new TEventOver(fWindow->Bounds(), "EventOver", nullptr);
+		fWindow->AddChild(fOver);
+		fWindow->Unlock();
+		fWindow->Show();
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+	}
+
+	void Send(uint32 what)
+	{
+		BMessenger(fOver).SendMessage(what);
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+	}
+
+	int32 Tiles()
+	{
+		EXPECT_TRUE(fWindow->Lock());
+		const int32 tiles = fOver->chartA->CountChildren();
+		fWindow->Unlock();
+		return tiles;
+	}
+
+	void Close()
+	{
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->RemoveChild(fOver);
+		delete fOver;
+		fOver = nullptr;
+		fWindow->Unlock();
+	}
+
+	widget_test::RecordingWindow* fWindow = nullptr;
+	TEventOver* fOver = nullptr;
+};
+
+TEST_F(OverviewWindow, WithNoEventsShowsNoTilesAndNoScrollBar)
+{
+	Open();
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_TRUE(fOver->allList.empty());
+	EXPECT_EQ(fOver->chartA->CountChildren(), 0);
+	EXPECT_TRUE(fOver->sb->IsHidden(fOver->sb));
+	fWindow->Unlock();
+}
+
+TEST_F(OverviewWindow, ShowsTheEventsOfEachStyle)
+{
+	overview_test::MakeScene();
+	PageViewValue(OVER_STYLE_MONTH, true);
+	Open();
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fOver->allList.size(), 7u) << "every event with an alarm";
+	EXPECT_EQ(fOver->vStyle, OVER_STYLE_MONTH);
+	EXPECT_EQ(std::string(fOver->teInfo->Text()), fOver->showDatum->Styled(15));
+	fWindow->Unlock();
+	EXPECT_EQ(Tiles(), 7) << "all of them fall in March";
+	Send(OVER_WEEK);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fOver->showDatum->tag, 8) << "back to Sunday";
+	fWindow->Unlock();
+	// Week 8-14: dentist, choir, birthday (15th is not in it), fair, team meeting (none).
+	EXPECT_EQ(Tiles(), 3);
+	Send(OVER_TODAY);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fOver->vStyle, OVER_STYLE_DAY);
+	EXPECT_EQ(fOver->vTag->Value(), B_CONTROL_ON);
+	EXPECT_EQ(fOver->fSaveTimeT, orv_test::kTestNow);
+	fWindow->Unlock();
+	EXPECT_EQ(Tiles(), 3) << "dentist, choir and the fair today";
+	Send(OVER_MONTH);
+	Send(OVER_ADD);
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fOver->showDatum->monat, 4);
+	fWindow->Unlock();
+	EXPECT_EQ(Tiles(), 3) << "in April: the choir, the team meeting and the end of the holiday";
+	Send(OVER_DEC);
+	EXPECT_EQ(Tiles(), 7);
+}
+
+TEST_F(OverviewWindow, KeepsTheStyleAndPutsTheDateOrderBack)
+{
+	const Datum keep(orv_test::kTestNow);  // a living value keeps the order from reloading
+	Datum::fDFormat = DATE_ORDER_DMY;
+	Open();
+	Datum::fDFormat = DATE_ORDER_YMD;
+	Send(OVER_WEEK);
+	Close();
+	EXPECT_EQ(Datum::fDFormat, DATE_ORDER_DMY);
+	EXPECT_EQ(PageViewValue(0, false), OVER_STYLE_WEEK);
+}
+
+TEST_F(OverviewWindow, APickerAnswerShowsItsDate)
+{
+	Open();
+	BMessage answer(TD_NEW_DATE);
+	BMessenger(fOver).SendMessage(&answer);
+	ASSERT_TRUE(layer::SyncWindow(fWindow));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fOver->fSaveTimeT, orv_test::kTestNow) << "without _newTime nothing changes";
+	fWindow->Unlock();
+	answer.AddInt32("_newTime", int32(LocalTime(2010, 7, 4, 12)));
+	BMessenger(fOver).SendMessage(&answer);
+	ASSERT_TRUE(layer::SyncWindow(fWindow));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fOver->showDatum->jahr, 2010);
+	EXPECT_EQ(fOver->showDatum->monat, 7);
+	EXPECT_EQ(fOver->chartA->xDays, 32);
+	fWindow->Unlock();
+}
+
+TEST_F(OverviewWindow, PicturesForTheDocs)
+{
+	const char* folder = getenv("ORV_DOC_SHOTS");
+	if (folder == nullptr)
+		GTEST_SKIP() << "set ORV_DOC_SHOTS to a folder to write the pictures";
+	overview_test::MakeScene();
+	PageViewValue(OVER_STYLE_MONTH, true);
+	Open();
+	const std::pair<uint32, const char*> shots[] = {{OVER_MONTH, "overview-month.png"},
+		{OVER_WEEK, "overview-week.png"}, {OVER_TODAY, "overview-day.png"}};
+	for (const auto& [what, name] : shots) {
+		Send(what);
+		EXPECT_EQ(layer::WriteWindowPNG(fWindow, (std::string(folder) + "/" + name).c_str()),
+			B_OK);
+	}
 }
 
 }  // namespace
