@@ -118,7 +118,9 @@ void TMonatView::ViewEvl_Week(EventList* list, Datum* date)
 		EvCLink* event = record.get();
 		if (event == nullptr)
 			continue;
-		event->weekday_at = date->tag - 1;
+		// The tile's first column shows raster position weekday_at + 7, under the title's
+		// first column: the shown day itself, not the day before it.
+		event->weekday_at = date->tag;
 		bool marked = false;
 		for (int k = 0; k < 7; k++) {
 			const char mark = RasterAt(event, 7 + date->tag + k);

@@ -543,6 +543,11 @@ TEST_F(OverviewWindow, PicturesForTheDocs)
 	const std::pair<uint32, const char*> shots[] = {{OVER_MONTH, "overview-month.png"},
 		{OVER_WEEK, "overview-week.png"}, {OVER_TODAY, "overview-day.png"}};
 	for (const auto& [what, name] : shots) {
+		ASSERT_TRUE(fWindow->Lock());
+		BRadioButton* button = what == OVER_MONTH ? fOver->vMonat
+			: what == OVER_WEEK ? fOver->vWoche : fOver->vTag;
+		button->SetValue(B_CONTROL_ON);
+		fWindow->Unlock();
 		Send(what);
 		EXPECT_EQ(layer::WriteWindowPNG(fWindow, (std::string(folder) + "/" + name).c_str()),
 			B_OK);

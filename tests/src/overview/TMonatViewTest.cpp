@@ -53,7 +53,7 @@ TEST(ChartPlacement, AddsTheTilesOfTheWeekDayAndMonth)
 		EXPECT_EQ(chart.CountChildren(), c.tiles) << c.what;
 	}
 	chart.ViewEvl_Week(&list, &shown);
-	EXPECT_EQ(list[0]->weekday_at, 25);
+	EXPECT_EQ(list[0]->weekday_at, 26) << "the tile's first column is the shown day";
 	chart.ClearAllChilds();
 	EXPECT_EQ(chart.CountChildren(), 0);
 }

@@ -328,4 +328,27 @@ TEST_F(RulePanel, TheWheelOverTheTimeFieldReachesThePanel)
 	EXPECT_EQ(Time(), "10:00");
 }
 
+TEST_F(RulePanel, PicturesForTheDocs)
+{
+	const char* folder = getenv("ORV_DOC_SHOTS");
+	if (folder == nullptr)
+		GTEST_SKIP() << "set ORV_DOC_SHOTS to a folder to write the pictures";
+	const std::pair<const char*, const char*> shots[] = {
+		{"YM1 3 12 D1 24 08:05  #", "rules-yearly.png"},
+		{"MD 0 2 D1 WE 18:30  #", "rules-monthly.png"},
+		{"W1 TU FR 07:00  #", "rules-weekly.png"},
+		{"D1 21:15  #", "rules-daily.png"}};
+	for (const auto& [rule, name] : shots) {
+		if (fPanel != nullptr) {
+			ASSERT_TRUE(fWindow->Lock());
+			fWindow->RemoveChild(fPanel);
+			delete fPanel;
+			fWindow->Unlock();
+		}
+		Open(rule);
+		EXPECT_EQ(layer::WriteWindowPNG(fWindow, (std::string(folder) + "/" + name).c_str()),
+			B_OK);
+	}
+}
+
 }  // namespace
