@@ -37,6 +37,14 @@ public:
 	// `shown` by the record's rule group (built with the overview).
 	void PokeDays(const Datum* shown);
 
+	// A local calendar day, as the overview's month step compares them.
+	struct LocalDay {
+		int32 year = 0;
+		int32 month = 0;
+		int32 day = 0;
+		int32 yday = 0;
+	};
+
 	std::unique_ptr<BEntry> ent;
 	std::unique_ptr<entry_ref> entr;
 	int rDays;
@@ -56,6 +64,12 @@ public:
 	char m_raster[50];
 	char* mbeginn;
 	BRect mrect;
+	// sTime, eTime and naTime as local days, remade when one of them changes: the month
+	// step runs for every record at every step.
+	LocalDay fStartDay;
+	LocalDay fEndDay;
+	LocalDay fNextDay;
+	time_t fDaysOf[3] = {-1, -1, -1};
 
 	static std::atomic<int32> evCounter;
 };

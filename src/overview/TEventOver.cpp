@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "Button.h"
 #include "ColorDefs.h"
@@ -57,11 +58,7 @@ std::string CutAtCharacter(std::string text, size_t maxBytes)
 // huge value in a foreign file neither overruns nor stalls the collection.
 bool ReadCappedText(const BNode& node, const char* name, size_t maxBytes, std::string* text)
 {
-	attr_info info{};
-	if (node.GetAttrInfo(name, &info) != B_OK)
-		return false;
-	std::string buffer(std::min<size_t>(size_t(std::max<off_t>(info.size, 0)), maxBytes + 4),
-		'\0');
+	std::string buffer(maxBytes + 4, '\0');
 	const ssize_t got = node.ReadAttr(name, B_ANY_TYPE, 0, buffer.data(), buffer.size());
 	if (got < 0)
 		return false;
@@ -73,7 +70,7 @@ bool ReadCappedText(const BNode& node, const char* name, size_t maxBytes, std::s
 	return true;
 }
 
-bool ContainsNoCase(const std::string& haystack, const std::string& needle)
+bool ContainsNoCase(const std::string& haystack, std::string_view needle)
 {
 	if (needle.empty())
 		return false;
@@ -83,6 +80,12 @@ bool ContainsNoCase(const std::string& haystack, const std::string& needle)
 	};
 	return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), same) !=
 		haystack.end();
+}
+
+// The date's weekday as style 10 gives it ("Su" .. "Sa"), without making a string.
+std::string_view WeekdayCode(const Datum& date)
+{
+	return date.wday >= 0 && date.wday < 7 ? std::string_view(S_DAYS[date.wday]) : "";
 }
 
 // The text between from and to (exclusive), empty when the range is empty or reversed.
@@ -194,14 +197,14 @@ int32 TEventOver::IsValidRuleDay(const EvCLink* event, const Datum* date)
 	}
 	switch (event->ru_grp) {
 		case RULE_MONTHLY: {
-			if (!ContainsNoCase(rule, date->Styled(10)))
+			if (!ContainsNoCase(rule, WeekdayCode(*date)))
 				return 0;
 			const std::string weeks = rule.substr(0, rule.find(" D1 "));
 			const char ordinal = char('0' + date->isInWeek);
 			return weeks.find(ordinal, 1) != std::string::npos ? 1 : 0;
 		}
 		case RULE_WEEKLY:
-			return ContainsNoCase(rule, date->Styled(10)) ? 1 : 0;
+			return ContainsNoCase(rule, WeekdayCode(*date)) ? 1 : 0;
 		case RULE_YEARLY: {
 			const size_t dayStart = rule.find(" D1");
 			const size_t colon = rule.find(':');
