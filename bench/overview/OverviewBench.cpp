@@ -22,6 +22,7 @@
 #include "OS.h"
 #include "TEventOver.h"
 #include "TMonatView.h"
+#include "WatcherState.h"
 #include "Window.h"
 
 namespace fs = std::filesystem;
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
 			WriteText(file, "EVENT:Location", "Room 4.12, main building");
 	}
 	const std::string folder = layer::HostPath("/boot/home/events");
+	PageViewValue(OVER_STYLE_MONTH, true);
 
 	std::vector<double> floors;
 	std::vector<double> opens;

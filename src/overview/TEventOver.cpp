@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -70,35 +71,98 @@ bool ReadCappedText(const BNode& node, const char* name, size_t maxBytes, std::s
 	return true;
 }
 
-bool ContainsNoCase(const std::string& haystack, std::string_view needle)
-{
-	if (needle.empty())
-		return false;
-	auto same = [](char a, char b) {
-		return std::toupper(static_cast<unsigned char>(a)) ==
-			std::toupper(static_cast<unsigned char>(b));
-	};
-	return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), same) !=
-		haystack.end();
-}
+// What the day test reads of a rule, worked out once for all candidate days: the weekdays
+// whose code occurs in it (without regard to case), the week ordinals of a monthly rule, the
+// days and months of a yearly one.
+struct ScanRule {
+	int32 group = 0;
+	uint32 weekdays = 0;  // bit w: S_DAYS[w] occurs
+	uint32 ordinals = 0;  // bit k: the digit k occurs before " D1 ", not first
+	uint32 days = 0;      // bit d: " d " in the day list
+	uint32 months = 0;    // bit m: " m " in the month list
+};
 
-// The date's weekday as style 10 gives it ("Su" .. "Sa"), without making a string.
-std::string_view WeekdayCode(const Datum& date)
+std::string_view Cut(std::string_view text, size_t from, size_t to)
 {
-	return date.wday >= 0 && date.wday < 7 ? std::string_view(S_DAYS[date.wday]) : "";
-}
-
-// The text between from and to (exclusive), empty when the range is empty or reversed.
-std::string Slice(const std::string& text, size_t from, size_t to)
-{
-	if (from == std::string::npos || from >= text.size() || to <= from)
-		return std::string();
+	if (from == std::string_view::npos || from >= text.size() || to <= from)
+		return std::string_view();
 	return text.substr(from, std::min(to, text.size()) - from);
 }
 
-bool HoldsNumber(const std::string& list, int number)
+// Bit n for every number n (1..maximum) that stands with a blank on each side, written as
+// " n " would match it: decimal without leading zeros.
+uint32 NumberWords(std::string_view list, int maximum)
 {
-	return list.find(" " + std::to_string(number) + " ") != std::string::npos;
+	uint32 bits = 0;
+	size_t index = 0;
+	while (index < list.size()) {
+		if (list[index] != ' ') {
+			index++;
+			continue;
+		}
+		size_t end = index + 1;
+		int value = 0;
+		while (end < list.size() && list[end] >= '0' && list[end] <= '9' && value <= maximum) {
+			value = value * 10 + (list[end] - '0');
+			end++;
+		}
+		const bool word = end > index + 1 && end < list.size() && list[end] == ' ' &&
+			list[index + 1] != '0';
+		if (word && value >= 1 && value <= maximum)
+			bits |= 1u << value;
+		index = end > index + 1 ? end : index + 1;
+	}
+	return bits;
+}
+
+ScanRule PrepareRule(const EvCLink& event)
+{
+	ScanRule cut;
+	cut.group = event.ru_grp;
+	const std::string_view rule = event.ru_str;
+	for (size_t index = 0; index + 1 < rule.size(); index++) {
+		const char pair[2] = {char(std::toupper(static_cast<unsigned char>(rule[index]))),
+			char(std::toupper(static_cast<unsigned char>(rule[index + 1])))};
+		for (uint32 day = 0; day < 7; day++) {
+			if (pair[0] == S_DAYS[day][0] && pair[1] == S_DAYS[day][1])
+				cut.weekdays |= 1u << day;
+		}
+	}
+	const std::string_view weeks = rule.substr(0, std::min(rule.find(" D1 "), rule.size()));
+	for (size_t index = 1; index < weeks.size(); index++) {
+		if (weeks[index] >= '0' && weeks[index] <= '9')
+			cut.ordinals |= 1u << (weeks[index] - '0');
+	}
+	const size_t dayStart = rule.find(" D1");
+	const size_t colon = rule.find(':');
+	std::string_view days;
+	if (dayStart != std::string_view::npos && colon != std::string_view::npos && colon >= 2)
+		days = Cut(rule, dayStart + 3, colon - 2);
+	const std::string_view months = Cut(rule, 3, rule.find("D1 ", 3));
+	cut.days = NumberWords(days, 31);
+	cut.months = NumberWords(months, 12);
+	return cut;
+}
+
+bool HasBit(uint32 bits, int index)
+{
+	return index >= 0 && index < 32 && (bits & (1u << index)) != 0;
+}
+
+int32 RuleDay(const ScanRule& cut, const Datum& date)
+{
+	switch (cut.group) {
+		case RULE_MONTHLY:
+			return HasBit(cut.weekdays, date.wday) && HasBit(cut.ordinals, date.isInWeek) ? 1 : 0;
+		case RULE_WEEKLY:
+			return HasBit(cut.weekdays, date.wday) ? 1 : 0;
+		case RULE_YEARLY:
+			if (!HasBit(cut.days, date.tag))
+				return 0;
+			return HasBit(cut.months, date.monat) ? 1 : -1;
+		default:
+			return 0;
+	}
 }
 
 // Day d of the shown month (days past its end continue into the next), at the shown
@@ -190,35 +254,11 @@ int32 TEventOver::IsValidRuleDay(const EvCLink* event, const Datum* date)
 {
 	if (event == nullptr || date == nullptr)
 		return 0;
-	const std::string& rule = event->ru_str;
-	if (rule.size() < 8) {
+	if (event->ru_str.size() < 8) {
 		diag_printf("RULE to short..\n");
 		return 0;
 	}
-	switch (event->ru_grp) {
-		case RULE_MONTHLY: {
-			if (!ContainsNoCase(rule, WeekdayCode(*date)))
-				return 0;
-			const std::string weeks = rule.substr(0, rule.find(" D1 "));
-			const char ordinal = char('0' + date->isInWeek);
-			return weeks.find(ordinal, 1) != std::string::npos ? 1 : 0;
-		}
-		case RULE_WEEKLY:
-			return ContainsNoCase(rule, WeekdayCode(*date)) ? 1 : 0;
-		case RULE_YEARLY: {
-			const size_t dayStart = rule.find(" D1");
-			const size_t colon = rule.find(':');
-			std::string days;
-			if (dayStart != std::string::npos && colon != std::string::npos && colon >= 2)
-				days = Slice(rule, dayStart + 3, colon - 2);
-			if (!HoldsNumber(days, date->tag))
-				return 0;
-			const std::string months = Slice(rule, 3, rule.find("D1 ", 3));
-			return HoldsNumber(months, date->monat) ? 1 : -1;
-		}
-		default:
-			return 0;
-	}
+	return RuleDay(PrepareRule(*event), *date);
 }
 
 void TEventOver::EventsImMonat(EventList& list, Datum* shown)
@@ -244,8 +284,12 @@ void TEventOver::EventsImMonat(EventList& list, Datum* shown)
 		RasterReset(raster);
 		event->ev_visib = 0;
 		if (strcmp(event->altext, "Rule") == 0 && event->ru_grp != RULE_DAILY) {
-			for (int day = 1; day <= kScanDays; day++) {
-				const int32 valid = IsValidRuleDay(event, &candidates[size_t(day - 1)]);
+			const ScanRule cut = PrepareRule(*event);
+			const bool tooShort = event->ru_str.size() < 8;
+			if (tooShort)
+				diag_printf("RULE to short..\n");
+			for (int day = 1; day <= kScanDays && !tooShort; day++) {
+				const int32 valid = RuleDay(cut, candidates[size_t(day - 1)]);
 				if (valid < 0)
 					break;
 				RasterSet(raster, 7 + day, valid == 1 ? '1' : '0');

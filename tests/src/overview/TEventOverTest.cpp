@@ -237,6 +237,9 @@ INSTANTIATE_TEST_SUITE_P(Groups, RuleDay, ::testing::Values(
 	RuleDayCase{RULE_YEARLY, "YM1 3 D1 10 10:00  #", LocalTime(2009, 4, 10), -1},
 	RuleDayCase{RULE_YEARLY, "YM1 3 D1 10 10:00  #", LocalTime(2009, 3, 11), 0},
 	RuleDayCase{RULE_YEARLY, "YM1 3 D1 10", LocalTime(2009, 3, 10), 0},
+	RuleDayCase{RULE_YEARLY, "YM1 3 D1 05 10:00  #", LocalTime(2009, 3, 5), 0},
+	RuleDayCase{RULE_YEARLY, "YM1 12 3 D1 31 5 10:00  #", LocalTime(2009, 3, 5), 1},
+	RuleDayCase{RULE_YEARLY, "YM1 13 D1 5 10:00  #", LocalTime(2009, 3, 5), -1},
 	RuleDayCase{RULE_DAILY, "D1 10:00  #", LocalTime(2009, 3, 10), 0}));
 
 TEST(OverviewSort, KeepsTheListOrderOfEqualKeys)
