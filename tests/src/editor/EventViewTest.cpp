@@ -4,7 +4,11 @@
 #include "AlarmValues.h"
 #include "Datum.h"
 #include "Directory.h"
+#include "MenuItem.h"
 #include "Message.h"
+#include "PopUpMenu.h"
+#include "TEventRuleView.h"
+#include "TTextControl.h"
 #include "EditorTestSupport.h"
 #include "EventFiles.h"
 #include "EventRules.h"
@@ -395,6 +399,33 @@ TEST_F(EventViewTest, DroppedPeopleAndBookmarksGoIntoTheDescription)
 		EXPECT_STREQ(view->GetField(FIELD_DESCRIPTION),
 			"http://example.org\n\nATTENDEE;\nann@example.org\nbob@example.org\n");
 		EXPECT_STREQ(view->ExtdFlagsText(), "-U-M--");
+	});
+}
+
+TEST_F(EventViewTest, TheRuleEditorHandsItsRuleToTheFormAndCloses)
+{
+	TEventWindow* window = OpenNew();
+	OnWindow(window, [&](TEventView* view) {
+		Choose(view, "Rule");
+		BMessage change(kMsgRuleChange);
+		view->MessageReceived(&change);
+		auto* panel = dynamic_cast<TEventRuleView*>(view->RulePanel());
+		ASSERT_NE(panel, nullptr);
+		ASSERT_NE(panel->fRule, nullptr);
+		BMenuItem* weekly = panel->fRule->ItemAt(2);
+		weekly->SetMarked(true);
+		BMessage choice(*weekly->Message());
+		panel->MessageReceived(&choice);
+		panel->fTC->SetText("10:00");
+		BMessage done(RULE_DONE);
+		panel->MessageReceived(&done);
+	});
+	ASSERT_TRUE(layer::SyncWindow(window));
+	OnWindow(window, [&](TEventView* view) {
+		EXPECT_EQ(view->RulePanel(), nullptr) << "the window closes the panel";
+		EXPECT_EQ(view->RuleText()[0], 'W');
+		EXPECT_NE(std::string(view->RuleText()).find(" 10:00  #"), std::string::npos)
+			<< view->RuleText();
 	});
 }
 
