@@ -4,7 +4,6 @@
 #include "AlarmValues.h"
 #include "Datum.h"
 #include "Directory.h"
-#include "MenuItem.h"
 #include "Message.h"
 #include "PopUpMenu.h"
 #include "TEventRuleView.h"

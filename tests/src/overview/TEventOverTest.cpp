@@ -535,6 +535,32 @@ TEST_F(OverviewWindow, APickerAnswerShowsItsDate)
 	fWindow->Unlock();
 }
 
+TEST_F(OverviewWindow, TheWheelScrollsTheChartWithinItsRange)
+{
+	for (int i = 0; i < 40; i++) {
+		orv_test::MakeEvent({("Event " + std::to_string(i)).c_str(), "PT15M",
+			LocalTime(2009, 3, 10, 12), LocalTime(2009, 3, 10, 11, 45)});
+	}
+	Open();
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_FALSE(fOver->sb->IsHidden(fOver->sb)) << "40 day tiles are taller than the chart";
+	float low = 0;
+	float high = 0;
+	fOver->sb->GetRange(&low, &high);
+	EXPECT_GT(high, 80);
+	const struct {
+		float delta;
+		float value;
+	} cases[] = {{-1, 0}, {1, 80}, {0, 80}, {-1, 0}, {100, high}, {1, high}};
+	for (const auto& c : cases) {
+		BMessage wheel(B_MOUSE_WHEEL_CHANGED);
+		wheel.AddFloat("be:wheel_delta_y", c.delta);
+		fOver->MessageReceived(&wheel);
+		EXPECT_FLOAT_EQ(fOver->sb->Value(), c.value) << c.delta;
+	}
+	fWindow->Unlock();
+}
+
 TEST_F(OverviewWindow, PicturesForTheDocs)
 {
 	const char* folder = getenv("ORV_DOC_SHOTS");
