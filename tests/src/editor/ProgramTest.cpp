@@ -11,7 +11,7 @@
 #include "Entry.h"
 #include "Roster.h"
 #include "TestEnv.h"
-#include "XvfbServer.h"
+#include "DisplayServer.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ int ExitOf(pid_t pid, int seconds)
 TEST(ProgramTest, ASecondStartEndsAndLeavesTheOneThatRuns)
 {
 	std::string program = orv_test::BinaryDir() + "/bin/Orvane";
-	unsetenv("DISPLAY");
-	pid_t first = orv_test::SpawnQuiet({program});
+	// Without DISPLAY: headless.
+	pid_t first = orv_test::SpawnProgram({program}, {}, nullptr);
 	ASSERT_GT(first, 0);
 	// Running: registered, and its start-up work is on disk.
 	ASSERT_TRUE(WaitFor([] { return be_roster->IsRunning("application/x-Event"); }));
@@ -60,7 +60,7 @@ TEST(ProgramTest, ASecondStartEndsAndLeavesTheOneThatRuns)
 	team_id team = be_roster->TeamFor("application/x-Event");
 	EXPECT_EQ(team, team_id(first));
 
-	pid_t second = orv_test::SpawnQuiet({program, "EVENT:Summary Dentist"});
+	pid_t second = orv_test::SpawnProgram({program, "EVENT:Summary Dentist"}, {}, nullptr);
 	ASSERT_GT(second, 0);
 	EXPECT_EQ(ExitOf(second, 20), 0) << "the second start ends at once";
 	EXPECT_EQ(ExitOf(first, 0), -1) << "the first one runs on";
