@@ -643,7 +643,7 @@ bool TEventView::Save()
 	std::string path = lfile->Path();
 	status_t status = SaveEventReplacing(path.c_str(), data);
 	if (status != B_OK) {
-		_SaveFailed(strerror(status));
+		_SaveFailed(strerror_b(status));
 		return false;
 	}
 	// The file is a new one now: open that.
@@ -669,7 +669,7 @@ bool TEventView::NewFile(entry_ref* ref)
 		return false;
 	fFile = std::make_unique<BFile>(ref, B_READ_WRITE);
 	if (fFile->InitCheck() != B_OK) {
-		_SaveFailed(strerror(fFile->InitCheck()));
+		_SaveFailed(strerror_b(fFile->InitCheck()));
 		return false;
 	}
 	return Save();

@@ -169,7 +169,8 @@ TEST_F(EventViewTest, AFailedSaveSaysSoAndLeavesTheFileAsItWas)
 		ASSERT_NE(alert, nullptr);
 		std::string text = AlertText(alert);
 		EXPECT_NE(text.find("Dentist"), std::string::npos) << text;
-		EXPECT_NE(text.find(strerror(B_DEVICE_FULL)), std::string::npos) << text;
+		EXPECT_NE(text.find(strerror_b(B_DEVICE_FULL)), std::string::npos) << text;
+		EXPECT_EQ(text.find("Unknown"), std::string::npos) << text;
 		Press(alert, 0);
 		const char* p = path.c_str();
 		EXPECT_EQ(TextAttr(p, E_ALARM), "PT5M");
