@@ -271,8 +271,10 @@ status_t IndexStore::OpenChecked(const std::string& hostPath)
 {
 	std::string aside;
 	struct stat st;
-	if (lstat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-		aside = SetAside(hostPath, "is not a file");
+	if (lstat(hostPath.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size == 0)) {
+		// An emptied file would open as a new database, unless another connection still
+		// holds it: moved away, it can be made anew whoever holds it.
+		aside = SetAside(hostPath, S_ISREG(st.st_mode) ? "is empty" : "is not a file");
 		if (aside.empty())
 			return B_BAD_DATA;
 	}

@@ -207,9 +207,10 @@ status_t SqlDatabase::Open(const std::string& hostPath)
 		Close();
 		return status == B_OK || status == B_ENTRY_NOT_FOUND ? B_IO_ERROR : status;
 	}
-	sqlite3_busy_timeout(fDb, 15000);
 	sqlite3_extended_result_codes(fDb, 0);
 	// Switching to WAL needs a moment alone with the file; others may be opening it too.
+	// Short waits, so that a file another connection keeps locked cannot hold us for long.
+	sqlite3_busy_timeout(fDb, 50);
 	for (int attempt = 0; attempt < 200; attempt++) {
 		int result = Execute("PRAGMA journal_mode=WAL");
 		if (result == SQLITE_OK)
@@ -220,8 +221,14 @@ status_t SqlDatabase::Open(const std::string& hostPath)
 			Close();
 			return status == B_OK ? B_IO_ERROR : status;
 		}
+		if (attempt == 199) {
+			diag_printf("index: %s stays locked\n", hostPath.c_str());
+			Close();
+			return B_BUSY;
+		}
 		sqlite3_sleep(10);
 	}
+	sqlite3_busy_timeout(fDb, 15000);
 	Execute("PRAGMA synchronous=NORMAL");
 	return B_OK;
 }
