@@ -109,8 +109,7 @@ DeskbarEventView::DeskbarEventView(BMessage* archive)
 	ResizeTo(17, 16);
 	SetFlags(Flags() | B_WILL_DRAW | B_PULSE_NEEDED);
 	_InitCommon();
-	AllEventInAlert(fAlerts.get(), false, true);
-	fOopsCount = OopsEvents();
+	_Scan();
 }
 
 void DeskbarEventView::_InitCommon()
@@ -121,6 +120,7 @@ void DeskbarEventView::_InitCommon()
 	fDaySecs = CurrentDaySecond();
 	fScanTicks = 0;
 	fOopsCount = 0;
+	fScanStatus = B_OK;
 	fNextWin = nullptr;
 	fInfoWin = nullptr;
 	fToolWin = nullptr;
@@ -224,8 +224,9 @@ void DeskbarEventView::Draw(BRect)
 	SetHighColor(224, 224, 224);
 	FillRect(BRect(8, 2, 15, 12));
 	SetFontSize(10);
-	char digit[2] = {CountMark(count), '\0'};
-	if (fOopsCount > 0)
+	// A scan that could not run shows "X" in red: alarms may be missing from the count.
+	char digit[2] = {fScanStatus != B_OK ? 'X' : CountMark(count), '\0'};
+	if (fOopsCount > 0 || fScanStatus != B_OK)
 		SetHighColor(230, 10, 10);
 	else
 		SetHighColor(10, 10, 10);
@@ -256,10 +257,21 @@ void DeskbarEventView::MouseDown(BPoint where)
 	EventLView::MouseDown(where);
 }
 
+void DeskbarEventView::_Scan()
+{
+	fScanStatus = AllEventInAlert(fAlerts.get(), false, true);
+	int oops = OopsEvents();
+	if (oops >= 0)
+		fOopsCount = oops;
+	else if (fScanStatus == B_OK)
+		fScanStatus = oops;
+	if (fScanStatus != B_OK)
+		diag_printf("dpv scan failed: %s\n", strerror_b(fScanStatus));
+}
+
 void DeskbarEventView::_Rescan()
 {
-	AllEventInAlert(fAlerts.get(), false, true);
-	fOopsCount = OopsEvents();
+	_Scan();
 	fDaySecs = CurrentDaySecond();
 	Invalidate();
 }
