@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test. With --sanitize: the same suite built with the
+# address and undefined-behaviour sanitizers, any finding fatal (in build-sanitize/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
+sanitize=OFF
 build=${ORV_BUILD_DIR:-build}
+if [ "${1:-}" = "--sanitize" ]; then
+  sanitize=ON
+  build=${ORV_BUILD_DIR:-build-sanitize}
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+fi
 jobs=$(nproc)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE="$sanitize" >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 300

@@ -158,6 +158,7 @@ void BApplication::_InitData(const char* signature, status_t* error)
 	status = layer::RosterRegistry::Register(record);
 	if (status != B_OK)
 		diag_printf("BApplication: not registered: %s\n", strerror_b(status));
+	layer::RosterRegistry::UnregisterOnSignals(self);
 	if (error != nullptr)
 		*error = B_OK;
 }

@@ -15,9 +15,10 @@ struct Entry {
 std::mutex sLock;
 int32 sNextToken = 1;
 
+// Never destroyed: a window's thread may still look up handlers while the exit handlers run.
 std::map<int32, Entry>& Entries()
 {
-	static std::map<int32, Entry> entries;
+	static std::map<int32, Entry>& entries = *new std::map<int32, Entry>;
 	return entries;
 }
 

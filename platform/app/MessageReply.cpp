@@ -12,9 +12,6 @@
 
 namespace {
 
-// A sender that has gone must not hold up the replying looper for long.
-const bigtime_t kNoReplyTimeout = 1000000;
-
 status_t ReplyTo(const BMessage& original, const BMessage& reply,
 	const BMessenger* replyToReply, BMessage* replyForReply, bigtime_t sendTimeout,
 	bigtime_t replyTimeout)
@@ -45,7 +42,8 @@ status_t ReplyTo(const BMessage& original, const BMessage& reply,
 		}
 		if (replyForReply != nullptr)
 			return B_UNSUPPORTED;
-		status_t status = target->connection->WriteReply(target->requestID, reply, sendTimeout);
+		// Queued, never waited for: a peer that does not read cannot hold up this looper.
+		status_t status = target->connection->WriteReply(target->requestID, reply);
 		return status == B_OK ? B_OK : B_BAD_PORT_ID;
 	}
 	if (!target->hasReplyTo)
@@ -75,7 +73,7 @@ _message_reply_target::~_message_reply_target()
 	if (waiter != nullptr)
 		waiter->Deliver(std::make_unique<BMessage>(noReply));
 	else if (connection != nullptr)
-		connection->WriteReply(requestID, noReply, kNoReplyTimeout);
+		connection->WriteReply(requestID, noReply);
 }
 
 bool _message_reply_target::TakeReply()

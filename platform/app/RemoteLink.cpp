@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "AppServer.h"
 #include "LayerTesting.h"
 #include "Message.h"
 #include "RosterRegistry.h"
@@ -19,7 +20,12 @@ namespace {
 struct Link {
 	std::timed_mutex lock;
 	UnixSocket socket;
+	std::chrono::steady_clock::time_point lastUsed;
 };
+
+// The server closes connections idle for AppServer::kIdleTimeout; one unused for half of
+// that is opened anew, so that no message goes out on a connection being closed.
+constexpr auto kReopenAfter = AppServer::kIdleTimeout / 2;
 
 std::mutex sLinksLock;
 std::atomic<uint32> sNextRequest{1};
@@ -105,6 +111,8 @@ status_t RemoteLink::Send(team_id team, Frame frame, const BMessage& message, BM
 	else if (!guard.try_lock_for(std::chrono::microseconds(deliveryTimeout > 0
 			? deliveryTimeout : 0)))
 		return B_TIMED_OUT;
+	if (link->socket.IsOpen() && std::chrono::steady_clock::now() - link->lastUsed > kReopenAfter)
+		link->socket.Close();
 	// A kept connection may lead to a server that has ended: then one fresh try.
 	for (int attempt = 0; attempt < 2; attempt++) {
 		bool fresh = !link->socket.IsOpen();
@@ -117,10 +125,12 @@ status_t RemoteLink::Send(team_id team, Frame frame, const BMessage& message, BM
 		if (status != B_BUSTED_PIPE || fresh)
 			return status == B_BUSTED_PIPE ? B_BAD_PORT_ID : status;
 	}
+	link->lastUsed = std::chrono::steady_clock::now();
 	if (reply == nullptr)
 		return B_OK;
 
 	status = ReadReply(link->socket, frame.requestID, reply, replyTimeout);
+	link->lastUsed = std::chrono::steady_clock::now();
 	if (status != B_OK) {
 		// A late or partial answer would confuse the next request.
 		link->socket.Close();

@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <atomic>
+#include <csignal>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +48,33 @@ std::string RecordPath(team_id team)
 bool Clean(const std::string& value)
 {
 	return value.find('\n') == std::string::npos && value.find('\0') == std::string::npos;
+}
+
+// What the signal handler removes, written before it is armed.
+char sRecordToRemove[4096];
+char sSocketToRemove[4096];
+std::atomic<bool> sArmed{false};
+
+void RemoveAndEnd(int signal)
+{
+	if (sArmed.exchange(false)) {
+		unlink(sRecordToRemove);
+		unlink(sSocketToRemove);
+	}
+	// Ends the way the signal would have ended it.
+	struct sigaction standard = {};
+	standard.sa_handler = SIG_DFL;
+	sigemptyset(&standard.sa_mask);
+	sigaction(signal, &standard, nullptr);
+	raise(signal);
+}
+
+bool CopyPath(const std::string& path, char* out, size_t size)
+{
+	if (path.size() >= size)
+		return false;
+	memcpy(out, path.c_str(), path.size() + 1);
+	return true;
 }
 
 }  // namespace
@@ -99,8 +128,29 @@ status_t RosterRegistry::Register(const AppRecord& record)
 	return B_OK;
 }
 
+void RosterRegistry::UnregisterOnSignals(team_id team)
+{
+	sArmed = false;
+	if (!CopyPath(RecordPath(team), sRecordToRemove, sizeof(sRecordToRemove))
+		|| !CopyPath(SocketPath(team), sSocketToRemove, sizeof(sSocketToRemove)))
+		return;
+	sArmed = true;
+	for (int signal : {SIGTERM, SIGINT}) {
+		struct sigaction old = {};
+		if (sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0
+			|| old.sa_handler != SIG_DFL)
+			continue;
+		struct sigaction cleanup = {};
+		cleanup.sa_handler = RemoveAndEnd;
+		sigemptyset(&cleanup.sa_mask);
+		sigaction(signal, &cleanup, nullptr);
+	}
+}
+
 void RosterRegistry::Unregister(team_id team)
 {
+	if (team == current_team())
+		sArmed = false;
 	unlink(RecordPath(team).c_str());
 	unlink(SocketPath(team).c_str());
 }

@@ -29,6 +29,9 @@ public:
 
 	static status_t Register(const AppRecord& record);
 	static void Unregister(team_id team);
+	// Ended by SIGTERM or SIGINT, the process removes its record and socket first (unless
+	// the program handles those signals itself). Unregister ends this.
+	static void UnregisterOnSignals(team_id team);
 
 	// The live registrations, oldest first; dead ones are cleaned on the way.
 	static std::vector<AppRecord> Running();

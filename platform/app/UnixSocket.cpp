@@ -133,7 +133,7 @@ status_t UnixSocket::SetNonBlocking(bool nonBlocking)
 	return B_OK;
 }
 
-status_t UnixSocket::PeerUid(uid_t* uid) const
+status_t UnixSocket::PeerUid(uid_t* uid, pid_t* pid) const
 {
 	ucred credentials;
 	socklen_t length = sizeof(credentials);
@@ -142,6 +142,8 @@ status_t UnixSocket::PeerUid(uid_t* uid) const
 	if (length != sizeof(credentials))
 		return B_ERROR;
 	*uid = credentials.uid;
+	if (pid != nullptr)
+		*pid = credentials.pid;
 	return B_OK;
 }
 

@@ -32,8 +32,8 @@ public:
 	static status_t Pair(UnixSocket* first, UnixSocket* second);
 
 	status_t SetNonBlocking(bool nonBlocking);
-	// The uid of the process at the other end.
-	status_t PeerUid(uid_t* uid) const;
+	// The uid (and process id) of the process at the other end.
+	status_t PeerUid(uid_t* uid, pid_t* pid = nullptr) const;
 
 	// Writes all bytes (or fails); gives up after `timeout` microseconds of real time.
 	status_t WriteAll(const void* data, size_t size, bigtime_t timeout) const;

@@ -9,6 +9,7 @@
 #include "HostDisplay.h"
 #include "KeyboardState.h"
 #include "Message.h"
+#include "Messenger.h"
 #include "OS.h"
 #include "PNGImage.h"
 #include "Window.h"
@@ -137,20 +138,23 @@ status_t WriteWindowPNG(BWindow* window, const char* path)
 
 namespace {
 
-void PostMouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int32 clicks)
+// Input goes through a messenger: an event may close the window before the next one is
+// posted, and a messenger to a closed window fails instead of touching freed memory.
+void PostMouse(const BMessenger& target, uint32 what, BPoint where, BPoint screenWhere,
+	uint32 buttons, int32 clicks)
 {
 	BMessage message(what);
 	message.AddInt64("when", system_time());
 	message.AddPoint("where", where);
-	message.AddPoint("screen_where", window->ConvertToScreen(where));
+	message.AddPoint("screen_where", screenWhere);
 	message.AddInt32("buttons", int32(buttons));
 	message.AddInt32("modifiers", 0);
 	if (what == B_MOUSE_DOWN)
 		message.AddInt32("clicks", clicks);
-	window->PostMessage(&message, window);
+	target.SendMessage(&message);
 }
 
-void PostKey(BWindow* window, uint32 what, const char* bytes, uint32 mods, int32 key)
+void PostKey(const BMessenger& target, uint32 what, const char* bytes, uint32 mods, int32 key)
 {
 	BMessage message(what);
 	message.AddInt64("when", system_time());
@@ -164,31 +168,41 @@ void PostKey(BWindow* window, uint32 what, const char* bytes, uint32 mods, int32
 		&& raw != B_ESCAPE && raw != B_TAB && raw != B_ENTER && raw != B_BACKSPACE)
 		raw = uint8(raw + 0x60);
 	message.AddInt32("raw_char", raw);
-	window->PostMessage(&message, window);
+	target.SendMessage(&message);
+}
+
+void PostKeyPair(const BMessenger& target, const char* bytes, uint32 mods, int32 key)
+{
+	PostKey(target, B_KEY_DOWN, bytes, mods, key);
+	PostKey(target, B_KEY_UP, bytes, mods, key);
 }
 
 }  // namespace
 
 void SendMouseDown(BWindow* window, BPoint where, uint32 buttons, int32 clicks)
 {
-	PostMouse(window, B_MOUSE_DOWN, where, buttons, clicks);
+	PostMouse(BMessenger(window), B_MOUSE_DOWN, where, window->ConvertToScreen(where), buttons,
+		clicks);
 }
 
 void SendMouseUp(BWindow* window, BPoint where)
 {
-	PostMouse(window, B_MOUSE_UP, where, 0, 0);
+	PostMouse(BMessenger(window), B_MOUSE_UP, where, window->ConvertToScreen(where), 0, 0);
 }
 
 void SendMouseMoved(BWindow* window, BPoint where, uint32 buttons)
 {
-	PostMouse(window, B_MOUSE_MOVED, where, buttons, 0);
+	PostMouse(BMessenger(window), B_MOUSE_MOVED, where, window->ConvertToScreen(where), buttons,
+		0);
 }
 
 void SendClick(BWindow* window, BPoint where, uint32 buttons)
 {
-	SendMouseMoved(window, where, 0);
-	SendMouseDown(window, where, buttons, 1);
-	SendMouseUp(window, where);
+	BMessenger target(window);
+	BPoint screenWhere = window->ConvertToScreen(where);
+	PostMouse(target, B_MOUSE_MOVED, where, screenWhere, 0, 0);
+	PostMouse(target, B_MOUSE_DOWN, where, screenWhere, buttons, 1);
+	PostMouse(target, B_MOUSE_UP, where, screenWhere, 0, 0);
 }
 
 void SendWheel(BWindow* window, float deltaY, float deltaX)
@@ -202,22 +216,22 @@ void SendWheel(BWindow* window, float deltaY, float deltaX)
 
 void SendKeyDown(BWindow* window, const char* bytes, uint32 mods, int32 key)
 {
-	PostKey(window, B_KEY_DOWN, bytes, mods, key);
+	PostKey(BMessenger(window), B_KEY_DOWN, bytes, mods, key);
 }
 
 void SendKeyUp(BWindow* window, const char* bytes, uint32 mods, int32 key)
 {
-	PostKey(window, B_KEY_UP, bytes, mods, key);
+	PostKey(BMessenger(window), B_KEY_UP, bytes, mods, key);
 }
 
 void SendKey(BWindow* window, const char* bytes, uint32 mods, int32 key)
 {
-	SendKeyDown(window, bytes, mods, key);
-	SendKeyUp(window, bytes, mods, key);
+	PostKeyPair(BMessenger(window), bytes, mods, key);
 }
 
 void TypeText(BWindow* window, const char* text)
 {
+	BMessenger target(window);
 	for (const char* p = text; *p != '\0';) {
 		int32 length = 1;
 		uint8 lead = uint8(*p);
@@ -231,7 +245,7 @@ void TypeText(BWindow* window, const char* text)
 		int32 i = 0;
 		for (; i < length && p[i] != '\0'; i++)
 			character[i] = p[i];
-		SendKey(window, character);
+		PostKeyPair(target, character, 0, 0);
 		p += i;
 	}
 }

@@ -155,6 +155,28 @@ const std::string& HermeticRoot()
 	return sRoot;
 }
 
+// The host folder of /boot/var below a hermetic root. It holds the roster's sockets and the
+// hand-offs' drafts, so it is made the user's alone; when someone else holds the name (a
+// root shared with another user), the user gets a private one of their own beside it.
+std::string HermeticVar(const std::string& root)
+{
+	thread_local std::string sRoot;
+	thread_local std::string sVar;
+	if (!sVar.empty() && sRoot == root)
+		return sVar;
+	std::string base = root == "/" ? std::string() : root;
+	std::string var = base + "/var";
+	if (!MakePrivateFolder(var)) {
+		std::string own = base + "/var-" + std::to_string(getuid());
+		if (!MakePrivateFolder(own))
+			return var;  // nothing can be made here: calls below it fail on their own
+		var = own;
+	}
+	sRoot = root;
+	sVar = var;
+	return var;
+}
+
 // Text after `prefix` when `path` is `prefix` or below it.
 bool StripPrefix(const std::string& path, const std::string& prefix, std::string* rest)
 {
@@ -190,6 +212,8 @@ std::string HostPath(const std::string& platformPath)
 		return platformPath;
 	const std::string& root = HermeticRoot();
 	if (!root.empty()) {
+		if (root != "/" && storage::IsWithin(platformPath, "/boot/var"))
+			return HermeticVar(root) + platformPath.substr(9);
 		// The common case, built with one allocation.
 		if (root == "/")
 			return platformPath.size() == 5 ? root : platformPath.substr(5);
@@ -228,6 +252,11 @@ bool PlatformPath(const std::string& hostPath, std::string* platformPath)
 	if (!root.empty()) {
 		if (!storage::IsWithin(path, root))
 			return false;
+		std::string rest;
+		if (root != "/" && StripPrefix(path, HermeticVar(root), &rest)) {
+			*platformPath = "/boot/var" + rest;
+			return true;
+		}
 		if (root == "/")
 			*platformPath = path == "/" ? std::string("/boot") : "/boot" + path;
 		else

@@ -110,6 +110,9 @@ public:
 
 	status_t Rebuild(const std::string& folder, int64* files);
 
+	// Moves whenever another connection committed a change.
+	int64 ChangeStamp();
+
 	// The index's value of raw attribute bytes.
 	static IndexedValue ValueOf(type_code type, const std::string& bytes);
 

@@ -1,8 +1,6 @@
 #include "BootScript.h"
 
-#include <atomic>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "AnyAlert.h"
@@ -11,8 +9,8 @@
 #include "Errors.h"
 #include "File.h"
 #include "FindDirectory.h"
-#include "OS.h"
 #include "Path.h"
+#include "ReplacementFile.h"
 #include "StorageDefs.h"
 #include "fs_attr.h"
 
@@ -23,26 +21,23 @@ const char* const kBootScriptHeader = "#!/bin/sh\n\n";
 
 namespace {
 
-bool ReadWholeFile(const char* path, std::string* text)
+// The whole file, read to its end (a file that grows meanwhile is read as it ends up).
+status_t ReadWholeFile(const char* path, std::string* text)
 {
 	BFile file(path, B_READ_ONLY);
-	if (file.InitCheck() != B_OK)
-		return false;
-	off_t size = 0;
-	if (file.GetSize(&size) != B_OK || size < 0)
-		return false;
-	text->assign(size_t(size), '\0');
-	size_t done = 0;
-	while (done < text->size()) {
-		ssize_t got = file.ReadAt(off_t(done), text->data() + done, text->size() - done);
+	status_t status = file.InitCheck();
+	if (status != B_OK)
+		return status;
+	text->clear();
+	char chunk[16384];
+	while (true) {
+		ssize_t got = file.ReadAt(off_t(text->size()), chunk, sizeof(chunk));
 		if (got < 0)
-			return false;
+			return status_t(got);
 		if (got == 0)
-			break;
-		done += size_t(got);
+			return B_OK;
+		text->append(chunk, size_t(got));
 	}
-	text->resize(done);
-	return true;
 }
 
 void CopyAttributes(BNode& from, BNode& to)
@@ -60,16 +55,15 @@ void CopyAttributes(BNode& from, BNode& to)
 	}
 }
 
-std::string TemporaryNameBeside(const std::string& path)
+// The script is the user's: one that is there but cannot be read is never overwritten.
+void ReportUnreadable(const std::string& path, status_t status, bool tellUser)
 {
-	static std::atomic<int32> sCounter{0};
-	size_t slash = path.rfind('/');
-	std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-	std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-	char suffix[64];
-	snprintf(suffix, sizeof(suffix), ".%d.%d.%d", int(current_team()), int(find_thread(nullptr)),
-		int(++sCounter));
-	return folder + "/." + leaf + suffix;
+	diag_printf("%s cannot be read: %s\n", path.c_str(), strerror_b(status));
+	if (!tellUser)
+		return;
+	std::string text = "\tUserBootscript cannot be read:\n\t" + path + "\n\t"
+		+ strerror_b(status) + "\n\tIt is left as it is.";
+	AnyAlert(text.c_str(), "OK");
 }
 
 }  // namespace
@@ -92,50 +86,41 @@ status_t ReplaceFileContent(const char* path, const std::string& text)
 	if (entry.InitCheck() == B_OK && entry.Exists() && entry.GetPath(&resolved) == B_OK)
 		target = resolved.Path();
 
-	std::string temporary = TemporaryNameBeside(target);
-	status_t status;
-	{
-		BFile out(temporary.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-		status = out.InitCheck();
-		size_t done = 0;
-		while (status == B_OK && done < text.size()) {
-			ssize_t written = out.Write(text.data() + done, text.size() - done);
-			if (written <= 0)
-				status = written < 0 ? status_t(written) : B_IO_ERROR;
-			else
-				done += size_t(written);
-		}
-		if (status == B_OK)
-			status = out.Sync();
-		if (status == B_OK) {
-			BFile old(target.c_str(), B_READ_ONLY);
-			if (old.InitCheck() == B_OK) {
-				mode_t permissions;
-				if (old.GetPermissions(&permissions) == B_OK)
-					out.SetPermissions(permissions);
-				CopyAttributes(old, out);
-			}
-		}
-	}
-	BEntry written(temporary.c_str());
+	ReplacementFile out(target);
+	status_t status = out.InitCheck();
 	if (status == B_OK)
-		status = written.Rename(target.c_str(), true);
-	if (status != B_OK) {
-		diag_printf("cannot write %s: %s\n", target.c_str(), strerror_b(status));
-		if (written.InitCheck() == B_OK && written.Exists())
-			written.Remove();
+		status = out.Write(text.data(), text.size());
+	if (status == B_OK) {
+		BFile old(target.c_str(), B_READ_ONLY);
+		if (old.InitCheck() == B_OK) {
+			mode_t permissions;
+			if (old.GetPermissions(&permissions) == B_OK)
+				out.File().SetPermissions(permissions);
+			CopyAttributes(old, out.File());
+		}
+		status = out.Commit();
 	}
+	if (status != B_OK)
+		diag_printf("cannot write %s: %s\n", target.c_str(), strerror_b(status));
 	return status;
 }
 
-bool FixInUserBootscript(bool install, bool enable, bool query)
+bool FixInUserBootscript(bool install, bool enable, bool query, status_t* result)
 {
+	status_t ignored;
+	status_t& status = result != nullptr ? *result : ignored;
 	std::string path = UserBootscriptPath();
 	std::string script;
-	if (!ReadWholeFile(path.c_str(), &script)) {
-		ReplaceFileContent(path.c_str(), kBootScriptHeader);
+	status = ReadWholeFile(path.c_str(), &script);
+	// Only a script that is not there at all is new; a link that leads nowhere is the user's.
+	if (status == B_ENTRY_NOT_FOUND && !BEntry(path.c_str()).Exists()) {
+		status = ReplaceFileContent(path.c_str(), kBootScriptHeader);
 		diag_printf("%s not found \n", path.c_str());
 		diag_printf("\n not found. New created. \n");
+		return false;
+	}
+	if (status != B_OK) {
+		ReportUnreadable(path, status, !query || install);
 		return false;
 	}
 
@@ -145,7 +130,8 @@ bool FixInUserBootscript(bool install, bool enable, bool query)
 			script += kBootLaunchOff;
 			script += kBootMarker;
 			// A block that could not be written is not reported as added.
-			if (ReplaceFileContent(path.c_str(), script) != B_OK)
+			status = ReplaceFileContent(path.c_str(), script);
+			if (status != B_OK)
 				return false;
 			std::string text = std::string("\tadded") + kBootMarker + kBootLaunchOff
 				+ "\n\tto UserBootscript..";
@@ -164,7 +150,7 @@ bool FixInUserBootscript(bool install, bool enable, bool query)
 	size_t at = script.find(from);
 	if (at != std::string::npos) {
 		script.replace(at, from.size(), to);
-		ReplaceFileContent(path.c_str(), script);
+		status = ReplaceFileContent(path.c_str(), script);
 	}
 	return disabled;
 }

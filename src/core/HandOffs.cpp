@@ -13,6 +13,7 @@
 #include "Message.h"
 #include "MimeType.h"
 #include "Path.h"
+#include "ReplacementFile.h"
 #include "Roster.h"
 
 
@@ -211,17 +212,23 @@ void ExportStarten(BMessage* msg)
 		return;
 	}
 	diag_printf("fname: '%s' \n", name);
-	BDirectory directory(&folder);
-	BFile file(&directory, name, B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
-	status_t status = file.InitCheck();
-	const size_t length = strlen(text);
-	size_t done = 0;
-	while (status == B_OK && done < length) {
-		ssize_t written = file.Write(text + done, length - done);
-		if (written <= 0)
-			status = written < 0 ? status_t(written) : B_IO_ERROR;
-		else
-			done += size_t(written);
+	// The save panel names a file in the folder, nothing below or above it.
+	BPath path;
+	status_t status = BEntry(&folder).GetPath(&path);
+	if (status == B_OK && (strchr(name, '/') != nullptr || strcmp(name, ".") == 0
+			|| strcmp(name, "..") == 0))
+		status = B_BAD_VALUE;
+	if (status == B_OK)
+		status = path.Append(name);
+	if (status == B_OK) {
+		// Written beside the old file and renamed over it: a link there is replaced, not
+		// followed, and a failed export leaves the old file whole.
+		ReplacementFile file(path.Path());
+		status = file.InitCheck();
+		if (status == B_OK)
+			status = file.Write(text, strlen(text));
+		if (status == B_OK)
+			status = file.Commit();
 	}
 	if (status != B_OK)
 		diag_printf("export %s: %s\n", name, strerror_b(status));

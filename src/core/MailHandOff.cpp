@@ -8,6 +8,7 @@
 #include "File.h"
 #include "MimeType.h"
 #include "NodeInfo.h"
+#include "ReplacementFile.h"
 #include "Roster.h"
 #include "TypeConstants.h"
 
@@ -64,7 +65,9 @@ void WriteString(BNode& node, const char* name, const std::string& value)
 void WriteDraft(const std::vector<std::string>& addresses, const char* subject)
 {
 	create_directory("/boot/var/tmp", 0700);
-	BFile draft(kMailDraftPath, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+	// Written in full under a new name and renamed into place: a link planted at the draft's
+	// path is replaced, never followed.
+	ReplacementFile draft(kMailDraftPath);
 	if (draft.InitCheck() != B_OK) {
 		diag_printf("err.writing: %s\n", strerror_b(draft.InitCheck()));
 		return;
@@ -72,18 +75,22 @@ void WriteDraft(const std::vector<std::string>& addresses, const char* subject)
 	static const char kBody[] = "\n ";
 	draft.Write(kBody, strlen(kBody));
 	const std::string first = addresses.empty() ? std::string() : addresses[0];
-	WriteString(draft, "MAIL:to", first);
-	WriteString(draft, "MAIL:name", first);
+	WriteString(draft.File(), "MAIL:to", first);
+	WriteString(draft.File(), "MAIL:name", first);
 	// Written even when empty, so a copy list of an earlier draft never lingers.
-	WriteString(draft, "MAIL:cc", CopyList(addresses));
-	WriteString(draft, "MAIL:subject",
+	WriteString(draft.File(), "MAIL:cc", CopyList(addresses));
+	WriteString(draft.File(), "MAIL:subject",
 		subject != nullptr && strlen(subject) > 2 ? subject : "Event");
 	const int32 isDraft = 1;
-	ssize_t written = draft.WriteAttr("MAIL:draft", B_INT32_TYPE, 0, &isDraft, sizeof(isDraft));
+	ssize_t written = draft.File().WriteAttr("MAIL:draft", B_INT32_TYPE, 0, &isDraft,
+		sizeof(isDraft));
 	if (written < 0)
 		diag_printf("err.writing: %s\n", strerror_b(status_t(written)));
-	BNodeInfo info(&draft);
+	BNodeInfo info(&draft.File());
 	status_t status = info.SetType(kMailDraftType);
+	if (status != B_OK)
+		diag_printf("err.writing: %s\n", strerror_b(status));
+	status = draft.Commit();
 	if (status != B_OK)
 		diag_printf("err.writing: %s\n", strerror_b(status));
 }

@@ -19,6 +19,7 @@
 #include "File.h"
 #include "EventXWindow.h"
 #include "FindDirectory.h"
+#include "fs_index.h"
 #include "HandOffs.h"
 #include "InterfaceDefs.h"
 #include "LabelTable.h"
@@ -47,6 +48,10 @@ namespace {
 constexpr uint32 kDaySeconds = 86400;
 // A pulse that finds its counter this far from the clock resynchronises.
 constexpr int64 kMaxDrift = 2;
+// An alarm rings on the first pulse of the seconds from its own on; one that rang is moved
+// back by a few seconds so that it does not ring again.
+constexpr uint32 kRingWindow = 3;
+constexpr uint32 kRungMark = 5;
 
 // The file manager as the alarm starts it: the platform's system folder by its short name.
 const char* const kAlarmTrackerPath = "/system/Tracker";
@@ -121,6 +126,9 @@ void DeskbarEventView::_InitCommon()
 	fScanTicks = 0;
 	fOopsCount = 0;
 	fScanStatus = B_OK;
+	fChangeStamp = layer::IndexChangeStamp();
+	fChangePulses = 0;
+	fRescans = 0;
 	fNextWin = nullptr;
 	fInfoWin = nullptr;
 	fToolWin = nullptr;
@@ -273,7 +281,30 @@ void DeskbarEventView::_Rescan()
 {
 	_Scan();
 	fDaySecs = CurrentDaySecond();
+	fRescans++;
+	fChangeStamp = layer::IndexChangeStamp();
+	fChangePulses = 0;
 	Invalidate();
+}
+
+void DeskbarEventView::_FollowChanges()
+{
+	int64 stamp = layer::IndexChangeStamp();
+	bool moved = stamp != fChangeStamp;
+	fChangeStamp = stamp;
+	if (moved)
+		fChangePulses++;
+	if (fChangePulses == 0 || (moved && fChangePulses < 2))
+		return;
+	// A new list would bring back an alarm that rang a moment ago, and it would ring again.
+	for (int32 i = 0; i < fAlerts->CountItems(); i++) {
+		auto* alarm = static_cast<EvCLink*>(fAlerts->ItemAt(i));
+		if (alarm != nullptr && uint32(fDaySecs - (alarm->execSec + kRungMark)) < kRingWindow)
+			return;
+	}
+	diag_printf("dpv events changed: rescan\n");
+	CloseToolWindows(true, true);
+	_Rescan();
 }
 
 bool DeskbarEventView::_Resynchronise()
@@ -300,18 +331,19 @@ void DeskbarEventView::Pulse()
 
 	for (int32 i = 0; i < fAlerts->CountItems(); i++) {
 		auto* alarm = static_cast<EvCLink*>(fAlerts->ItemAt(i));
-		if (alarm == nullptr || uint32(fDaySecs - alarm->execSec) >= 3)
+		if (alarm == nullptr || uint32(fDaySecs - alarm->execSec) >= kRingWindow)
 			continue;
 		BPath path;
 		if (alarm->ent != nullptr && alarm->ent->GetPath(&path) == B_OK)
 			OpenInFileManager(path.Path(), kAlarmTrackerPath);
-		alarm->execSec -= 5;
+		alarm->execSec -= kRungMark;
 		if (fWatchPrefs->fUseSound)
 			system_beep(kAlarmBeepEvent);
 		fScanTicks = 120;
 		break;
 	}
 
+	_FollowChanges();
 	if (fScanTicks > 149) {
 		CloseToolWindows(true, true);
 		fScanTicks = 0;
@@ -391,17 +423,23 @@ void DeskbarEventView::StartViaBootscript(BMessage* message)
 {
 	if (fBootItem == nullptr)
 		return;
+	// A script that could not be read or written keeps the item as it was; the user was told.
+	status_t status = B_OK;
 	if (message->what == kMsgBootScriptOff) {
-		FixInUserBootscript(false, false, false);
-		fBootItem->Message()->what = kMsgBootScriptOn;
+		FixInUserBootscript(false, false, false, &status);
+		if (status == B_OK)
+			fBootItem->Message()->what = kMsgBootScriptOn;
 	} else if (message->what == kMsgBootScriptOn) {
 		// Without the block there is no line to switch on: add it first.
 		if (BootScriptText().find(kBootMarker) == std::string::npos) {
-			FixInUserBootscript(true, false, false);
-			FixInUserBootscript(true, false, false);
+			FixInUserBootscript(true, false, false, &status);
+			if (status == B_OK)
+				FixInUserBootscript(true, false, false, &status);
 		}
-		FixInUserBootscript(false, true, false);
-		fBootItem->Message()->what = kMsgBootScriptOff;
+		if (status == B_OK)
+			FixInUserBootscript(false, true, false, &status);
+		if (status == B_OK)
+			fBootItem->Message()->what = kMsgBootScriptOff;
 	}
 	fBootItem->SetMarked(BootLaunchActive());
 }

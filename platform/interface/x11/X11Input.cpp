@@ -133,10 +133,41 @@ uint32 X11Input::_Buttons(unsigned int state) const
 	return buttons;
 }
 
+namespace {
+
+// The server's time of an input event in microseconds; only input events carry one, and
+// the server counts 32-bit milliseconds.
+bigtime_t ServerTime(const XEvent& event)
+{
+	Time time = 0;
+	switch (event.type) {
+		case ButtonPress:
+		case ButtonRelease:
+			time = event.xbutton.time;
+			break;
+		case MotionNotify:
+			time = event.xmotion.time;
+			break;
+		case EnterNotify:
+		case LeaveNotify:
+			time = event.xcrossing.time;
+			break;
+		case KeyPress:
+		case KeyRelease:
+			time = event.xkey.time;
+			break;
+		default:
+			return 0;
+	}
+	return bigtime_t(uint32(time)) * 1000;
+}
+
+}  // namespace
+
 std::unique_ptr<BMessage> X11Input::Translate(::Display* display, XEvent& event, BPoint origin)
 {
 	std::unique_ptr<BMessage> message;
-	bigtime_t when = bigtime_t(event.xbutton.time) * 1000;
+	bigtime_t when = ServerTime(event);
 	switch (event.type) {
 		case ButtonPress:
 		case ButtonRelease:

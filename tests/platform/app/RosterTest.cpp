@@ -5,10 +5,12 @@
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "AppServer.h"
 #include "AppTestSupport.h"
 #include "BootNamespace.h"
 #include "File.h"
@@ -414,3 +416,128 @@ TEST_F(RosterTest, HostileFramesCloseTheirConnectionOnly)
 	ASSERT_EQ(BMessenger(nullptr, team).SendMessage(&ping, &reply), B_OK);
 	EXPECT_STREQ(reply.GetString("after", ""), "hostile frames");
 }
+
+namespace {
+
+// A request as a waiting sender frames it, carrying `size` bytes of text.
+std::string WaitingRequest(uint32 requestID, size_t size)
+{
+	BMessage echo('ECHO');
+	echo.AddString("payload", std::string(size, 'x').c_str());
+	layer::Frame frame;
+	frame.flags = layer::Frame::kSourceWaiting;
+	frame.requestID = requestID;
+	std::string bytes;
+	EXPECT_EQ(frame.Encode(echo, &bytes), B_OK);
+	return bytes;
+}
+
+// Reads and drops what comes until the other end hangs up; false when it does not within
+// `limit` bytes.
+bool DrainsToHangUp(const layer::UnixSocket& socket, size_t limit)
+{
+	std::string chunk(65536, '\0');
+	size_t total = 0;
+	while (total <= limit) {
+		status_t status = socket.ReadAll(chunk.data(), 1, 20000000);
+		if (status == B_BUSTED_PIPE)
+			return true;
+		if (status != B_OK)
+			return false;
+		ssize_t got = recv(socket.FD(), chunk.data(), chunk.size(), MSG_DONTWAIT);
+		total += 1 + size_t(got > 0 ? got : 0);
+		if (got == 0)
+			return true;
+	}
+	return false;
+}
+
+bool HungUp(const layer::UnixSocket& socket)
+{
+	char byte;
+	return recv(socket.FD(), &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+}  // namespace
+
+TEST_F(RosterTest, APeerThatNeverReadsItsRepliesIsDroppedWhileOthersAreServed)
+{
+	team_id team = Start(kMulti);
+	layer::UnixSocket hostile;
+	ASSERT_EQ(layer::UnixSocket::Connect(layer::RosterRegistry::SocketPath(team), &hostile),
+		B_OK);
+	// Far more unread replies than the application keeps for one connection.
+	const size_t kPayload = 512 * 1024;
+	for (uint32 request = 1; request <= 64; request++) {
+		std::string bytes = WaitingRequest(request, kPayload);
+		// Once dropped, the rest cannot be written.
+		if (hostile.WriteAll(bytes.data(), bytes.size(), 20000000) != B_OK)
+			break;
+	}
+	// Others get their answers in time, from the same looper.
+	BMessage ping('ECHO');
+	ping.AddString("after", "a peer that never reads");
+	BMessage reply;
+	ASSERT_EQ(BMessenger(nullptr, team).SendMessage(&ping, &reply, 20000000, 20000000), B_OK);
+	EXPECT_STREQ(reply.GetString("after", ""), "a peer that never reads");
+	// The hostile connection was closed with its replies mostly unsent.
+	EXPECT_TRUE(DrainsToHangUp(hostile, 64 * kPayload * 3 / 4));
+}
+
+TEST_F(RosterTest, OnePeerCannotTakeEveryConnection)
+{
+	team_id team = Start(kMulti);
+	std::string path = layer::RosterRegistry::SocketPath(team);
+	std::vector<layer::UnixSocket> idle(layer::AppServer::kMaxConnections + 4);
+	for (layer::UnixSocket& socket : idle)
+		ASSERT_EQ(layer::UnixSocket::Connect(path, &socket), B_OK);
+	// All but the few one peer may keep are closed.
+	size_t allowed = layer::AppServer::kMaxConnectionsPerPeer;
+	EXPECT_TRUE(WaitFor([&] {
+		size_t closed = 0;
+		for (const layer::UnixSocket& socket : idle)
+			closed += HungUp(socket) ? 1 : 0;
+		return closed >= idle.size() - allowed;
+	}));
+
+	// Another process still gets its answer while those stay open.
+	std::string request = WaitingRequest(7, 16);
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		layer::UnixSocket socket;
+		char header[layer::Frame::kHeaderSize];
+		layer::Frame frame;
+		bool answered = layer::UnixSocket::Connect(path, &socket) == B_OK
+			&& socket.WriteAll(request.data(), request.size(), 20000000) == B_OK
+			&& socket.ReadAll(header, sizeof(header), 20000000) == B_OK
+			&& frame.DecodeHeader(header) == B_OK && frame.kind == layer::Frame::kReply
+			&& frame.requestID == 7;
+		_exit(answered ? 0 : 1);
+	}
+	int status = -1;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+class RosterSignalTest : public RosterTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RosterSignalTest, AnApplicationEndedBySignalRemovesItsRosterFiles)
+{
+	team_id team = Start(kMulti);
+	std::string record = layer::RosterRegistry::Folder() + "/" + std::to_string(team) + ".app";
+	std::string socket = layer::RosterRegistry::SocketPath(team);
+	ASSERT_EQ(access(record.c_str(), F_OK), 0);
+	ASSERT_EQ(access(socket.c_str(), F_OK), 0);
+
+	ASSERT_EQ(kill(team, GetParam()), 0);
+	// Looked at directly: the roster's own lookups would clean up after a dead process.
+	ASSERT_TRUE(WaitFor([&] { return layer::RosterRegistry::ProcessStartTime(team) == 0; }));
+	EXPECT_NE(access(record.c_str(), F_OK), 0);
+	EXPECT_NE(access(socket.c_str(), F_OK), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RosterSignalTest, testing::Values(SIGTERM, SIGINT),
+	[](const testing::TestParamInfo<int>& info) {
+		return std::string(info.param == SIGTERM ? "Term" : "Interrupt");
+	});

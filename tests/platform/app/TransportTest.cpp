@@ -1,3 +1,5 @@
+#include <atomic>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -116,4 +118,116 @@ TEST(TransportTest, AsynchronousReplyFromAnotherProcessReachesTheReplyHandler)
 
 	BMessenger(nullptr, team).SendMessage(B_QUIT_REQUESTED);
 	EXPECT_TRUE(WaitFor([&] { return !layer::RosterRegistry::FindTeam(team, nullptr); }));
+}
+
+namespace {
+
+// Answers every message with `size` bytes of text.
+class BigReplier : public BHandler {
+public:
+	explicit BigReplier(size_t size) : BHandler("big replier"), fSize(size) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		BMessage reply('BIG!');
+		reply.AddString("payload", std::string(fSize, 'y').c_str());
+		message->SendReply(&reply);
+		fAnswered++;
+	}
+
+	std::atomic<int32> fAnswered{0};
+
+private:
+	size_t fSize;
+};
+
+bool HangsUpWithin20s(const layer::UnixSocket& socket)
+{
+	// Drains what was sent before the hang-up.
+	std::string chunk(65536, '\0');
+	while (true) {
+		status_t status = socket.ReadAll(chunk.data(), 1, 20000000);
+		if (status != B_OK)
+			return status == B_BUSTED_PIPE;
+		while (recv(socket.FD(), chunk.data(), chunk.size(), MSG_DONTWAIT) > 0) {
+		}
+	}
+}
+
+}  // namespace
+
+TEST(TransportTest, IdleAndStalledConnectionsAreClosedButOneAwaitingItsReplyIsKept)
+{
+	BLooper* looper = new BLooper("replier");
+	BigReplier replier(4 * 1024 * 1024);
+	looper->AddHandler(&replier);
+	looper->SetPreferredHandler(&replier);
+	looper->Run();
+
+	layer::AppServer server;
+	server.SetTimeouts(std::chrono::milliseconds(100), std::chrono::milliseconds(100));
+	ASSERT_EQ(server.Start(SocketPath("timeouts.sock"), looper->_PortID(), geteuid()), B_OK);
+
+	// Never says anything.
+	layer::UnixSocket idle;
+	ASSERT_EQ(layer::UnixSocket::Connect(SocketPath("timeouts.sock"), &idle), B_OK);
+	// Asks for a reply far larger than a socket takes, then does not read it.
+	layer::UnixSocket stalled;
+	ASSERT_EQ(layer::UnixSocket::Connect(SocketPath("timeouts.sock"), &stalled), B_OK);
+	layer::Frame frame;
+	frame.flags = layer::Frame::kSourceWaiting;
+	frame.requestID = 1;
+	std::string request;
+	ASSERT_EQ(frame.Encode(BMessage('GIVE'), &request), B_OK);
+	ASSERT_EQ(stalled.WriteAll(request.data(), request.size(), 20000000), B_OK);
+
+	EXPECT_TRUE(HangsUpWithin20s(idle));
+	EXPECT_TRUE(WaitFor([&] { return replier.fAnswered == 1; }));
+	EXPECT_TRUE(WaitFor([&] { return server.CountConnections() == 0; }));
+
+	// A sender that waits for a slow answer is not idle: its connection stays.
+	replier.fAnswered = 0;
+	looper->Lock();  // the looper cannot answer while we hold it
+	layer::UnixSocket waiting;
+	ASSERT_EQ(layer::UnixSocket::Connect(SocketPath("timeouts.sock"), &waiting), B_OK);
+	frame.requestID = 2;
+	ASSERT_EQ(frame.Encode(BMessage('GIVE'), &request), B_OK);
+	ASSERT_EQ(waiting.WriteAll(request.data(), request.size(), 20000000), B_OK);
+	layer::UnixSocket probe;  // times out beside it, so the wait is long enough
+	ASSERT_EQ(layer::UnixSocket::Connect(SocketPath("timeouts.sock"), &probe), B_OK);
+	EXPECT_TRUE(HangsUpWithin20s(probe));
+	looper->Unlock();
+	char header[layer::Frame::kHeaderSize];
+	ASSERT_EQ(waiting.ReadAll(header, sizeof(header), 20000000), B_OK);
+	layer::Frame answer;
+	ASSERT_EQ(answer.DecodeHeader(header), B_OK);
+	EXPECT_EQ(answer.requestID, 2u);
+
+	server.Stop();
+	if (looper->Lock()) {
+		looper->RemoveHandler(&replier);
+		looper->Quit();
+	}
+}
+
+TEST(TransportTest, UnfinishedFramesOfOnePeerAreBounded)
+{
+	RunningLooper running;
+	layer::AppServer server;
+	ASSERT_EQ(server.Start(SocketPath("pending.sock"), running.looper->_PortID(), geteuid()),
+		B_OK);
+	// Each connection announces the largest frame and sends all of it but its last byte.
+	layer::Frame frame;
+	frame.length = layer::Frame::kMaxLength;
+	std::string bytes(layer::Frame::kHeaderSize + layer::Frame::kMaxLength - 1, 'z');
+	frame.EncodeHeader(bytes.data());
+	std::vector<layer::UnixSocket> senders(4);
+	for (layer::UnixSocket& sender : senders) {
+		ASSERT_EQ(layer::UnixSocket::Connect(SocketPath("pending.sock"), &sender), B_OK);
+		// Those past the bound are closed while they write.
+		sender.WriteAll(bytes.data(), bytes.size(), 20000000);
+	}
+	EXPECT_TRUE(WaitFor([&] { return server.CountRefused() >= 2; }));
+	EXPECT_TRUE(WaitFor([&] { return server.CountConnections() == 2; }));
+	EXPECT_LE(server.PendingInput(), layer::AppServer::kMaxPendingPerPeer);
 }

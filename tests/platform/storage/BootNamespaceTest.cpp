@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -217,3 +218,55 @@ TEST(FindDirectory, CreatesOnRequest)
 }
 
 }  // namespace
+
+TEST(BootNamespace, VarBelowAHermeticRootIsTheUsersAlone)
+{
+	struct Case {
+		const char* what;
+		// Prepares <root>/var; false when the case cannot be built here.
+		bool (*plant)(const std::string& var);
+		bool sameFolder;
+	};
+	const Case cases[] = {
+		{"missing", [](const std::string&) { return true; }, true},
+		{"open to everyone", [](const std::string& var) {
+			 fs::create_directories(var);
+			 return chmod(var.c_str(), 0777) == 0;
+		 }, true},
+		{"a link planted in its place", [](const std::string& var) {
+			 fs::create_directories(var + "-elsewhere");
+			 chmod((var + "-elsewhere").c_str(), 0777);
+			 return symlink((var + "-elsewhere").c_str(), var.c_str()) == 0;
+		 }, false},
+		{"another user's", [](const std::string& var) {
+			 fs::create_directories(var);
+			 // Only root can give a folder away.
+			 return getuid() == 0 && chown(var.c_str(), 65534, 65534) == 0;
+		 }, false},
+	};
+	int n = 0;
+	for (const Case& c : cases) {
+		std::string root = orv_test::BootRoot() + "/shared-" + std::to_string(n++);
+		fs::create_directories(root);
+		if (!c.plant(root + "/var")) {
+			std::cout << "not checked here (needs root): " << c.what << "\n";
+			continue;
+		}
+		layer::SetBootRoot(root.c_str());
+		std::string host = layer::HostPath("/boot/var/tmp/EventDraft");
+		std::string var = fs::path(host).parent_path().parent_path().string();
+		if (c.sameFolder)
+			EXPECT_EQ(root + "/var", var) << c.what;
+		else
+			EXPECT_EQ(root + "/var-" + std::to_string(getuid()), var) << c.what;
+		struct stat st;
+		ASSERT_EQ(0, lstat(var.c_str(), &st)) << c.what;
+		EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
+		EXPECT_EQ(getuid(), st.st_uid) << c.what;
+		EXPECT_EQ(0700u, st.st_mode & 0777) << c.what;
+		std::string back;
+		ASSERT_TRUE(layer::PlatformPath(host, &back)) << c.what;
+		EXPECT_EQ("/boot/var/tmp/EventDraft", back) << c.what;
+	}
+	layer::SetBootRoot(orv_test::BootRoot().c_str());
+}

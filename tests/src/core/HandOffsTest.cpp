@@ -204,3 +204,29 @@ TEST_F(HandOffsTest, ExportWritesTheTextIntoTheChosenFileAndRefusesOtherMessages
 	ExportStarten(nullptr);
 	EXPECT_EQ(TakeInfoBox().button, "Darn");
 }
+
+TEST_F(HandOffsTest, ExportReplacesALinkAtTheChosenNameAndLeavesItsTargetAlone)
+{
+	WriteBootFile("/boot/home/precious", "the user's own text\n");
+	std::string chosen = layer::HostPath("/boot/home/export.ics");
+	std::filesystem::create_symlink(layer::HostPath("/boot/home/precious"), chosen);
+	entry_ref home;
+	ASSERT_EQ(get_ref_for_path("/boot/home", &home), B_OK);
+
+	BMessage save(kExportMessage);
+	save.AddRef("directory", &home);
+	save.AddString("name", "export.ics");
+	save.AddString("savetext", "BEGIN:VCALENDAR\nEND:VCALENDAR\n");
+	ExportStarten(&save);
+	EXPECT_EQ(ReadBootFile("/boot/home/precious"), "the user's own text\n");
+	EXPECT_FALSE(std::filesystem::is_symlink(chosen));
+	EXPECT_EQ(ReadBootFile("/boot/home/export.ics"), "BEGIN:VCALENDAR\nEND:VCALENDAR\n");
+
+	// A name that leads out of the chosen folder writes nothing.
+	BMessage escape(kExportMessage);
+	escape.AddRef("directory", &home);
+	escape.AddString("name", "../outside.ics");
+	escape.AddString("savetext", "BEGIN:VCALENDAR\n");
+	ExportStarten(&escape);
+	EXPECT_FALSE(std::filesystem::exists(layer::HostPath("/boot/outside.ics")));
+}

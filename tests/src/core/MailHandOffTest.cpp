@@ -171,3 +171,32 @@ TEST(MailHandOff, AnyOtherMailClientGetsNothing)
 	EXPECT_FALSE(other.Ran());
 	EXPECT_FALSE(BEntry(kMailDraftPath).Exists());
 }
+
+TEST(MailHandOff, ALinkPlantedAtTheDraftPathIsReplacedAndItsTargetLeftAlone)
+{
+	StandIn mail("/boot/system/apps/Mail");
+	mail.As(kStandardMailSignature, "/boot/system/apps/Mail");
+	ASSERT_EQ(BMimeType("text/x-email").SetPreferredApp(kStandardMailSignature), B_OK);
+	ASSERT_EQ(BMimeType(kMailDraftType).SetPreferredApp(kStandardMailSignature), B_OK);
+	// Another user of a shared root points the draft's name at a file of ours.
+	handoff_test::WriteBootFile("/boot/home/precious", "the user's own text\n");
+	std::string draft = layer::HostPath(kMailDraftPath);
+	std::filesystem::create_directories(std::filesystem::path(draft).parent_path());
+	std::filesystem::create_symlink(layer::HostPath("/boot/home/precious"), draft);
+
+	OpenMailing("ATTENDEE;\nann@example.org\n", "Team day", false);
+	EXPECT_EQ(mail.Arguments(), Lines{kMailDraftPath});
+	EXPECT_EQ(handoff_test::ReadBootFile("/boot/home/precious"), "the user's own text\n");
+	EXPECT_EQ(ReadString("/boot/home/precious", "MAIL:to"), "<missing>");
+	EXPECT_FALSE(std::filesystem::is_symlink(draft));
+	EXPECT_EQ(handoff_test::ReadBootFile(kMailDraftPath), "\n ");
+	EXPECT_EQ(ReadString(kMailDraftPath, "MAIL:to"), "ann@example.org");
+	// Nothing of the writing is left beside the draft.
+	int entries = 0;
+	for (const auto& entry : std::filesystem::directory_iterator(
+			std::filesystem::path(draft).parent_path())) {
+		(void)entry;
+		entries++;
+	}
+	EXPECT_EQ(entries, 1);
+}

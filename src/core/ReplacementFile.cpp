@@ -1,0 +1,127 @@
+#include "ReplacementFile.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "Directory.h"
+#include "Entry.h"
+#include "Errors.h"
+#include "OS.h"
+
+namespace {
+
+// A writer needs milliseconds; a temporary this much older was left by one that died.
+const time_t kStaleAfter = 10 * 60;
+
+void SplitPath(const std::string& path, std::string* folder, std::string* leaf)
+{
+	size_t slash = path.rfind('/');
+	*folder = slash == std::string::npos ? std::string(".")
+		: (slash == 0 ? std::string("/") : path.substr(0, slash));
+	*leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".<leaf>." followed by three numbers and dots, as TemporaryNameFor makes them.
+bool IsTemporaryOf(const std::string& name, const std::string& leaf)
+{
+	const std::string prefix = "." + leaf + ".";
+	if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+		return false;
+	int dots = 0;
+	bool digit = false;
+	for (size_t i = prefix.size(); i < name.size(); i++) {
+		if (name[i] == '.') {
+			if (!digit)
+				return false;
+			dots++;
+			digit = false;
+		} else if (name[i] >= '0' && name[i] <= '9') {
+			digit = true;
+		} else {
+			return false;
+		}
+	}
+	return dots == 2 && digit;
+}
+
+void RemoveStaleTemporaries(const std::string& path)
+{
+	std::string folderPath;
+	std::string leaf;
+	SplitPath(path, &folderPath, &leaf);
+	BDirectory folder(folderPath.c_str());
+	if (folder.InitCheck() != B_OK)
+		return;
+	const time_t now = real_time_clock();
+	BEntry entry;
+	char name[B_FILE_NAME_LENGTH];
+	while (folder.GetNextEntry(&entry) == B_OK) {
+		time_t modified;
+		if (entry.GetName(name) != B_OK || !IsTemporaryOf(name, leaf) || !entry.IsFile()
+			|| entry.GetModificationTime(&modified) != B_OK || modified > now - kStaleAfter)
+			continue;
+		entry.Remove();
+	}
+}
+
+}  // namespace
+
+std::string ReplacementFile::TemporaryNameFor(const std::string& path)
+{
+	static std::atomic<int32> sCounter{0};
+	std::string folder;
+	std::string leaf;
+	SplitPath(path, &folder, &leaf);
+	char suffix[64];
+	snprintf(suffix, sizeof(suffix), ".%d.%d.%d", int(current_team()), int(find_thread(nullptr)),
+		int(++sCounter));
+	return (folder == "/" ? std::string() : folder) + "/." + leaf + suffix;
+}
+
+ReplacementFile::ReplacementFile(const std::string& path)
+	: fPath(path), fTemporary(TemporaryNameFor(path)), fStatus(B_NO_INIT), fCreated(false),
+	fCommitted(false)
+{
+	RemoveStaleTemporaries(path);
+	fStatus = fFile.SetTo(fTemporary.c_str(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+	fCreated = fStatus == B_OK;
+}
+
+ReplacementFile::~ReplacementFile()
+{
+	if (fCommitted || !fCreated)
+		return;
+	fFile.Unset();
+	BEntry temporary(fTemporary.c_str());
+	if (temporary.InitCheck() == B_OK && temporary.IsFile())
+		temporary.Remove();
+}
+
+status_t ReplacementFile::Write(const void* data, size_t size)
+{
+	const char* bytes = static_cast<const char*>(data);
+	size_t done = 0;
+	while (fStatus == B_OK && done < size) {
+		ssize_t written = fFile.Write(bytes + done, size - done);
+		if (written <= 0)
+			fStatus = written < 0 ? status_t(written) : B_IO_ERROR;
+		else
+			done += size_t(written);
+	}
+	return fStatus;
+}
+
+status_t ReplacementFile::Commit()
+{
+	if (fStatus == B_OK)
+		fStatus = fFile.Sync();
+	if (fStatus != B_OK)
+		return fStatus;
+	BEntry temporary(fTemporary.c_str());
+	fStatus = temporary.InitCheck();
+	if (fStatus == B_OK)
+		fStatus = temporary.Rename(fPath.c_str(), true);
+	if (fStatus == B_OK)
+		fCommitted = true;
+	return fStatus;
+}
