@@ -271,6 +271,51 @@ TEST_F(CrashSafetyTest, RemovalKilledBeforeTheIndexLeavesNoStaleValue)
 	EXPECT_EQ(0, StoredValues());
 }
 
+// A large value replaced by a short one, a large one or removed leaves nothing of itself in
+// the layer's store, also when written before values had tokens (a bare stand-in).
+TEST_F(CrashSafetyTest, ReplacedLargeValuesLeaveTheStore)
+{
+	const struct {
+		const char* what;
+		size_t next;  // 0: removed
+	} cases[] = {{"short", 60}, {"large", kLarge + 1}, {"removed", 0}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, Value('A', kLarge)));
+		ASSERT_EQ(1, StoredValues());
+		if (c.next == 0)
+			ASSERT_EQ(B_OK, BNode(kEvent).RemoveAttr(kAttr));
+		else
+			ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, Value('B', c.next)));
+		EXPECT_EQ(c.next >= kLarge ? 1 : 0, StoredValues());
+		EXPECT_EQ(c.next == 0 ? std::string() : Value('B', c.next), ReadValue(kEvent, kAttr));
+		BNode(kEvent).RemoveAttr(kAttr);
+	}
+
+	// The earlier form: an empty stand-in, its value in the store's table of fallbacks.
+	sqlite3* db = nullptr;
+	ASSERT_EQ(SQLITE_OK, sqlite3_open(DatabaseHostPath().c_str(), &db));
+	struct stat st;
+	ASSERT_EQ(0, stat(layer::HostPath(kEvent).c_str(), &st));
+	std::string insert = "INSERT INTO fallback VALUES('" + std::string(kEvent) + "', '" + kAttr
+		+ "', 1129534546, zeroblob(30000), " + std::to_string(st.st_ino) + ")";
+	ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr));
+	auto legacyRows = [&] {
+		sqlite3_stmt* statement = nullptr;
+		sqlite3_prepare_v2(db, "SELECT count(*) FROM fallback", -1, &statement, nullptr);
+		int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+		sqlite3_finalize(statement);
+		return count;
+	};
+	const char standIn[4] = {0, 'o', 'v', 'f'};
+	ASSERT_EQ(0, setxattr(layer::HostPath(kEvent).c_str(), (std::string("user.") + kAttr).c_str(),
+		standIn, sizeof(standIn), 0));
+	EXPECT_EQ(size_t(30000), ReadValue(kEvent, kAttr).size());
+	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, Value('B', 60)));
+	EXPECT_EQ(0, legacyRows());
+	sqlite3_close(db);
+}
+
 TEST_F(CrashSafetyTest, FullDiskRefusesALargeValueTruthfullyAndKeepsTheOld)
 {
 	const std::string old = Value('A', 40);
