@@ -1012,12 +1012,18 @@ status_t IndexStore::FallbackGet(const std::string& path, const std::string& att
 	struct stat st;
 	if (stat(layer::HostPath(path).c_str(), &st) != 0)
 		return B_ENTRY_NOT_FOUND;
+	return StoredValue("SELECT type, value FROM fallback WHERE path = ?1 AND attr = ?2"
+		" AND node = ?3", path, attr, int64(st.st_ino), type, value);
+}
+
+status_t IndexStore::StoredValue(const char* sql, const std::string& path,
+	const std::string& attr, int64 key, type_code* type, std::string* value)
+{
 	Transaction transaction(*this, false);
 	if (!transaction.Ok())
 		return transaction.Status();
-	SqlStatement& get = Statement(
-		"SELECT type, value FROM fallback WHERE path = ?1 AND attr = ?2 AND node = ?3");
-	get.Bind(1, path).Bind(2, attr).Bind(3, int64(st.st_ino));
+	SqlStatement& get = Statement(sql);
+	get.Bind(1, path).Bind(2, attr).Bind(3, key);
 	int result = get.Step();
 	if (result == SQLITE_ROW) {
 		*type = type_code(get.Int64(0));
@@ -1115,21 +1121,8 @@ status_t IndexStore::DropSpill(const std::string& path, const std::string& attr,
 status_t IndexStore::SpillGet(const std::string& path, const std::string& attr, uint64 token,
 	type_code* type, std::string* value)
 {
-	Transaction transaction(*this, false);
-	if (!transaction.Ok())
-		return transaction.Status();
-	SqlStatement& get = Statement(
-		"SELECT type, value FROM spill WHERE path = ?1 AND attr = ?2 AND token = ?3");
-	get.Bind(1, path).Bind(2, attr).Bind(3, int64(token));
-	int result = get.Step();
-	if (result == SQLITE_ROW) {
-		*type = type_code(get.Int64(0));
-		*value = get.Text(1);
-	}
-	get.Reset();
-	if (result == SQLITE_ROW)
-		return B_OK;
-	return result == SQLITE_DONE ? B_ENTRY_NOT_FOUND : transaction.Check(result);
+	return StoredValue("SELECT type, value FROM spill WHERE path = ?1 AND attr = ?2"
+		" AND token = ?3", path, attr, int64(token), type, value);
 }
 
 status_t IndexStore::FallbackList(const std::string& path, std::vector<std::string>* names)

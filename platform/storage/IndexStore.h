@@ -127,6 +127,9 @@ private:
 	bool StillCurrent(const std::string& hostPath) const;
 	status_t ListAttributes(const std::string& path, const std::string& hostPath,
 		std::vector<std::string>* names);
+	// One stored value by path, name and the key `sql` names as its third parameter.
+	status_t StoredValue(const char* sql, const std::string& path, const std::string& attr,
+		int64 key, type_code* type, std::string* value);
 	status_t DropStaleValues(const std::string& path, const std::string* attr, int slot);
 	SqlStatement& Statement(const std::string& sql);
 	status_t LoadIndexes();
