@@ -453,6 +453,38 @@ TEST_P(DamagedIndexTest, ReindexRebuildsWhateverStateTheFileIsIn)
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedIndexTest, testing::ValuesIn(DamageCases()),
 	[](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+// A user who may not write the index's folder: a write is either indexed or refused with
+// the file left as it was, never done and lost to the queries.
+TEST_F(CrashSafetyTest, ReadOnlyIndexFolderNeverLosesAWrite)
+{
+	const std::string folder = layer::HostPath("/boot/.index");
+	Outcome outcome = InChild("", []() -> status_t {
+		std::string root = orv_test::BootRoot();
+		if (getuid() == 0) {
+			// Root writes anywhere: become a user the folder's mode applies to.
+			for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+				if (lchown(entry.path().c_str(), 65534, 65534) != 0)
+					return B_ERROR;
+			if (lchown(root.c_str(), 65534, 65534) != 0 || setgid(65534) != 0
+				|| setuid(65534) != 0)
+				return B_ERROR;
+		}
+		std::string index = layer::HostPath("/boot/.index");
+		for (const char* leftover : {"/volume.db-wal", "/volume.db-shm"})
+			unlink((index + leftover).c_str());
+		if (chmod(index.c_str(), 0500) != 0)
+			return B_ERROR;
+		status_t written = WriteValue(kEvent, "BEOS:TYPE", "text/x-Orvane");
+		std::set<std::string> found = Found("BEOS:TYPE=='text/x-Orvane'");
+		bool typed = !ReadValue(kEvent, "BEOS:TYPE").empty();
+		if (written == B_OK)
+			return typed && found == std::set<std::string>{kEvent} ? B_OK : B_MISMATCHED_VALUES;
+		return typed ? B_MISMATCHED_VALUES : B_OK;
+	});
+	chmod(folder.c_str(), 0700);
+	EXPECT_EQ(B_OK, outcome.status) << strerror_b(outcome.status);
+}
+
 // With no place for the index at all, writes and queries say so instead of passing.
 TEST_F(CrashSafetyTest, UnusableIndexFailsWritesAndQueries)
 {
