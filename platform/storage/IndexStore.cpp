@@ -744,24 +744,29 @@ status_t IndexStore::Recover()
 	std::vector<std::pair<int, std::string>> left;
 	if (!fJournal.IsOpen() || fJournal.Left(&left) != B_OK || left.empty())
 		return B_OK;
-	bool whole = false;
+	// Single files first, in one transaction; trees ("*", a move or a rebuild cut short, or a
+	// damaged slot: the whole volume) are walked again.
+	std::set<std::string> trees;
 	{
 		Transaction transaction(*this, true);
 		if (!transaction.Ok())
 			return transaction.Status();
 		for (const auto& [slot, path] : left) {
-			if (path.empty() || path[0] == '*')
-				whole = true;
-			else if (OnBootVolume(path) && SyncPath(path, nullptr, -1) != B_OK)
+			if (path.empty())
+				trees.insert("/boot");
+			else if (path[0] == '*' && OnBootVolume(path.substr(1)))
+				trees.insert(path.substr(1));
+			else if (path[0] != '*' && OnBootVolume(path)
+				&& SyncPath(path, nullptr, -1) != B_OK)
 				return transaction.Check(SQLITE_ERROR);
 		}
 		status_t status = transaction.Commit();
 		if (status != B_OK)
 			return status;
 	}
-	if (whole) {
+	for (const std::string& tree : trees) {
 		int64 files = 0;
-		status_t status = Rebuild("/boot", &files);
+		status_t status = Rebuild(tree, &files);
 		if (status != B_OK)
 			return status;
 	}

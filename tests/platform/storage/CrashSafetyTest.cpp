@@ -20,6 +20,7 @@
 
 #include "BootNamespace.h"
 #include "Directory.h"
+#include "Entry.h"
 #include "File.h"
 #include "LayerTesting.h"
 #include "Node.h"
@@ -259,6 +260,30 @@ INSTANTIATE_TEST_SUITE_P(Steps, NewEventCrashTest,
 				c = '_';
 		return name;
 	});
+
+// A rename killed before the index took it: the event is found under its new name, the
+// file and a whole folder alike.
+TEST_F(CrashSafetyTest, MoveKilledBeforeTheIndexIsFoundWhereTheFileIs)
+{
+	ASSERT_EQ(B_OK, WriteValue(kEvent, "BEOS:TYPE", "text/x-Orvane"));
+	const struct {
+		const char* from;
+		const char* to;
+		const char* found;
+	} cases[] = {
+		{kEvent, "/boot/home/events/Doctor", "/boot/home/events/Doctor"},
+		{"/boot/home/events", "/boot/home/dates", "/boot/home/dates/Doctor"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.to);
+		Outcome outcome = InChild("move-after", [&] {
+			BEntry entry(c.from);
+			return entry.Rename(c.to);
+		});
+		ASSERT_TRUE(outcome.killed);
+		EXPECT_EQ(std::set<std::string>{c.found}, Found("BEOS:TYPE=='text/x-Orvane'"));
+	}
+}
 
 TEST_F(CrashSafetyTest, RemovalKilledBeforeTheIndexLeavesNoStaleValue)
 {
