@@ -466,6 +466,20 @@ TEST_P(DamagedIndexTest, SetAsideAndRebuiltFromTheFiles)
 	EXPECT_EQ(GetParam().keptAside, lstat((DatabaseHostPath() + ".damaged").c_str(), &st) == 0);
 }
 
+// The process that had it open when the damage happened writes and asks first.
+TEST_P(DamagedIndexTest, TheProcessThatHadItOpenKeepsWritingAndFinding)
+{
+	status_t written = WriteValue("/boot/home/events/e3", "EVENT:Alarm", "None");
+	if (written == B_OK)
+		EXPECT_EQ(std::set<std::string>{"/boot/home/events/e3"}, Found("EVENT:Alarm=='None'"));
+	else
+		EXPECT_EQ(std::string("PT15M"), ReadValue("/boot/home/events/e3", "EVENT:Alarm"));
+	status_t fetched = B_ERROR;
+	std::set<std::string> found = Found(kEventQuery, &fetched);
+	EXPECT_EQ(B_OK, fetched);
+	EXPECT_EQ(fEvents, found);
+}
+
 TEST_P(DamagedIndexTest, ReindexRebuildsWhateverStateTheFileIsIn)
 {
 	std::string reindex = orv_test::BinaryDir() + "/bin/reindex";
