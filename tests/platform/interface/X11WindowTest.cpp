@@ -203,9 +203,15 @@ TEST_F(X11WindowTest, ASubsetWindowBelongsToItsOwnerAndStaysAboveIt)
 	ASSERT_TRUE(picker->Lock());
 	EXPECT_EQ(picker->RemoveFromSubset(editor), B_OK);
 	picker->Unlock();
-	ASSERT_TRUE(layer::SyncWindow(picker));
-	XSync(fDisplay, False);
-	EXPECT_EQ(XGetTransientForHint(fDisplay, owned, &transientFor), 0);
+	// The display thread sends the change on its own connection: wait until the server has it.
+	bool released = false;
+	auto deadline = Clock::now() + std::chrono::seconds(10);
+	while (!released && Clock::now() < deadline) {
+		ASSERT_TRUE(layer::SyncWindow(picker, 100000));
+		XSync(fDisplay, False);
+		released = XGetTransientForHint(fDisplay, owned, &transientFor) == 0;
+	}
+	EXPECT_TRUE(released);
 }
 
 TEST_F(X11WindowTest, TypedKeysAndTheClipboardGoThroughTheDisplay)
