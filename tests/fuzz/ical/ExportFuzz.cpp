@@ -33,8 +33,10 @@ std::string Field(std::string_view bytes)
 
 // Texts the import gives back as they are: the keyword search ends a value at a keyword of
 // the table, decodes "=XX" codes, moves a link out of the summary and drops a last line end.
-bool Plain(const std::string& text)
+bool Plain(std::string text)
 {
+	// The export drops carriage returns, which may join a keyword.
+	std::erase(text, '\r');
 	for (const char* mark : KEYMARKS) {
 		if (mark[0] != '\0' && mark[0] != '\n' && text.find(mark) != std::string::npos)
 			return false;
