@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (Plain(form.fField[0]))
 		Check(back.fField[0] == withoutReturns(form.fField[0]));
 	// A link in the summary moves into the description.
-	if (Plain(form.fDesc) && form.fField[0].find("<http") == std::string::npos)
+	if (Plain(form.fDesc) && withoutReturns(form.fField[0]).find("<http") == std::string::npos)
 		Check(back.fDesc == (form.fDesc.size() > 2 ? withoutReturns(form.fDesc) : ""));
 	if (Plain(form.fField[5]))
 		Check(back.fField[5] == (form.fField[5].size() > 2 ? withoutReturns(form.fField[5]) : ""));
