@@ -769,7 +769,7 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 	fOwnCalendar = false;
 	fFreshForm = false;
 
-	std::string message = " Imported " + std::to_string(count) + " Events.\n\n" + getLabel(115);
+	std::string message = " Imported " + std::to_string(count) + " Events.\n\n" + getLabel(kLabelNoNeedToSave);
 	if (fNotHeld > 0) {
 		message += "\n\n" + std::to_string(fNotHeld)
 			+ " of them repeat in a way no rule can hold: they keep the alarm of their first "
