@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		Check(IsValidUtf8(field));
 	if (Plain(form.fField[0]))
 		Check(back.fField[0] == withoutReturns(form.fField[0]));
-	// A link in the summary moves into the description.
-	if (Plain(form.fDesc) && withoutReturns(form.fField[0]).find("<http") == std::string::npos)
+	// A link in the summary (also one that decoding makes) moves into the description.
+	if (Plain(form.fDesc) && Plain(form.fField[0]))
 		Check(back.fDesc == (form.fDesc.size() > 2 ? withoutReturns(form.fDesc) : ""));
 	if (Plain(form.fField[5]))
 		Check(back.fField[5] == (form.fField[5].size() > 2 ? withoutReturns(form.fField[5]) : ""));
