@@ -140,6 +140,7 @@ DeskbarEventView::DeskbarEventView(BMessage* archive)
 	ResizeTo(17, 16);
 	SetFlags(Flags() | B_WILL_DRAW | B_PULSE_NEEDED);
 	_InitCommon();
+	fChangeStamp = layer::IndexChangeStamp();
 	AllEventInAlert(fAlerts.get(), false, true);
 	fOopsCount = OopsEvents();
 }
@@ -152,7 +153,7 @@ void DeskbarEventView::_InitCommon()
 	fDaySecs = CurrentDaySecond();
 	fScanTicks = 0;
 	fOopsCount = 0;
-	fChangeStamp = layer::IndexChangeStamp();
+	fChangeStamp = -1;
 	fChangePulses = 0;
 	fRescans = 0;
 	fNextWin = nullptr;
@@ -242,8 +243,8 @@ void DeskbarEventView::LanguageChanged()
 	if (fWorkspaceMenu == nullptr)
 		return;
 	if (fWorkspaceMenu->Superitem() != nullptr)
-		fWorkspaceMenu->Superitem()->SetLabel(getLabel(37));
-	fCurrentItem->SetLabel(getLabel(154));
+		fWorkspaceMenu->Superitem()->SetLabel(getLabel(kLabelOnWorkspace));
+	fCurrentItem->SetLabel(getLabel(kLabelCurrent));
 }
 
 void DeskbarEventView::Draw(BRect)
@@ -292,12 +293,13 @@ void DeskbarEventView::MouseDown(BPoint where)
 
 void DeskbarEventView::_Rescan()
 {
+	// Taken before the scan: a change while it runs, which it may have missed, brings another.
+	fChangeStamp = layer::IndexChangeStamp();
+	fChangePulses = 0;
 	AllEventInAlert(fAlerts.get(), false, true);
 	fOopsCount = OopsEvents();
 	fDaySecs = CurrentDaySecond();
 	fRescans++;
-	fChangeStamp = layer::IndexChangeStamp();
-	fChangePulses = 0;
 	Invalidate();
 }
 
@@ -447,12 +449,11 @@ void DeskbarEventView::StartViaBootscript(BMessage* message)
 		if (status == B_OK)
 			fBootItem->Message()->what = kMsgBootScriptOn;
 	} else if (message->what == kMsgBootScriptOn) {
-		// Without the block there is no line to switch on: add it first.
-		if (BootScriptText().find(kBootMarker) == std::string::npos) {
+		// Without the block there is no line to switch on: add it first. A missing script is
+		// only created (with its header) by the first call; the second adds the block to it.
+		if (BootScriptText().find(kBootMarker) == std::string::npos
+			&& !FixInUserBootscript(true, false, false, &status) && status == B_OK)
 			FixInUserBootscript(true, false, false, &status);
-			if (status == B_OK)
-				FixInUserBootscript(true, false, false, &status);
-		}
 		if (status == B_OK)
 			FixInUserBootscript(false, true, false, &status);
 		if (status == B_OK)
@@ -489,13 +490,13 @@ void DeskbarEventView::MessageReceived(BMessage* message)
 		case kMsgNewEvent:
 			OpenForNewEvent();
 			break;
-		case 'EQ_1':
-		case 'EQ_2':
-		case 'EQ_3':
-		case 'EQ_4':
-		case 'EQ_5':
-		case 'EQ_6':
-			OpenQuery(int(message->what - kMsgQuery1) + 1, nullptr);
+		case kMsgQuery1:
+		case kMsgQuery2:
+		case kMsgQuery3:
+		case kMsgQuery4:
+		case kMsgQuery5:
+		case kMsgQuery6:
+			OpenQuery(kQueryActive + int(message->what - kMsgQuery1), nullptr);
 			break;
 		case kMsgRunner:
 			break;

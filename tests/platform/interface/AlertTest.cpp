@@ -20,6 +20,8 @@
 
 namespace {
 
+const uint32 kMsgAnswer = FourCC("ANsw");
+
 class AlertTest : public testing::Test {
 protected:
 	void SetUp() override { layer::UseHeadlessDisplay(); }
@@ -81,10 +83,10 @@ TEST_F(AlertTest, NonBlockingAlertsReturnAtOnceAndReportByMessage)
 
 	RecorderHolder recorder;
 	auto* asking = new BAlert("Ask", "Which?", "A", "B");
-	asking->Go(new BInvoker(new BMessage(FourCC("ANsw")), recorder.get()));
+	asking->Go(new BInvoker(new BMessage(kMsgAnswer), recorder.get()));
 	Press("Ask", 0);
-	ASSERT_TRUE(recorder->WaitFor(FourCC("ANsw")));
-	EXPECT_EQ(recorder->Get(FourCC("ANsw")).GetInt32("which", -1), 0);
+	ASSERT_TRUE(recorder->WaitFor(kMsgAnswer));
+	EXPECT_EQ(recorder->Get(kMsgAnswer).GetInt32("which", -1), 0);
 }
 
 TEST_F(AlertTest, ShortcutKeysPressTheirButton)

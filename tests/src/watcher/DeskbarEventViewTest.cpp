@@ -186,14 +186,14 @@ TEST_F(ReplicantTest, UseNoiseOffMeansSilenceButTheEventStillOpens)
 	Host();
 	WithView([](DeskbarEventView* view) {
 		EXPECT_TRUE(view->fWatchPrefs->fUseSound);
-		BMenuItem* noise = view->PopUp()->FindItem('Esnd');
+		BMenuItem* noise = view->PopUp()->FindItem(kMsgNoise);
 		ASSERT_NE(noise, nullptr);
 		EXPECT_TRUE(noise->IsMarked());
 	});
-	Deliver('Esnd');
+	Deliver(kMsgNoise);
 	WithView([](DeskbarEventView* view) {
 		EXPECT_FALSE(view->fWatchPrefs->fUseSound);
-		EXPECT_FALSE(view->PopUp()->FindItem('Esnd')->IsMarked());
+		EXPECT_FALSE(view->PopUp()->FindItem(kMsgNoise)->IsMarked());
 	});
 	Tick();
 	EXPECT_EQ(WaitForLines(TrackerLog(), 1).size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(ReplicantTest, UseNoiseOffMeansSilenceButTheEventStillOpens)
 TEST_F(ReplicantTest, UseNoiseIsStoredWhenTheReplicantEnds)
 {
 	Host();
-	Deliver('Esnd');
+	Deliver(kMsgNoise);
 	ASSERT_TRUE(fWindow->Lock());
 	fWindow->Quit();
 	fWindow = nullptr;
@@ -595,15 +595,15 @@ TEST_F(ReplicantTest, TheBootScriptItemSwitchesTheLaunchLine)
 	auto item = [](DeskbarEventView* view) { return view->PopUp()->ItemAt(9); };
 	WithView([&](DeskbarEventView* view) {
 		EXPECT_FALSE(item(view)->IsMarked());
-		EXPECT_EQ(item(view)->Message()->what, uint32('UBS+'));
+		EXPECT_EQ(item(view)->Message()->what, kMsgBootScriptOn);
 	});
-	Deliver('UBS+');
+	Deliver(kMsgBootScriptOn);
 	EXPECT_FALSE(FixInUserBootscript(false, false, true));
 	WithView([&](DeskbarEventView* view) {
 		EXPECT_TRUE(item(view)->IsMarked());
-		EXPECT_EQ(item(view)->Message()->what, uint32('UBS-'));
+		EXPECT_EQ(item(view)->Message()->what, kMsgBootScriptOff);
 	});
-	Deliver('UBS-');
+	Deliver(kMsgBootScriptOff);
 	EXPECT_TRUE(FixInUserBootscript(false, false, true));
 	WithView([&](DeskbarEventView* view) { EXPECT_FALSE(item(view)->IsMarked()); });
 }
@@ -614,9 +614,9 @@ TEST_F(ReplicantTest, WithoutTheBlockTheBootScriptItemIsOffAndSwitchingItOnAddsT
 	auto item = [](DeskbarEventView* view) { return view->PopUp()->ItemAt(9); };
 	WithView([&](DeskbarEventView* view) {
 		EXPECT_FALSE(item(view)->IsMarked());
-		EXPECT_EQ(item(view)->Message()->what, uint32('UBS+'));
+		EXPECT_EQ(item(view)->Message()->what, kMsgBootScriptOn);
 	});
-	Deliver('UBS+');
+	Deliver(kMsgBootScriptOn);
 	std::string script = panel_test::ReadText(layer::HostPath(UserBootscriptPath()));
 	EXPECT_NE(script.find(kBootLaunchOn), std::string::npos) << script;
 	EXPECT_NE(script.find(kBootMarker), std::string::npos);
