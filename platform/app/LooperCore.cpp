@@ -83,13 +83,18 @@ bool LooperCore::Alive() const
 
 bool LooperCore::Post(std::unique_ptr<BMessage> message, int32 token, bool remote)
 {
+	bool queued = false;
 	{
 		std::lock_guard<std::mutex> guard(fQueueLock);
 		if (fOpen) {
 			fQueue.push_back({std::move(message), token, remote});
-			fQueueChanged.notify_one();
-			return true;
+			queued = true;
 		}
+	}
+	if (queued) {
+		// Told after the lock is free, so the woken thread does not block on it again.
+		fQueueChanged.notify_one();
+		return true;
 	}
 	// Dropped outside the queue lock: its reply target may post elsewhere.
 	message.reset();
