@@ -11,9 +11,10 @@ namespace {
 std::mutex sRegistryLock;
 int32 sNextPort = 1;
 
+// Never destroyed: a looper's thread may still end, and unregister, while the exit handlers run.
 std::map<int32, std::weak_ptr<LooperCore>>& Registry()
 {
-	static std::map<int32, std::weak_ptr<LooperCore>> registry;
+	static auto& registry = *new std::map<int32, std::weak_ptr<LooperCore>>;
 	return registry;
 }
 

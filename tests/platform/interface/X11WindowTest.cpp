@@ -132,7 +132,10 @@ protected:
 		}
 		ASSERT_NE(number, 0);
 		fDisplayName = ":" + std::to_string(number);
-		fServer = Spawn({xvfb, fDisplayName, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+		// The server ends by itself once its last client, the layer's own connection, closes
+		// at exit: killed before, it would leave that connection broken and never freed.
+		fServer = Spawn({xvfb, fDisplayName, "-screen", "0", "800x600x24", "-nolisten", "tcp",
+			"-terminate"});
 		ASSERT_GT(fServer, 0);
 		std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
 		auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -147,6 +150,7 @@ protected:
 		}
 		ASSERT_NE(fDisplay, nullptr);
 		ASSERT_FALSE(layer::IsHeadlessDisplay());
+		fLayerConnected = true;
 	}
 
 	void TearDown() override
@@ -157,7 +161,8 @@ protected:
 		}
 		if (fDisplay != nullptr)
 			XCloseDisplay(fDisplay);
-		if (fServer > 0) {
+		// Without a connection of the layer's the server would wait for one forever.
+		if (fServer > 0 && !fLayerConnected) {
 			kill(fServer, SIGTERM);
 			waitpid(fServer, nullptr, 0);
 		}
@@ -182,6 +187,7 @@ protected:
 
 	std::string fDisplayName;
 	pid_t fServer = -1;
+	bool fLayerConnected = false;
 	::Display* fDisplay = nullptr;
 	std::vector<BWindow*> fWindows;
 };
