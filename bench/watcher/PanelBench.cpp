@@ -1,13 +1,26 @@
-// The panel process with Tesvar's replicant installed, on the host's clock: its resident
-// memory, and how often its threads wake up while nothing happens.
-//   panel_bench <build folder> [seconds]
+// The panel process with Tesvar's replicant installed, on the host's clock and on an X
+// server of its own (Xvfb): its resident memory, how often its threads wake up while nothing
+// happens, and the processor time that costs. The baseline is the same panel without the
+// replicant, measured in the same run.
+//   panel_bench <build folder> [seconds] [--headless]
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "EventFiles.h"
 #include "LayerTesting.h"
@@ -61,17 +74,162 @@ long StatusField(const std::string& file, const char* field)
 	return -1;
 }
 
-// Context switches of every thread of the process: each is one wake-up.
-long Wakeups(pid_t pid)
+struct Usage {
+	long wakeups = 0;     // voluntary switches: the thread blocked and was woken again
+	long preemptions = 0;  // involuntary ones, the scheduler's doing
+	double cpuSeconds = 0;
+	long threads = 0;
+};
+
+// Every thread of the process, summed.
+Usage Measure(pid_t pid)
 {
-	long total = 0;
+	Usage usage;
+	std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+	std::error_code error;
+	for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+		std::string status = task.path().string() + "/status";
+		usage.wakeups += std::max(0L, StatusField(status, "voluntary_ctxt_switches"));
+		usage.preemptions += std::max(0L, StatusField(status, "nonvoluntary_ctxt_switches"));
+		usage.threads++;
+	}
+	// utime and stime, the 14th and 15th fields, after the command's closing parenthesis.
+	std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+	std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	size_t close = stat.rfind(')');
+	if (close != std::string::npos) {
+		std::istringstream fields(stat.substr(close + 2));
+		std::string field;
+		long ticks = 0;
+		for (int i = 3; i <= 15 && fields >> field; i++) {
+			if (i >= 14)
+				ticks += atol(field.c_str());
+		}
+		usage.cpuSeconds = double(ticks) / double(sysconf(_SC_CLK_TCK));
+	}
+	return usage;
+}
+
+void PrintThreads(pid_t pid)
+{
 	std::string tasks = "/proc/" + std::to_string(pid) + "/task";
 	for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-		std::string status = task.path().string() + "/status";
-		total += StatusField(status, "voluntary_ctxt_switches")
-			+ StatusField(status, "nonvoluntary_ctxt_switches");
+		std::string file = task.path().string() + "/status";
+		std::ifstream comm(task.path().string() + "/comm");
+		std::string name;
+		std::getline(comm, name);
+		printf("    thread %s (%s): %ld voluntary switches in all\n",
+			task.path().filename().c_str(), name.c_str(),
+			StatusField(file, "voluntary_ctxt_switches"));
 	}
-	return total;
+}
+
+// An Xvfb on a display number nobody holds; ended with the object.
+class XServer {
+public:
+	XServer()
+	{
+		for (int candidate = 150 + getpid() % 100; candidate < 500; candidate++) {
+			std::string lock = "/tmp/.X" + std::to_string(candidate) + "-lock";
+			std::string socket = "/tmp/.X11-unix/X" + std::to_string(candidate);
+			if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0) {
+				fNumber = candidate;
+				break;
+			}
+		}
+		if (fNumber == 0)
+			return;
+		std::string display = ":" + std::to_string(fNumber);
+		std::vector<std::string> all = {"Xvfb", display, "-screen", "0", "1024x768x24",
+			"-nolisten", "tcp"};
+		std::vector<char*> argv;
+		for (std::string& argument : all)
+			argv.push_back(argument.data());
+		argv.push_back(nullptr);
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init(&actions);
+		posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+		if (posix_spawnp(&fPid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
+			fPid = -1;
+		posix_spawn_file_actions_destroy(&actions);
+		std::string socket = "/tmp/.X11-unix/X" + std::to_string(fNumber);
+		for (int i = 0; fPid > 0 && i < 2000 && access(socket.c_str(), F_OK) != 0; i++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		if (fPid > 0 && access(socket.c_str(), F_OK) == 0)
+			fDisplay = display;
+	}
+	~XServer()
+	{
+		if (fPid > 0) {
+			kill(fPid, SIGTERM);
+			waitpid(fPid, nullptr, 0);
+		}
+	}
+	const std::string& Display() const { return fDisplay; }
+
+private:
+	int fNumber = 0;
+	pid_t fPid = -1;
+	std::string fDisplay;
+};
+
+struct Result {
+	bool ok = false;
+	double wakeupsPerSecond = 0;
+	double preemptionsPerSecond = 0;
+	double cpuPercent = 0;
+	long threads = 0;
+	double residentMB = 0;
+	double peakMB = 0;
+};
+
+// The panel idle for `seconds`, with or without the replicant.
+Result MeasurePanel(int seconds, bool withReplicant)
+{
+	Result result;
+	panel_test::Panel panel;
+	if (!panel.Ready()) {
+		fprintf(stderr, "the panel did not start\n%s\n", panel.Errors().c_str());
+		return result;
+	}
+	if (withReplicant) {
+		panel_test::Child tesvar(panel_test::Program("Tesvar"));
+		if (tesvar.Wait() != 0 || !BDeskbar().HasItem("Tesvar")) {
+			fprintf(stderr, "the panel did not take the replicant\n%s\n",
+				panel.Errors().c_str());
+			return result;
+		}
+	}
+	std::string status = "/proc/" + std::to_string(panel.Pid()) + "/status";
+	std::this_thread::sleep_for(std::chrono::seconds(2));
+	Usage before = Measure(panel.Pid());
+	auto start = std::chrono::steady_clock::now();
+	std::this_thread::sleep_for(std::chrono::seconds(seconds));
+	Usage after = Measure(panel.Pid());
+	double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+		.count();
+	if (getenv("ORV_BENCH_THREADS") != nullptr)
+		PrintThreads(panel.Pid());
+	result.ok = true;
+	result.wakeupsPerSecond = double(after.wakeups - before.wakeups) / elapsed;
+	result.preemptionsPerSecond = double(after.preemptions - before.preemptions) / elapsed;
+	result.cpuPercent = 100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed;
+	result.threads = after.threads;
+	result.residentMB = double(StatusField(status, "VmRSS")) / 1024.0;
+	result.peakMB = double(StatusField(status, "VmHWM")) / 1024.0;
+	if (after.threads != before.threads)
+		printf("  (threads came or went while measuring: %ld, then %ld)\n", before.threads,
+			after.threads);
+	return result;
+}
+
+void Print(const char* what, const Result& result, int seconds)
+{
+	printf("%-28s %6.2f wake-ups/s  %5.2f preemptions/s  %6.3f %% CPU  %ld threads  "
+		"resident %.1f MB (peak %.1f MB)  over %d idle seconds\n", what,
+		result.wakeupsPerSecond, result.preemptionsPerSecond, result.cpuPercent, result.threads,
+		result.residentMB, result.peakMB, seconds);
 }
 
 }  // namespace
@@ -79,11 +237,23 @@ long Wakeups(pid_t pid)
 int main(int argc, char** argv)
 {
 	if (argc < 2) {
-		fprintf(stderr, "usage: %s <build folder> [seconds]\n", argv[0]);
+		fprintf(stderr, "usage: %s <build folder> [seconds] [--headless]\n", argv[0]);
 		return 2;
 	}
-	int seconds = argc > 2 ? atoi(argv[2]) : 20;
+	int seconds = argc > 2 && argv[2][0] != '-' ? atoi(argv[2]) : 60;
+	bool headless = false;
+	for (int i = 2; i < argc; i++)
+		headless = headless || strcmp(argv[i], "--headless") == 0;
 	namespace fs = std::filesystem;
+	std::unique_ptr<XServer> server;
+	if (!headless) {
+		server = std::make_unique<XServer>();
+		if (server->Display().empty()) {
+			fprintf(stderr, "no Xvfb could be started (use --headless to measure without)\n");
+			return 1;
+		}
+		panel_test::ChildDisplay() = server->Display();
+	}
 	std::string root = (fs::temp_directory_path() / "orvane-panel-XXXXXX").string();
 	if (mkdtemp(root.data()) == nullptr)
 		return 1;
@@ -101,31 +271,18 @@ int main(int argc, char** argv)
 			orv_test::MakeEvent({.name = name.c_str(), .alarm = "PT5M",
 				.start = now + 6 * 3600 + i * 600});
 		}
-		panel_test::Panel panel;
-		panel_test::Child tesvar(panel_test::Program("Tesvar"));
-		if (panel.Ready() && tesvar.Wait() == 0 && BDeskbar().HasItem("Tesvar")) {
-			std::string status = "/proc/" + std::to_string(panel.Pid()) + "/status";
-			std::this_thread::sleep_for(std::chrono::seconds(2));
-			long before = Wakeups(panel.Pid());
-			std::this_thread::sleep_for(std::chrono::seconds(seconds));
-			long after = Wakeups(panel.Pid());
-			if (getenv("ORV_BENCH_THREADS") != nullptr) {
-				std::string tasks = "/proc/" + std::to_string(panel.Pid()) + "/task";
-				for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-					std::string file = task.path().string() + "/status";
-					printf("  thread %s: %ld switches in all\n", task.path().filename().c_str(),
-						StatusField(file, "voluntary_ctxt_switches")
-							+ StatusField(file, "nonvoluntary_ctxt_switches"));
-				}
-			}
-			printf("panel with the replicant: resident %.1f MB (peak %.1f MB), "
-				"%.2f wake-ups a second over %d idle seconds, %ld threads\n",
-				double(StatusField(status, "VmRSS")) / 1024.0,
-				double(StatusField(status, "VmHWM")) / 1024.0,
-				double(after - before) / seconds, seconds, StatusField(status, "Threads"));
+		printf("the idle panel on %s, wake-ups counted as voluntary context switches of all "
+			"its threads (/proc/<pid>/task/*/status), processor time from /proc/<pid>/stat\n",
+			headless ? "the headless display" : server->Display().c_str());
+		Result bare = MeasurePanel(seconds, false);
+		Result loaded = MeasurePanel(seconds, true);
+		if (bare.ok && loaded.ok) {
+			Print("panel alone (baseline)", bare, seconds);
+			Print("panel with the replicant", loaded, seconds);
+			printf("the replicant adds %.2f wake-ups a second (goal: at most 2 in all)\n",
+				loaded.wakeupsPerSecond - bare.wakeupsPerSecond);
 			result = 0;
-		} else
-			fprintf(stderr, "the panel did not take the replicant\n%s\n", panel.Errors().c_str());
+		}
 	}
 	fs::remove_all(root);
 	return result;

@@ -1,5 +1,6 @@
 // The cost of one replicant pulse with 100 alarms of the coming day in its list (none of
-// them due): the alarm walk and the clock check that every second brings.
+// them due): the alarm walk, the clock check and the index's change stamp that every second
+// brings; and the stamp's read alone, against the pulse and against one rescan.
 //   pulse_bench [alarms] [pulses]
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "DeskbarEventView.h"
 #include "Directory.h"
 #include "File.h"
+#include "fs_index.h"
 #include "InterfaceTesting.h"
 #include "LayerTesting.h"
 #include "List.h"
@@ -87,7 +89,6 @@ int main(int argc, char** argv)
 			costs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start)
 				.count());
 		}
-		window->Unlock();
 		std::sort(costs.begin(), costs.end());
 		double sum = 0;
 		for (double cost : costs)
@@ -95,11 +96,24 @@ int main(int argc, char** argv)
 		printf("pulse with %d alarms listed: mean %.2f us, median %.2f us, p99 %.2f us, "
 			"max %.2f us over %d pulses\n", int(listed), sum / double(costs.size()),
 			costs[costs.size() / 2], costs[costs.size() * 99 / 100], costs.back(), pulses);
+		double pulseMean = sum / double(costs.size());
+
+		auto stampStart = Clock::now();
+		int64 last = 0;
+		for (int i = 0; i < pulses; i++)
+			last += layer::IndexChangeStamp();
+		double stampMean = std::chrono::duration<double, std::micro>(Clock::now() - stampStart)
+			.count() / double(pulses);
+		auto scanStart = Clock::now();
+		view->fScanTicks = 150;
+		view->Pulse();
+		double scan = std::chrono::duration<double, std::micro>(Clock::now() - scanStart).count();
+		printf("change stamp read: mean %.2f us = %.3f of a pulse, %.5f of a rescan (%.0f us)%s\n",
+			stampMean, stampMean / pulseMean, stampMean / scan, scan, last < 0 ? " [no index]" : "");
 		if (listed != alarms) {
 			fprintf(stderr, "expected %d alarms in the list, found %d\n", alarms, int(listed));
 			result = 1;
 		}
-		window->Lock();
 		window->Quit();
 	}
 	fs::remove_all(root);

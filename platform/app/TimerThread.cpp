@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "ClockHooks.h"
 #include "LayerTesting.h"
 #include "OS.h"
 #include "RunnerEntry.h"
@@ -23,10 +24,12 @@ struct Due {
 TimerThread::TimerThread()
 	: fQuitting(false)
 {
+	AddClockHook(&TimerThread::_ClockMoved, this);
 }
 
 TimerThread::~TimerThread()
 {
+	RemoveClockHook(&TimerThread::_ClockMoved, this);
 	{
 		std::lock_guard<std::mutex> guard(fLock);
 		fQuitting = true;
@@ -40,6 +43,13 @@ TimerThread& TimerThread::Default()
 {
 	static TimerThread sTimer;
 	return sTimer;
+}
+
+void TimerThread::_ClockMoved(void* data)
+{
+	auto* timer = static_cast<TimerThread*>(data);
+	std::lock_guard<std::mutex> guard(timer->fLock);
+	timer->fChanged.notify_all();
 }
 
 void TimerThread::_Start()
@@ -149,10 +159,9 @@ void TimerThread::_Run()
 			[](const auto& entry) { return !entry->active; }), fEntries.end());
 		if (due.empty()) {
 			sending.unlock();
-			if (fEntries.empty())
+			// A fixed clock tells when it moves.
+			if (fEntries.empty() || ClockIsFixed())
 				fChanged.wait(guard);
-			else if (ClockIsFixed())
-				fChanged.wait_for(guard, std::chrono::milliseconds(2));
 			else
 				fChanged.wait_for(guard, std::chrono::microseconds(soonest - now));
 			continue;

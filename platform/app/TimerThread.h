@@ -15,8 +15,8 @@ struct RunnerEntry;
 
 // The one thread of the process that sends the message runners' messages, on the layer's
 // clock. Every interval that has passed sends one message, so a fixed test clock moved on
-// by three intervals gives three. A fixed clock moves without telling anyone, so while one
-// is set and runners are active the thread looks at it every couple of milliseconds.
+// by three intervals gives three. The thread sleeps until the next message is due, or, on a
+// fixed clock, until the clock is moved.
 class TimerThread {
 public:
 	// Intervals caught up in one go at most (after a suspend, say); later ones are skipped.
@@ -42,6 +42,7 @@ private:
 	TimerThread();
 	void _Run();
 	void _Start();
+	static void _ClockMoved(void* data);
 
 	std::mutex fSendLock;
 	std::mutex fLock;

@@ -11,7 +11,9 @@
 // With ORVANE_BEEP_LOG=<host file> set, every beep appends "<name><TAB><sound or bell>\n"
 // to that file, so that tests can see what was played.
 
-// Registers an event; an event that is there already keeps its sound.
+// Registers an event; an event that is there already keeps its sound. A new event gets the
+// freedesktop sound theme's alarm sound (sounds/freedesktop/stereo/alarm-clock-elapsed in the
+// XDG data folders) when the theme is installed, and no sound otherwise.
 status_t add_system_beep_event(const char* eventName, uint32 flags = 0);
 // Plays the event's sound; nullptr plays the default beep.
 status_t system_beep(const char* eventName);

@@ -52,6 +52,8 @@ protected:
 	// Controls with a 12 x 12 mark at the left and their label beside it: the mark's frame,
 	// centred in the bounds, and the label's baseline.
 	BRect MarkFrame(float* baseline);
+	// How the mark looks now: pressed inside, disabled, focused (the control look's flags).
+	uint32 MarkLookFlags() const;
 	// The label right of the mark, greyed when disabled, in labelColor otherwise.
 	void DrawLabelBesideMark(BRect mark, float baseline, rgb_color labelColor);
 

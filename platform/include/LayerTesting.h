@@ -10,6 +10,7 @@
 //   ORVANE_CLOCK=<epoch seconds>  the clock starts fixed at this moment and moves only when told
 //   TZ=<zone>                     the time zone, as the C library reads it
 //   ORVANE_DEBUG=1                diagnostics go to standard error
+//   ORVANE_FAULT=<names>          faults in the storage layer (see SetFault)
 namespace layer {
 
 // Fixes the clock at `now` (seconds since the epoch); it moves only by Advance/Set.
@@ -33,6 +34,10 @@ void RunResetHooks();
 
 // Attribute writes and removals this process made through the layer, for benchmarks.
 uint64 AttributeChangeCount();
+
+// Faults in the storage layer's host calls, as ORVANE_FAULT names them (nullptr or "" for
+// none): crash points inside an attribute write and a full disk.
+void SetFault(const char* spec);
 
 }  // namespace layer
 

@@ -17,6 +17,14 @@ bigtime_t system_time();
 struct tm* localtime_b(const time_t* t, struct tm* out);
 time_t mktime_b(struct tm* t);
 
+// True when the host's zone database holds a zone of this name ("Europe/Berlin", "UTC").
+bool zone_is_known(const char* zone);
+// The instant of a wall-clock time (year, month, day, hour, minute, second of `wall`) in a
+// named zone of the database; daylight saving is the zone's to decide. B_NAME_NOT_FOUND for
+// a zone the database does not hold, B_BAD_VALUE for a missing argument; nothing is written
+// then. Safe to call beside localtime_b and mktime_b on other threads.
+status_t zone_time_to_instant(const char* zone, const struct tm* wall, time_t* instant);
+
 // Sleeps on the layer's clock: with a test clock it returns at once after advancing it.
 status_t snooze(bigtime_t microseconds);
 

@@ -43,6 +43,9 @@ public:
 	void _TextChanged();
 	void _Committed();
 	void _FocusLeft();
+	// Layer: a click on the text view goes through MouseDown(), so that a control of the
+	// program's own sees clicks on its text; BTextControl::MouseDown() then clicks the text.
+	void _TextClicked(BPoint whereInText);
 
 private:
 	void _LayoutTextView();
@@ -52,6 +55,8 @@ private:
 	alignment fLabelAlign = B_ALIGN_LEFT;
 	float fDivider;
 	bool fChangedSinceCommit = false;
+	bool fTextClickPending = false;
+	BPoint fTextClickWhere;
 };
 
 #endif

@@ -34,6 +34,12 @@ namespace layer {
 // again. `files` receives the number of entries seen.
 status_t RebuildIndex(dev_t device, const char* platformFolder, int64* files);
 
+// A number that changes whenever another process changed the boot volume's index since it was
+// last read: files made, written, moved or removed and attributes written or removed through
+// the layer. The process's own changes and changes behind the layer's back do not move it.
+// Cheap enough to read once a second; -1 when the index cannot be opened.
+int64 IndexChangeStamp();
+
 }  // namespace layer
 
 #endif

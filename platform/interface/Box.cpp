@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ControlLook.h"
 #include "Message.h"
 
 namespace {
@@ -125,14 +126,10 @@ void BBox::Draw(BRect)
 	rgb_color saved = HighColor();
 	switch (fBorder) {
 		case B_PLAIN_BORDER:
-			SetHighColor(tint_color(base, B_DARKEN_2_TINT));
-			StrokeRect(frame);
+			layer::ControlLook::DrawBorder(this, frame, base, layer::ControlLook::Border::kPlain);
 			break;
 		case B_FANCY_BORDER:
-			SetHighColor(tint_color(base, B_DARKEN_2_TINT));
-			StrokeRect(BRect(frame.left, frame.top, frame.right - 1, frame.bottom - 1));
-			SetHighColor(tint_color(base, B_LIGHTEN_2_TINT));
-			StrokeRect(BRect(frame.left + 1, frame.top + 1, frame.right, frame.bottom));
+			layer::ControlLook::DrawBorder(this, frame, base, layer::ControlLook::Border::kEtched);
 			break;
 		case B_NO_BORDER:
 			break;
@@ -143,10 +140,8 @@ void BBox::Draw(BRect)
 		float width = StringWidth(fLabel.c_str());
 		SetHighColor(base);
 		FillRect(BRect(8, Bounds().top, 8 + width + 4, Bounds().top + ceilf(fh.ascent + fh.descent)));
-		SetHighColor(saved);
-		SetDrawingMode(B_OP_OVER);
-		DrawString(fLabel.c_str(), BPoint(10, Bounds().top + ceilf(fh.ascent)));
-		SetDrawingMode(B_OP_COPY);
+		layer::ControlLook::DrawLabel(this, fLabel.c_str(),
+			BPoint(10, Bounds().top + ceilf(fh.ascent)), saved);
 	}
 	SetHighColor(saved);
 }

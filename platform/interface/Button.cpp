@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ControlLook.h"
 #include "Message.h"
 #include "Window.h"
 
@@ -64,54 +65,18 @@ void BButton::Draw(BRect)
 {
 	// The label keeps the high colour the control was given.
 	const rgb_color labelColor = HighColor();
-	BRect bounds = Bounds();
-	rgb_color base = ui_color(B_CONTROL_BACKGROUND_COLOR);
-	rgb_color border = ui_color(B_CONTROL_BORDER_COLOR);
-	bool pressed = Value() == B_CONTROL_ON;
-	bool enabled = IsEnabled();
-
-	BRect frame = bounds;
-	if (fDefault) {
-		SetHighColor(tint_color(border, enabled ? B_DARKEN_1_TINT : B_LIGHTEN_1_TINT));
-		StrokeRoundRect(frame, 4, 4);
-		frame.InsetBy(2, 2);
-	}
-	rgb_color face = pressed ? tint_color(base, B_DARKEN_2_TINT) : base;
-	SetHighColor(face);
-	FillRoundRect(frame, 3, 3);
-	if (!pressed) {
-		// A light top half gives the familiar raised face.
-		SetHighColor(tint_color(base, B_LIGHTEN_1_TINT));
-		FillRoundRect(BRect(frame.left + 1, frame.top + 1, frame.right - 1,
-			floorf((frame.top + frame.bottom) / 2)), 2, 2);
-	}
-	SetHighColor(enabled ? tint_color(border, B_DARKEN_1_TINT) : tint_color(border, B_LIGHTEN_1_TINT));
-	StrokeRoundRect(frame, 3, 3);
-	if (IsFocus() && enabled) {
-		SetHighUIColor(B_KEYBOARD_NAVIGATION_COLOR);
-		StrokeRoundRect(frame.InsetByCopy(2, 2), 2, 2);
-	}
-
-	if (Label() == nullptr) {
-		SetHighColor(labelColor);
-		return;
-	}
-	font_height height;
-	GetFontHeight(&height);
-	float width = StringWidth(Label());
-	float x = floorf((bounds.left + bounds.right - width) / 2 + 0.5f);
-	float y = floorf((bounds.top + bounds.bottom - ceilf(height.ascent + height.descent)) / 2
-		+ ceilf(height.ascent));
-	if (pressed) {
-		x += 1;
-		y += 1;
-	}
-	SetLowColor(face);
-	rgb_color text = labelColor;
-	SetHighColor(enabled ? text : tint_color(face, B_DISABLED_LABEL_TINT));
-	SetDrawingMode(B_OP_OVER);
-	DrawString(Label(), BPoint(x, y));
-	SetDrawingMode(B_OP_COPY);
+	uint32 flags = 0;
+	if (Value() == B_CONTROL_ON)
+		flags |= layer::ControlLook::kPressed;
+	if (!IsEnabled())
+		flags |= layer::ControlLook::kDisabled;
+	else if (IsFocus())
+		flags |= layer::ControlLook::kFocused;
+	if (fDefault)
+		flags |= layer::ControlLook::kDefault;
+	rgb_color face = layer::ControlLook::DrawButton(this, Bounds(), flags);
+	if (Label() != nullptr)
+		layer::ControlLook::DrawButtonLabel(this, Label(), Bounds(), face, labelColor, flags);
 	SetHighColor(labelColor);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ControlLook.h"
 #include "Message.h"
 
 namespace {
@@ -40,25 +41,14 @@ void BCheckBox::Draw(BRect)
 	float y;
 	BRect box = MarkFrame(&y);
 
-	bool enabled = IsEnabled();
-	rgb_color border = ui_color(B_CONTROL_BORDER_COLOR);
-	bool pressed = IsPressedInside();
-	SetHighColor(pressed ? tint_color(ui_color(B_CONTROL_BACKGROUND_COLOR), B_DARKEN_1_TINT)
-		: ui_color(B_DOCUMENT_BACKGROUND_COLOR));
-	FillRect(box);
-	SetHighColor(enabled ? tint_color(border, B_DARKEN_1_TINT) : border);
-	StrokeRect(box);
+	uint32 flags = MarkLookFlags();
+	layer::ControlLook::DrawMarkFrame(this, box, layer::ControlLook::Shape::kRect, flags);
 	if (Value() == B_CONTROL_ON) {
-		rgb_color mark = ui_color(B_CONTROL_MARK_COLOR);
-		SetHighColor(enabled ? mark : tint_color(mark, B_DISABLED_MARK_TINT));
+		SetHighColor(layer::ControlLook::MarkColor(flags));
 		SetPenSize(2);
 		StrokeLine(BPoint(box.left + 3, box.top + 3), BPoint(box.right - 3, box.bottom - 3));
 		StrokeLine(BPoint(box.left + 3, box.bottom - 3), BPoint(box.right - 3, box.top + 3));
 		SetPenSize(1);
-	}
-	if (IsFocus() && enabled) {
-		SetHighUIColor(B_KEYBOARD_NAVIGATION_COLOR);
-		StrokeRect(box.InsetByCopy(-2, -2));
 	}
 	DrawLabelBesideMark(box, y, labelColor);
 	SetHighColor(labelColor);

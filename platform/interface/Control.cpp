@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ColorDefs.h"
+#include "ControlLook.h"
 #include "Message.h"
 #include "Window.h"
 
@@ -113,14 +114,25 @@ BRect BControl::MarkFrame(float* baseline)
 	return mark;
 }
 
+uint32 BControl::MarkLookFlags() const
+{
+	uint32 flags = 0;
+	if (IsPressedInside())
+		flags |= layer::ControlLook::kPressed;
+	if (!IsEnabled())
+		flags |= layer::ControlLook::kDisabled;
+	else if (IsFocus())
+		flags |= layer::ControlLook::kFocused;
+	return flags;
+}
+
 void BControl::DrawLabelBesideMark(BRect mark, float baseline, rgb_color labelColor)
 {
 	if (Label() == nullptr)
 		return;
-	SetHighColor(IsEnabled() ? labelColor : tint_color(ViewColor(), B_DISABLED_LABEL_TINT));
-	SetDrawingMode(B_OP_OVER);
-	DrawString(Label(), BPoint(mark.right + 6, baseline));
-	SetDrawingMode(B_OP_COPY);
+	layer::ControlLook::DrawLabel(this, Label(), BPoint(mark.right + 6, baseline),
+		layer::ControlLook::LabelColor(labelColor, ViewColor(),
+			IsEnabled() ? 0 : layer::ControlLook::kDisabled));
 }
 
 void BControl::MakeFocus(bool focus)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ControlLook.h"
 #include "MenuItem.h"
 #include "MenuWindow.h"
 #include "Message.h"
@@ -396,10 +397,8 @@ void BMenu::Draw(BRect)
 	rgb_color background = ui_color(B_MENU_BACKGROUND_COLOR);
 	for (BMenuItem* item : fItems)
 		item->_Draw(this, item == fSelected);
-	if (fLayout != B_ITEMS_IN_ROW) {
-		SetHighColor(tint_color(background, B_DARKEN_2_TINT));
-		StrokeRect(bounds);
-	}
+	if (fLayout != B_ITEMS_IN_ROW)
+		layer::ControlLook::DrawBorder(this, bounds, background, layer::ControlLook::Border::kPlain);
 }
 
 BMenuItem* BMenu::_ItemAt(BPoint where) const

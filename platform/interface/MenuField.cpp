@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ControlLook.h"
 #include "MenuItem.h"
 #include "MenuWindow.h"
 #include "PopUpMenu.h"
@@ -90,8 +91,13 @@ void BMenuField::Draw(BRect)
 	float baseline = floorf((bounds.top + bounds.bottom - ceilf(fh.ascent + fh.descent)) / 2
 		+ ceilf(fh.ascent));
 	rgb_color base = ViewColor();
-	rgb_color text = fEnabled ? (_HasHighColor() ? labelColor : ui_color(B_CONTROL_TEXT_COLOR))
-		: tint_color(base, B_DISABLED_LABEL_TINT);
+	uint32 flags = 0;
+	if (!fEnabled)
+		flags |= layer::ControlLook::kDisabled;
+	if (IsFocus())
+		flags |= layer::ControlLook::kFocused;
+	rgb_color text = layer::ControlLook::LabelColor(
+		_HasHighColor() ? labelColor : ui_color(B_CONTROL_TEXT_COLOR), base, flags);
 	if (!fLabel.empty() && fDivider > 0) {
 		float width = StringWidth(fLabel.c_str());
 		float x = bounds.left;
@@ -99,27 +105,10 @@ void BMenuField::Draw(BRect)
 			x = fDivider - width - 4;
 		else if (fAlignment == B_ALIGN_CENTER)
 			x = floorf((fDivider - width) / 2);
-		SetHighColor(text);
-		SetDrawingMode(B_OP_OVER);
-		DrawString(fLabel.c_str(), BPoint(x, baseline));
-		SetDrawingMode(B_OP_COPY);
+		layer::ControlLook::DrawLabel(this, fLabel.c_str(), BPoint(x, baseline), text);
 	}
 	BRect button = _ButtonFrame();
-	rgb_color face = ui_color(B_MENU_BACKGROUND_COLOR);
-	SetHighColor(face);
-	FillRect(button);
-	SetHighColor(tint_color(face, B_LIGHTEN_2_TINT));
-	StrokeLine(button.LeftBottom(), button.LeftTop());
-	StrokeLine(button.RightTop());
-	SetHighColor(tint_color(face, B_DARKEN_2_TINT));
-	StrokeLine(button.RightBottom());
-	StrokeLine(button.LeftBottom());
-	SetHighColor(tint_color(base, B_DARKEN_3_TINT));
-	StrokeRect(button.InsetByCopy(-1, -1));
-	if (IsFocus()) {
-		SetHighUIColor(B_KEYBOARD_NAVIGATION_COLOR);
-		StrokeRect(button.InsetByCopy(1, 1));
-	}
+	rgb_color face = layer::ControlLook::DrawPopUpFace(this, button, base, flags);
 	SetHighColor(text);
 	SetLowColor(face);
 	float arrowX = button.right - 10;
@@ -127,15 +116,14 @@ void BMenuField::Draw(BRect)
 	FillTriangle(BPoint(arrowX - 3, cy - 2), BPoint(arrowX + 3, cy - 2), BPoint(arrowX, cy + 1));
 	const char* label = _ButtonText();
 	if (label != nullptr) {
-		SetDrawingMode(B_OP_OVER);
 		float room = button.Width() - 24;
 		std::string clipped = label;
 		BFont font;
 		GetFont(&font);
 		while (!clipped.empty() && font.StringWidth(clipped.c_str()) > room)
 			clipped.pop_back();
-		DrawString(clipped.c_str(), BPoint(button.left + 6, baseline));
-		SetDrawingMode(B_OP_COPY);
+		layer::ControlLook::DrawLabel(this, clipped.c_str(), BPoint(button.left + 6, baseline),
+			text);
 	}
 	SetHighColor(labelColor);
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "ControlLook.h"
 #include "Menu.h"
 #include "Message.h"
 #include "Window.h"
@@ -201,7 +202,7 @@ void BMenuItem::_Draw(BView* view, bool selected)
 	float x = frame.left + (row ? 8 : 20);
 	rgb_color text = ui_color(selected ? B_MENU_SELECTED_ITEM_TEXT_COLOR : B_MENU_ITEM_TEXT_COLOR);
 	if (!IsEnabled())
-		text = tint_color(ui_color(B_MENU_BACKGROUND_COLOR), B_DISABLED_LABEL_TINT);
+		text = layer::ControlLook::DisabledLabelColor(ui_color(B_MENU_BACKGROUND_COLOR));
 	view->SetHighColor(text);
 	view->SetLowColor(background);
 	if (fMarked && !row) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ControlLook.h"
 #include "Message.h"
 
 namespace {
@@ -55,22 +56,11 @@ void BRadioButton::Draw(BRect)
 	float y;
 	BRect knob = MarkFrame(&y);
 
-	bool enabled = IsEnabled();
-	rgb_color border = ui_color(B_CONTROL_BORDER_COLOR);
-	bool pressed = IsPressedInside();
-	SetHighColor(pressed ? tint_color(ui_color(B_CONTROL_BACKGROUND_COLOR), B_DARKEN_1_TINT)
-		: ui_color(B_DOCUMENT_BACKGROUND_COLOR));
-	FillEllipse(knob);
-	SetHighColor(enabled ? tint_color(border, B_DARKEN_1_TINT) : border);
-	StrokeEllipse(knob);
+	uint32 flags = MarkLookFlags();
+	layer::ControlLook::DrawMarkFrame(this, knob, layer::ControlLook::Shape::kEllipse, flags);
 	if (Value() == B_CONTROL_ON) {
-		rgb_color mark = ui_color(B_CONTROL_MARK_COLOR);
-		SetHighColor(enabled ? mark : tint_color(mark, B_DISABLED_MARK_TINT));
+		SetHighColor(layer::ControlLook::MarkColor(flags));
 		FillEllipse(knob.InsetByCopy(3, 3));
-	}
-	if (IsFocus() && enabled) {
-		SetHighUIColor(B_KEYBOARD_NAVIGATION_COLOR);
-		StrokeEllipse(knob.InsetByCopy(-2, -2));
 	}
 	DrawLabelBesideMark(knob, y, labelColor);
 	SetHighColor(labelColor);

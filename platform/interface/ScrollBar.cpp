@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "AppDefs.h"
+#include "ControlLook.h"
 #include "Message.h"
 #include "Window.h"
 
@@ -107,8 +108,8 @@ void BScrollBar::Draw(BRect)
 	BRect bounds = Bounds();
 	rgb_color base = ui_color(B_PANEL_BACKGROUND_COLOR);
 	bool enabled = fMax > fMin;
-	SetHighColor(tint_color(base, B_DARKEN_2_TINT));
-	StrokeRect(bounds);
+	uint32 flags = enabled ? 0 : layer::ControlLook::kDisabled;
+	layer::ControlLook::DrawBorder(this, bounds, base, layer::ControlLook::Border::kPlain);
 
 	BRect first;
 	BRect second;
@@ -119,13 +120,9 @@ void BScrollBar::Draw(BRect)
 		first = BRect(bounds.left, bounds.top, bounds.left + kArrow - 1, bounds.bottom);
 		second = BRect(bounds.right - kArrow + 1, bounds.top, bounds.right, bounds.bottom);
 	}
-	for (BRect arrow : {first, second}) {
-		SetHighColor(base);
-		FillRect(arrow.InsetByCopy(1, 1));
-		SetHighColor(tint_color(base, B_DARKEN_2_TINT));
-		StrokeRect(arrow);
-	}
-	SetHighColor(enabled ? tint_color(base, B_DARKEN_MAX_TINT) : tint_color(base, B_DARKEN_2_TINT));
+	for (BRect arrow : {first, second})
+		layer::ControlLook::DrawFramedFace(this, arrow, base, tint_color(base, B_DARKEN_2_TINT));
+	SetHighColor(layer::ControlLook::ScrollArrowColor(base, flags));
 	if (fOrientation == B_VERTICAL) {
 		float cx = floorf((bounds.left + bounds.right) / 2);
 		FillTriangle(BPoint(cx, first.top + 4), BPoint(cx - 3, first.top + 8),
@@ -142,10 +139,8 @@ void BScrollBar::Draw(BRect)
 	if (!enabled)
 		return;
 	BRect thumb = _ThumbRect();
-	SetHighColor(ui_color(B_SCROLL_BAR_THUMB_COLOR));
-	FillRect(thumb.InsetByCopy(1, 1));
-	SetHighColor(tint_color(base, B_DARKEN_3_TINT));
-	StrokeRect(thumb);
+	layer::ControlLook::DrawFramedFace(this, thumb, ui_color(B_SCROLL_BAR_THUMB_COLOR),
+		tint_color(base, B_DARKEN_3_TINT));
 }
 
 void BScrollBar::MouseDown(BPoint where)

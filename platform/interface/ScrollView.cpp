@@ -1,5 +1,7 @@
 #include "ScrollView.h"
 
+#include "ControlLook.h"
+
 namespace {
 
 float BorderSize(border_style border)
@@ -64,19 +66,10 @@ void BScrollView::Draw(BRect)
 {
 	BRect bounds = Bounds();
 	rgb_color base = ViewColor();
-	if (fBorder == B_PLAIN_BORDER) {
-		SetHighColor(tint_color(base, B_DARKEN_2_TINT));
-		StrokeRect(bounds);
-	} else if (fBorder == B_FANCY_BORDER) {
-		SetHighColor(tint_color(base, B_DARKEN_2_TINT));
-		StrokeLine(bounds.LeftBottom(), bounds.LeftTop());
-		StrokeLine(bounds.RightTop());
-		SetHighColor(tint_color(base, B_LIGHTEN_2_TINT));
-		StrokeLine(bounds.RightBottom());
-		StrokeLine(bounds.LeftBottom());
-		SetHighColor(tint_color(base, B_DARKEN_3_TINT));
-		StrokeRect(bounds.InsetByCopy(1, 1));
-	}
+	if (fBorder == B_PLAIN_BORDER)
+		layer::ControlLook::DrawBorder(this, bounds, base, layer::ControlLook::Border::kPlain);
+	else if (fBorder == B_FANCY_BORDER)
+		layer::ControlLook::DrawBorder(this, bounds, base, layer::ControlLook::Border::kSunken);
 }
 
 BScrollBar* BScrollView::ScrollBar(orientation direction) const

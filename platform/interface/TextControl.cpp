@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ControlLook.h"
 #include "Message.h"
 #include "TextInput.h"
 #include "Window.h"
@@ -138,15 +139,12 @@ void BTextControl::Draw(BRect)
 	BRect bounds = Bounds();
 	BRect frame = fText->Frame().InsetByCopy(-1, -1);
 	rgb_color base = ViewColor();
-	bool focus = fText->IsFocus() && Window() != nullptr && Window()->IsActive();
-	SetHighColor(focus ? ui_color(B_KEYBOARD_NAVIGATION_COLOR)
-		: tint_color(base, IsEnabled() ? B_DARKEN_2_TINT : B_DARKEN_1_TINT));
-	StrokeRect(frame);
-	if (!focus) {
-		SetHighColor(tint_color(base, B_LIGHTEN_2_TINT));
-		StrokeLine(BPoint(frame.left, frame.bottom + 1), BPoint(frame.right + 1, frame.bottom + 1));
-		StrokeLine(BPoint(frame.right + 1, frame.top), BPoint(frame.right + 1, frame.bottom + 1));
-	}
+	uint32 flags = 0;
+	if (!IsEnabled())
+		flags |= layer::ControlLook::kDisabled;
+	if (fText->IsFocus() && Window() != nullptr && Window()->IsActive())
+		flags |= layer::ControlLook::kFocused;
+	layer::ControlLook::DrawTextFieldFrame(this, frame, base, flags);
 	if (Label() == nullptr || fDivider <= 0) {
 		SetHighColor(labelColor);
 		return;
@@ -161,18 +159,28 @@ void BTextControl::Draw(BRect)
 		x = floorf((fDivider - width) / 2);
 	BPoint caret = fText->Frame().LeftTop();
 	float y = caret.y + 1 + ceilf(fh.ascent);
-	rgb_color text = IsEnabled() ? labelColor : tint_color(base, B_DISABLED_LABEL_TINT);
-	SetHighColor(text);
-	SetDrawingMode(B_OP_OVER);
-	DrawString(Label(), BPoint(x, y));
-	SetDrawingMode(B_OP_COPY);
+	layer::ControlLook::DrawLabel(this, Label(), BPoint(x, y),
+		layer::ControlLook::LabelColor(labelColor, base, flags));
 	SetHighColor(labelColor);
 }
 
 void BTextControl::MouseDown(BPoint)
 {
+	if (fTextClickPending) {
+		fTextClickPending = false;
+		static_cast<layer::TextInput*>(fText)->_Click(fTextClickWhere);
+		return;
+	}
 	if (IsEnabled() && !fText->IsFocus())
 		fText->MakeFocus(true);
+}
+
+void BTextControl::_TextClicked(BPoint whereInText)
+{
+	fTextClickPending = true;
+	fTextClickWhere = whereInText;
+	MouseDown(fText->ConvertToParent(whereInText));
+	fTextClickPending = false;
 }
 
 void BTextControl::MakeFocus(bool focus)

@@ -45,6 +45,11 @@ void TextInput::MakeFocus(bool focus)
 
 void TextInput::MouseDown(BPoint where)
 {
+	fControl->_TextClicked(where);
+}
+
+void TextInput::_Click(BPoint where)
+{
 	fClicking = true;
 	BTextView::MouseDown(where);
 	fClicking = false;

@@ -18,6 +18,8 @@ public:
 	void MouseDown(BPoint where) override;
 
 	void SetQuiet(bool quiet) { fQuiet = quiet; }
+	// The text view's own handling of a click, once the control passed it on.
+	void _Click(BPoint where);
 
 protected:
 	void InsertText(const char* text, int32 length, int32 offset,

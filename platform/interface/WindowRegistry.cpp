@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "ClockHooks.h"
+#include "LayerTesting.h"
 #include "OS.h"
 #include "Window.h"
 
@@ -31,10 +33,21 @@ struct Registry {
 	bool pulseThreadStarted = false;
 };
 
+void ClockMoved(void* data)
+{
+	auto* registry = static_cast<Registry*>(data);
+	std::lock_guard<std::mutex> guard(registry->lock);
+	registry->changed.notify_all();
+}
+
 Registry& TheRegistry()
 {
 	// Lives for the whole process: window threads may still report while it ends.
-	static Registry* registry = new Registry;
+	static Registry* registry = [] {
+		auto* created = new Registry;
+		layer::AddClockHook(ClockMoved, created);
+		return created;
+	}();
 	return *registry;
 }
 
@@ -53,7 +66,7 @@ void PulseLoop()
 	std::unique_lock<std::mutex> guard(registry.lock);
 	for (;;) {
 		bigtime_t now = system_time();
-		bigtime_t wait = 1000000;
+		bigtime_t wait = -1;
 		for (Entry& entry : registry.entries) {
 			if (entry.pulseRate <= 0)
 				continue;
@@ -63,11 +76,14 @@ void PulseLoop()
 				if (entry.nextPulse <= now)
 					entry.nextPulse = now + entry.pulseRate;
 			}
-			wait = std::min(wait, entry.nextPulse - now);
+			bigtime_t left = entry.nextPulse - now;
+			wait = wait < 0 ? left : std::min(wait, left);
 		}
-		// A test clock moves without telling anyone, so look again soon.
-		wait = std::clamp<bigtime_t>(wait, 1000, 20000);
-		registry.changed.wait_for(guard, std::chrono::microseconds(wait));
+		// Nothing to pulse, or a fixed clock, which tells when it moves: wait to be told.
+		if (wait < 0 || ClockIsFixed())
+			registry.changed.wait(guard);
+		else
+			registry.changed.wait_for(guard, std::chrono::microseconds(wait));
 	}
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -203,22 +204,88 @@ void Record(const char* name, const std::string& what)
 	(void)written;
 }
 
-std::string FindPlayer()
+bool IsRegularFile(const std::string& path)
 {
-	static const char* const kPlayers[] = {"paplay", "pw-play", "aplay"};
-	for (const char* player : kPlayers) {
-		std::string found = layer::FindHostProgram(player);
-		if (!found.empty())
-			return found;
+	struct stat info;
+	return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::string> DataFolders()
+{
+	std::vector<std::string> folders;
+	const char* home = getenv("XDG_DATA_HOME");
+	const char* user = getenv("HOME");
+	if (home != nullptr && home[0] == '/')
+		folders.push_back(home);
+	else if (user != nullptr && user[0] == '/')
+		folders.push_back(std::string(user) + "/.local/share");
+	const char* dirs = getenv("XDG_DATA_DIRS");
+	std::string list = dirs != nullptr && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share";
+	for (size_t start = 0; start <= list.size();) {
+		size_t end = list.find(':', start);
+		if (end == std::string::npos)
+			end = list.size();
+		std::string folder = list.substr(start, end - start);
+		if (!folder.empty() && folder[0] == '/')
+			folders.push_back(folder);
+		start = end + 1;
+	}
+	return folders;
+}
+
+// The freedesktop sound theme's alarm sound, when the theme is installed; "" otherwise.
+std::string ThemeAlarmSound()
+{
+	static const char* const kKinds[] = {".oga", ".ogg", ".wav"};
+	for (const std::string& folder : DataFolders()) {
+		std::string base = folder + "/sounds/freedesktop/stereo/alarm-clock-elapsed";
+		for (const char* kind : kKinds) {
+			std::string path = base + kind;
+			if (IsPlainText(path.c_str(), 4096) && IsRegularFile(path))
+				return path;
+		}
 	}
 	return "";
+}
+
+bool EndsWith(const std::string& text, const char* end)
+{
+	size_t length = strlen(end);
+	return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, end) == 0;
+}
+
+struct Player {
+	std::string path;
+	std::vector<std::string> options;
+};
+
+// A player for the file's kind: aplay knows only plain sample files, so Ogg sounds go to
+// the sound servers' players or ogg123.
+Player FindPlayer(const std::string& soundFile)
+{
+	bool ogg = EndsWith(soundFile, ".oga") || EndsWith(soundFile, ".ogg")
+		|| EndsWith(soundFile, ".opus");
+	struct Candidate {
+		const char* name;
+		std::vector<std::string> options;
+	};
+	static const std::vector<Candidate> kOgg = {{"paplay", {}}, {"pw-play", {}},
+		{"ogg123", {"-q"}}};
+	static const std::vector<Candidate> kPlain = {{"paplay", {}}, {"pw-play", {}},
+		{"aplay", {"-q"}}};
+	for (const Candidate& candidate : ogg ? kOgg : kPlain) {
+		std::string found = layer::FindHostProgram(candidate.name);
+		if (!found.empty())
+			return Player{found, candidate.options};
+	}
+	return Player{};
 }
 
 // Starts the player without waiting; a thread of its own reaps it.
 bool Play(const std::string& soundFile)
 {
-	std::string player = FindPlayer();
-	if (player.empty())
+	Player player = FindPlayer(soundFile);
+	if (player.path.empty())
 		return false;
 	posix_spawn_file_actions_t actions;
 	if (posix_spawn_file_actions_init(&actions) != 0)
@@ -226,10 +293,15 @@ bool Play(const std::string& soundFile)
 	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 	posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
 	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-	std::string program = player;
-	std::vector<char*> argv = {program.data(), const_cast<char*>(soundFile.c_str()), nullptr};
+	std::string program = player.path;
+	std::vector<char*> argv = {program.data()};
+	for (std::string& option : player.options)
+		argv.push_back(option.data());
+	std::string file = soundFile;
+	argv.push_back(file.data());
+	argv.push_back(nullptr);
 	pid_t pid = -1;
-	int error = posix_spawn(&pid, player.c_str(), &actions, nullptr, argv.data(), environ);
+	int error = posix_spawn(&pid, player.path.c_str(), &actions, nullptr, argv.data(), environ);
 	posix_spawn_file_actions_destroy(&actions);
 	if (error != 0)
 		return false;
@@ -259,7 +331,8 @@ status_t add_system_beep_event(const char* eventName, uint32)
 			if (event.name == name)
 				return false;
 		}
-		events.push_back(BeepEvent{name, ""});
+		// A new event is heard at once when the desktop has an alarm sound.
+		events.push_back(BeepEvent{name, ThemeAlarmSound()});
 		return true;
 	});
 }

@@ -5,18 +5,11 @@
 #include <cstring>
 
 #include "BootNamespace.h"
+#include "FaultHook.h"
 #include "HostAttributes.h"
 #include "IndexStore.h"
 #include "LayerTesting.h"
 #include "StorageDefs.h"
-
-namespace {
-
-// The type code of a stand-in left on the file for a value too large for the file system's
-// attribute space; the value itself is in the volume's own store.
-const type_code kSpilledType = B_FOURCC(0, 'o', 'v', 'f');
-
-}  // namespace
 
 bool AttributeStore::FallbackForced()
 {
@@ -52,7 +45,7 @@ status_t AttributeStore::Read(const std::string& path, const std::string& hostPa
 	std::shared_ptr<IndexStore> store = IndexStore::Boot();
 	if (!store)
 		return B_UNSUPPORTED;
-	return store->FallbackGet(path, name, type, value);
+	return store->ReadAttribute(path, hostPath, name, type, value);
 }
 
 status_t AttributeStore::Stat(const std::string& path, const std::string& name,
@@ -99,51 +92,81 @@ status_t AttributeStore::Remove(const std::string& path, const std::string& name
 status_t AttributeStore::WriteValue(const std::string& path, const std::string& name,
 	type_code type, const void* data, size_t length)
 {
-	std::shared_ptr<IndexStore> store = IndexStore::Boot();
-	status_t status = B_UNSUPPORTED;
+	status_t status = B_OK;
+	std::shared_ptr<IndexStore> store = IndexStore::Boot(&status);
+	// Without a working index nothing is written: the change would be lost to every query.
+	if (!store)
+		return status;
+	if (FallbackForced())
+		return store->FallbackSet(path, name, type, data, length);
+	int slot = -1;
+	status = store->BeginWrite(path, &slot);
+	if (status != B_OK)
+		return status;
+	FaultHook::At("attr-before");
 	std::string host = layer::HostPath(path);
-	if (!FallbackForced())
-		status = HostAttributes::Set(host, name, type, data, length);
-	if ((status == B_DEVICE_FULL || status == B_BAD_VALUE) && store) {
-		// Too large for the file system's attribute space: the value moves to our own store
-		// and a stand-in on the file says so, both in one transaction.
-		return store->FallbackSet(path, name, type, data, length, [&]() {
-			return HostAttributes::Set(host, name, kSpilledType, nullptr, 0);
-		});
-	}
+	status = HostAttributes::Set(host, name, type, data, length);
 	if (status == B_UNSUPPORTED) {
-		if (!store)
-			return B_UNSUPPORTED;
-		// The index change rides in the same transaction as the value.
+		// The value and its index change ride in one transaction.
+		store->EndWrite(slot, true);
 		return store->FallbackSet(path, name, type, data, length);
 	}
-	if (status == B_OK && store && IndexStore::OnBootVolume(path))
-		store->NoteAttribute(path, name);
+	if (status == B_DEVICE_FULL || status == B_BAD_VALUE) {
+		// Too large for the file system's attribute space: the value goes to our own store
+		// first, and only then does the file's stand-in point at it, so a crash leaves either
+		// the old value or the new one.
+		uint64 token = 0;
+		status = store->StageSpill(path, name, type, data, length, &token);
+		if (status == B_OK) {
+			FaultHook::At("spill-staged");
+			char bytes[8];
+			for (int i = 0; i < 8; i++)
+				bytes[i] = char(token >> (8 * i));
+			status = HostAttributes::Set(host, name, kSpilledType, bytes, sizeof(bytes));
+			if (status != B_OK)
+				store->DropSpill(path, name, token);
+		}
+	}
+	if (status != B_OK) {
+		// The file holds its old value, which the index knows.
+		store->EndWrite(slot, true);
+		return status;
+	}
+	FaultHook::At("attr-after");
+	status = store->NoteAttribute(path, name, slot);
+	// When the index could not take it, the journal keeps the file for a later repair.
+	store->EndWrite(slot, status == B_OK);
 	return status;
 }
 
 status_t AttributeStore::RemoveValue(const std::string& path, const std::string& name)
 {
-	if (!FallbackForced()) {
-		// One host call: a missing attribute (the common case for icons) costs nothing more.
-		status_t status = HostAttributes::Remove(layer::HostPath(path), name);
-		if (status != B_UNSUPPORTED) {
-			if (status != B_OK)
-				return status;
-			std::shared_ptr<IndexStore> store = IndexStore::Boot();
-			if (!store)
-				return B_OK;
-			// The file may have held a stand-in: its value in our store goes too, and that
-			// call brings the index up to date; otherwise the index is told alone.
-			if (store->FallbackRemove(path, name) != B_OK && IndexStore::OnBootVolume(path))
-				store->NoteAttribute(path, name);
-			return B_OK;
-		}
-	}
-	std::shared_ptr<IndexStore> store = IndexStore::Boot();
+	status_t status = B_OK;
+	std::shared_ptr<IndexStore> store = IndexStore::Boot(&status);
 	if (!store)
-		return B_UNSUPPORTED;
-	return store->FallbackRemove(path, name);
+		return status;
+	if (FallbackForced())
+		return store->FallbackRemove(path, name);
+	int slot = -1;
+	status = store->BeginWrite(path, &slot);
+	if (status != B_OK)
+		return status;
+	FaultHook::At("attr-before");
+	// One host call: a missing attribute (the common case for icons) changes nothing more.
+	status = HostAttributes::Remove(layer::HostPath(path), name);
+	if (status == B_UNSUPPORTED) {
+		store->EndWrite(slot, true);
+		return store->FallbackRemove(path, name);
+	}
+	if (status != B_OK) {
+		store->EndWrite(slot, true);
+		return status;
+	}
+	FaultHook::At("attr-after");
+	// Also drops a value in our store that the file's stand-in pointed at.
+	status = store->NoteAttribute(path, name, slot);
+	store->EndWrite(slot, status == B_OK);
+	return status;
 }
 
 status_t AttributeStore::List(const std::string& path, std::vector<std::string>* names)

@@ -5,12 +5,18 @@
 #include <vector>
 
 #include "SupportDefs.h"
+#include "TypeConstants.h"
 
 // The typed attributes of a file by its platform path: on the file as user extended
 // attributes, or in the volume's own store when the file system keeps none (or when
 // ORVANE_ATTR_FALLBACK=1 forces it). Writes and removals bring the index up to date.
 class AttributeStore {
 public:
+	// The type code of a stand-in left on the file for a value too large for the file
+	// system's attribute space: its 8 bytes are the token of the value in the volume's own
+	// store (empty in files written before tokens, one value per name).
+	static constexpr type_code kSpilledType = B_FOURCC(0, 'o', 'v', 'f');
+
 	static bool FallbackForced();
 
 	static status_t Read(const std::string& path, const std::string& name, type_code* type,

@@ -23,8 +23,9 @@ status_t BootStore(dev_t device, std::shared_ptr<IndexStore>* store)
 		return B_BAD_VALUE;
 	if (device != dev_for_path("/boot"))
 		return B_UNSUPPORTED;
-	*store = IndexStore::Boot();
-	return *store ? B_OK : B_IO_ERROR;
+	status_t status = B_OK;
+	*store = IndexStore::Boot(&status);
+	return *store ? B_OK : status;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "FaultHook.h"
+
 namespace {
 
 const char kPrefix[] = "user.";
@@ -116,6 +118,9 @@ status_t HostAttributes::Set(const std::string& hostPath, const std::string& nam
 	type_code type, const void* data, size_t length)
 {
 	std::string raw = Encode(type, data, length);
+	// A full disk still takes a small value (kept in the file's own node), never a large one.
+	if (raw.size() > 1024 && FaultHook::DiskFull())
+		return B_DEVICE_FULL;
 	if (setxattr(hostPath.c_str(), HostName(name).c_str(), raw.data(), raw.size(), 0) != 0)
 		return FromErrno(errno);
 	return B_OK;

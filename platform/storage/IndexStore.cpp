@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "AttributeStore.h"
 #include "BootNamespace.h"
 #include "Diagnostics.h"
+#include "FaultHook.h"
 #include "FileDescriptor.h"
+#include "HostAttributes.h"
 #include "OS.h"
 #include "PathNames.h"
 #include "StorageDefs.h"
@@ -68,6 +71,37 @@ bool MakeFolders(const std::string& path, mode_t mode)
 	return true;
 }
 
+// Moves a damaged file (or whatever stands in its place) out of the way, with the log of
+// its database beside it; "" when it cannot be moved.
+std::string SetAside(const std::string& hostPath, const char* why)
+{
+	std::string aside;
+	for (int n = 0; n < 1000; n++) {
+		aside = hostPath + ".damaged" + (n == 0 ? std::string() : "-" + std::to_string(n));
+		struct stat st;
+		if (lstat(aside.c_str(), &st) != 0 && errno == ENOENT)
+			break;
+	}
+	if (rename(hostPath.c_str(), aside.c_str()) != 0) {
+		fprintf(stderr, "index: %s %s and cannot be set aside: %s\n", hostPath.c_str(), why,
+			strerror(errno));
+		return std::string();
+	}
+	rename((hostPath + "-wal").c_str(), (aside + "-wal").c_str());
+	unlink((hostPath + "-shm").c_str());
+	fprintf(stderr, "index: %s %s; set aside as %s, rebuilt from the files\n", hostPath.c_str(),
+		why, aside.c_str());
+	return aside;
+}
+
+uint64 DecodeToken(const std::string& bytes)
+{
+	uint64 token = 0;
+	for (size_t i = 0; i < 8 && i < bytes.size(); i++)
+		token |= uint64(static_cast<unsigned char>(bytes[i])) << (8 * i);
+	return token;
+}
+
 template<typename T>
 T ReadNumber(const std::string& bytes)
 {
@@ -81,48 +115,77 @@ T ReadNumber(const std::string& bytes)
 class IndexStore::Transaction {
 public:
 	Transaction(IndexStore& store, bool write)
-		: fStore(store), fGuard(store.fLock), fBegan(false)
+		: fStore(store), fGuard(store.fLock), fBegan(false), fDone(false)
 	{
 		if (fStore.fDepth++ == 0) {
 			fStore.fFailed = false;
-			int result = fStore.fDb.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN");
-			if (result != SQLITE_OK) {
-				diag_printf("index: cannot begin: %s\n", sqlite3_errmsg(fStore.fDb.Handle()));
-				fStore.fFailed = true;
+			fStore.fError = B_OK;
+			if (fStore.fDb.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK) {
+				Fail("cannot begin");
 				return;
 			}
 			fBegan = true;
 			if (fStore.LoadIndexes() != B_OK)
-				fStore.fFailed = true;
+				Fail("cannot read the list of indexes");
 		}
 	}
 
 	~Transaction()
 	{
-		if (--fStore.fDepth != 0 || !fBegan)
+		if (--fStore.fDepth != 0 || !fBegan || fDone)
 			return;
 		if (fStore.fFailed || fStore.fDb.Execute("COMMIT") != SQLITE_OK)
 			fStore.fDb.Execute("ROLLBACK");
 	}
 
 	bool Ok() const { return !fStore.fFailed; }
+	status_t Status() const { return fStore.fError != B_OK ? fStore.fError : B_IO_ERROR; }
+
 	status_t Check(int result)
 	{
 		if (result == SQLITE_DONE || result == SQLITE_OK || result == SQLITE_ROW)
 			return B_OK;
-		diag_printf("index: %s\n", sqlite3_errmsg(fStore.fDb.Handle()));
-		fStore.fFailed = true;
-		return B_IO_ERROR;
+		Fail("failed");
+		return Status();
+	}
+
+	// The outcome of the whole change, as the database took it (a nested one leaves it to
+	// the outermost).
+	status_t Commit()
+	{
+		if (fStore.fDepth != 1 || !fBegan)
+			return fStore.fFailed ? Status() : B_OK;
+		fDone = true;
+		if (!fStore.fFailed && fStore.fDb.Execute("COMMIT") == SQLITE_OK)
+			return B_OK;
+		if (!fStore.fFailed)
+			Fail("cannot commit");
+		fStore.fDb.Execute("ROLLBACK");
+		return Status();
 	}
 
 private:
+	void Fail(const char* what)
+	{
+		int code = sqlite3_extended_errcode(fStore.fDb.Handle());
+		status_t status = SqlDatabase::StatusOf(code);
+		if (!fStore.fFailed || fStore.fError == B_OK)
+			fStore.fError = status != B_OK ? status : B_IO_ERROR;
+		fStore.fFailed = true;
+		if (SqlDatabase::IsDamage(code))
+			fStore.fDamaged = true;
+		diag_printf("index: %s: %s\n", what, sqlite3_errmsg(fStore.fDb.Handle()));
+	}
+
 	IndexStore& fStore;
 	std::lock_guard<std::recursive_mutex> fGuard;
 	bool fBegan;
+	bool fDone;
 };
 
 IndexStore::IndexStore()
-	: fDepth(0), fFailed(false), fPid(getpid()), fGeneration(-1)
+	: fDevice(0), fNode(0), fDamaged(false), fDepth(0), fFailed(false), fError(B_OK),
+	  fPid(getpid()), fGeneration(-1)
 {
 }
 
@@ -146,9 +209,17 @@ bool IndexStore::OnBootVolume(const std::string& platformPath)
 
 std::shared_ptr<IndexStore> IndexStore::Boot()
 {
+	status_t ignored;
+	return Boot(&ignored);
+}
+
+std::shared_ptr<IndexStore> IndexStore::Boot(status_t* status)
+{
 	std::string hostPath = layer::HostPath(kDatabasePath);
 	std::lock_guard<std::mutex> guard(sStoreLock);
-	if (sStore && sStoreKey == hostPath && sStorePid == getpid())
+	*status = B_OK;
+	if (sStore && sStoreKey == hostPath && sStorePid == getpid() && !sStore->fDamaged
+		&& sStore->StillCurrent(hostPath))
 		return sStore;
 	if (sStore && sStorePid != getpid()) {
 		// Kept alive on purpose: the parent's connection is not ours to close.
@@ -157,7 +228,8 @@ std::shared_ptr<IndexStore> IndexStore::Boot()
 	}
 	sStore.reset();
 	std::shared_ptr<IndexStore> store(new IndexStore());
-	if (store->Open(hostPath) != B_OK)
+	*status = store->Open(hostPath);
+	if (*status != B_OK)
 		return nullptr;
 	sStore = store;
 	sStoreKey = hostPath;
@@ -165,13 +237,82 @@ std::shared_ptr<IndexStore> IndexStore::Boot()
 	return sStore;
 }
 
+bool IndexStore::StillCurrent(const std::string& hostPath) const
+{
+	// Set aside and made anew by another process (a repair, reindex).
+	struct stat st;
+	return stat(hostPath.c_str(), &st) == 0 && st.st_dev == fDevice && st.st_ino == fNode;
+}
+
 status_t IndexStore::Open(const std::string& hostPath)
 {
-	if (!MakeFolders(storage::ParentOf(hostPath), 0700))
-		return B_IO_ERROR;
-	status_t status = fDb.Open(hostPath);
+	std::string folder = storage::ParentOf(hostPath);
+	if (!MakeFolders(folder, 0700))
+		return b_status_from_errno(errno);
+	std::string journal = storage::JoinPath(folder, "writes");
+	status_t status = fJournal.Open(journal);
+	if (status == B_BAD_DATA && !SetAside(journal, "is not a file").empty())
+		status = fJournal.Open(journal);
+	if (status != B_OK) {
+		diag_printf("index: cannot open the write journal %s: %s\n", journal.c_str(),
+			strerror_b(status));
+		return status;
+	}
+	// One process at a time checks, repairs and recovers.
+	status = fJournal.LockAll();
 	if (status != B_OK)
 		return status;
+	status = OpenChecked(hostPath);
+	fJournal.UnlockAll();
+	return status;
+}
+
+status_t IndexStore::OpenChecked(const std::string& hostPath)
+{
+	std::string aside;
+	struct stat st;
+	if (lstat(hostPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+		aside = SetAside(hostPath, "is not a file");
+		if (aside.empty())
+			return B_BAD_DATA;
+	}
+	status_t status = fDb.Open(hostPath);
+	if (status == B_OK)
+		status = fDb.Check();
+	if (status == B_BAD_DATA && aside.empty()) {
+		fDb.Close();
+		aside = SetAside(hostPath, "is damaged");
+		if (aside.empty())
+			return B_BAD_DATA;
+		status = fDb.Open(hostPath);
+	}
+	if (status != B_OK)
+		return status;
+	bool created = false;
+	status = CreateSchema(&created);
+	if (status != B_OK)
+		return status;
+	if (stat(hostPath.c_str(), &st) != 0)
+		return b_status_from_errno(errno);
+	fDevice = st.st_dev;
+	fNode = st.st_ino;
+	if (created || !aside.empty()) {
+		// New, emptied or set aside: what the files hold is the index.
+		if (!aside.empty())
+			Salvage(aside);
+		int64 files = 0;
+		status = Rebuild("/boot", &files);
+		if (status != B_OK)
+			return status;
+		if (!aside.empty())
+			fprintf(stderr, "index: rebuilt from %lld entries\n", (long long)files);
+	}
+	Recover();
+	return B_OK;
+}
+
+status_t IndexStore::CreateSchema(bool* created)
+{
 	static const char* const kSchema[] = {
 		"CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER)",
 		"CREATE TABLE IF NOT EXISTS indexes(name TEXT PRIMARY KEY, type INTEGER NOT NULL,"
@@ -187,16 +328,28 @@ status_t IndexStore::Open(const std::string& hostPath)
 		"CREATE TABLE IF NOT EXISTS fallback(path TEXT NOT NULL, attr TEXT NOT NULL,"
 		" type INTEGER NOT NULL, value BLOB NOT NULL, node INTEGER NOT NULL,"
 		" PRIMARY KEY(path, attr)) WITHOUT ROWID",
+		// Values too large for their file, by the token of the file's stand-in.
+		"CREATE TABLE IF NOT EXISTS spill(path TEXT NOT NULL, attr TEXT NOT NULL,"
+		" token INTEGER NOT NULL, type INTEGER NOT NULL, value BLOB NOT NULL,"
+		" node INTEGER NOT NULL, PRIMARY KEY(path, attr, token)) WITHOUT ROWID",
 		"INSERT OR IGNORE INTO meta(key, value) VALUES('generation', 1)",
 	};
 	std::lock_guard<std::recursive_mutex> guard(fLock);
-	if (fDb.Execute("BEGIN IMMEDIATE") != SQLITE_OK)
-		return B_BUSY;
+	if (fDb.Execute("BEGIN IMMEDIATE") != SQLITE_OK) {
+		status_t status = fDb.LastStatus();
+		return status == B_OK ? B_BUSY : status;
+	}
+	{
+		SqlStatement known(fDb.Handle(),
+			"SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
+		*created = known.Step() == SQLITE_ROW && known.Int64(0) == 0;
+	}
 	for (const char* sql : kSchema) {
 		if (fDb.Execute(sql) != SQLITE_OK) {
+			status_t status = fDb.LastStatus();
 			diag_printf("index: schema: %s\n", sqlite3_errmsg(fDb.Handle()));
 			fDb.Execute("ROLLBACK");
-			return B_IO_ERROR;
+			return status == B_OK ? B_IO_ERROR : status;
 		}
 	}
 	SqlStatement seed(fDb.Handle(),
@@ -210,11 +363,43 @@ status_t IndexStore::Open(const std::string& hostPath)
 		seed.Bind(1, std::string(name)).Bind(2, int64(type)).Bind(3, now);
 		seed.Run();
 	}
+	// Tokens start at the clock, so a rebuilt store does not hand out an old file's tokens.
+	SqlStatement tokens(fDb.Handle(),
+		"INSERT OR IGNORE INTO meta(key, value) VALUES('spill', ?1)");
+	tokens.Bind(1, int64(real_time_clock_usecs()));
+	tokens.Run();
 	if (fDb.Execute("COMMIT") != SQLITE_OK) {
+		status_t status = fDb.LastStatus();
 		fDb.Execute("ROLLBACK");
-		return B_IO_ERROR;
+		return status == B_OK ? B_IO_ERROR : status;
 	}
 	return B_OK;
+}
+
+void IndexStore::Salvage(const std::string& asideHostPath)
+{
+	// What the damaged file still gives: the list of indexes and the stored values, which
+	// exist nowhere else. Each table comes whole or not at all.
+	SqlStatement attach(fDb.Handle(), "ATTACH DATABASE ?1 AS old");
+	attach.Bind(1, asideHostPath);
+	if (attach.Run() != SQLITE_DONE)
+		return;
+	attach = SqlStatement();
+	static const char* const kCopies[] = {
+		"INSERT OR IGNORE INTO indexes SELECT name, type, flags, created, modified"
+		" FROM old.indexes",
+		"INSERT OR IGNORE INTO fallback SELECT path, attr, type, value, node FROM old.fallback",
+		"INSERT OR IGNORE INTO spill SELECT path, attr, token, type, value, node FROM old.spill",
+		"UPDATE meta SET value = max(value, (SELECT coalesce(max(token), 0) + 1 FROM spill))"
+		" WHERE key = 'spill'",
+		"UPDATE meta SET value = value + 1 WHERE key = 'generation'",
+	};
+	for (const char* sql : kCopies) {
+		if (fDb.Execute(sql) != SQLITE_OK)
+			diag_printf("index: salvage: %s\n", sqlite3_errmsg(fDb.Handle()));
+	}
+	fDb.Execute("DETACH DATABASE old");
+	fGeneration = -1;
 }
 
 SqlStatement& IndexStore::Statement(const std::string& sql)
@@ -359,8 +544,9 @@ status_t IndexStore::DeleteTree(const std::string& path, bool fallbackToo)
 		"DELETE FROM nodes WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 		"DELETE FROM attrs WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 		"DELETE FROM fallback WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"DELETE FROM spill WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 	};
-	for (int i = 0; i < (fallbackToo ? 3 : 2); i++) {
+	for (int i = 0; i < (fallbackToo ? 4 : 2); i++) {
 		if (Statement(kDeletes[i]).Bind(1, path).Bind(2, low).Bind(3, high).Run() != SQLITE_DONE)
 			return B_IO_ERROR;
 	}
@@ -370,27 +556,142 @@ status_t IndexStore::DeleteTree(const std::string& path, bool fallbackToo)
 status_t IndexStore::IndexFile(const std::string& path, const std::string& hostPath,
 	off_t size, time_t mtime, bool isDir)
 {
-	(void)hostPath;
 	if (UpsertNode(path, size, mtime, isDir) != B_OK)
 		return B_IO_ERROR;
 	if (Statement("DELETE FROM attrs WHERE path = ?1").Bind(1, path).Run() != SQLITE_DONE)
 		return B_IO_ERROR;
 	std::vector<std::string> names;
-	if (AttributeStore::List(path, &names) != B_OK)
+	if (ListAttributes(path, hostPath, &names) != B_OK)
 		return B_OK;
 	for (const std::string& name : names) {
 		if (fIndexed.count(name) == 0 || IsStatName(name))
 			continue;
 		type_code type;
 		std::string value;
-		if (AttributeStore::Read(path, name, &type, &value) == B_OK
+		if (ReadAttribute(path, hostPath, name, &type, &value) == B_OK
 			&& WriteRow(path, name, true, type, value) != B_OK)
 			return B_IO_ERROR;
 	}
 	return B_OK;
 }
 
-status_t IndexStore::SyncPath(const std::string& path, const std::string* attr)
+status_t IndexStore::ListAttributes(const std::string& path, const std::string& hostPath,
+	std::vector<std::string>* names)
+{
+	if (!AttributeStore::FallbackForced()) {
+		status_t status = HostAttributes::List(hostPath, names);
+		if (status != B_UNSUPPORTED)
+			return status;
+	}
+	return FallbackList(path, names);
+}
+
+status_t IndexStore::ReadAttribute(const std::string& path, const std::string& hostPath,
+	const std::string& attr, type_code* type, std::string* value)
+{
+	if (AttributeStore::FallbackForced())
+		return FallbackGet(path, attr, type, value);
+	const std::string host = hostPath.empty() ? layer::HostPath(path) : hostPath;
+	uint64 missing = 0;
+	bool missedOnce = false;
+	// A writer may replace the value between the stand-in and the store: read the stand-in
+	// again until both agree.
+	for (int attempt = 0; attempt < 16; attempt++) {
+		status_t status = HostAttributes::Get(host, attr, type, value);
+		if (status == B_UNSUPPORTED)
+			return FallbackGet(path, attr, type, value);
+		if (status != B_OK || *type != AttributeStore::kSpilledType)
+			return status;
+		if (value->empty())
+			return FallbackGet(path, attr, type, value);
+		if (value->size() != 8)
+			return B_BAD_DATA;
+		uint64 token = DecodeToken(*value);
+		status = SpillGet(path, attr, token, type, value);
+		if (status != B_ENTRY_NOT_FOUND)
+			return status;
+		// The same stand-in twice and no value: it is lost (a store rebuilt without it).
+		if (missedOnce && token == missing)
+			return B_ENTRY_NOT_FOUND;
+		missedOnce = true;
+		missing = token;
+	}
+	return B_BUSY;
+}
+
+status_t IndexStore::DropStaleValues(const std::string& path, const std::string* attr,
+	int slot)
+{
+	if (AttributeStore::FallbackForced())
+		return B_OK;
+	// Stored values of this file the file may no longer point at.
+	std::vector<std::pair<std::string, uint64>> spilled;
+	std::vector<std::string> legacy;
+	SqlStatement& spills = attr != nullptr
+		? Statement("SELECT attr, token FROM spill WHERE path = ?1 AND attr = ?2")
+		: Statement("SELECT attr, token FROM spill WHERE path = ?1");
+	spills.Bind(1, path);
+	if (attr != nullptr)
+		spills.Bind(2, *attr);
+	int result;
+	while ((result = spills.Step()) == SQLITE_ROW)
+		spilled.emplace_back(spills.Text(0), uint64(spills.Int64(1)));
+	spills.Reset();
+	if (result != SQLITE_DONE)
+		return B_IO_ERROR;
+	SqlStatement& olds = attr != nullptr
+		? Statement("SELECT attr FROM fallback WHERE path = ?1 AND attr = ?2")
+		: Statement("SELECT attr FROM fallback WHERE path = ?1");
+	olds.Bind(1, path);
+	if (attr != nullptr)
+		olds.Bind(2, *attr);
+	while ((result = olds.Step()) == SQLITE_ROW)
+		legacy.push_back(olds.Text(0));
+	olds.Reset();
+	if (result != SQLITE_DONE)
+		return B_IO_ERROR;
+	if (spilled.empty() && legacy.empty())
+		return B_OK;
+	// Another writer's value may be stored before its file points at it.
+	if (fJournal.Busy(path, slot))
+		return B_OK;
+	const std::string host = layer::HostPath(path);
+	// What the file points at: a stand-in's token, or nothing.
+	auto pointsAt = [&](const std::string& name, bool* known, bool* standIn, uint64* token) {
+		type_code type;
+		std::string raw;
+		status_t status = HostAttributes::Get(host, name, &type, &raw);
+		*known = status == B_OK || status == B_ENTRY_NOT_FOUND;
+		*standIn = status == B_OK && type == AttributeStore::kSpilledType;
+		*token = *standIn && raw.size() == 8 ? DecodeToken(raw) : 0;
+		if (*standIn && raw.empty())
+			*token = 0;
+	};
+	for (const auto& [name, token] : spilled) {
+		bool known, standIn;
+		uint64 current;
+		pointsAt(name, &known, &standIn, &current);
+		if (!known || (standIn && current == token))
+			continue;
+		if (Statement("DELETE FROM spill WHERE path = ?1 AND attr = ?2 AND token = ?3")
+				.Bind(1, path).Bind(2, name).Bind(3, int64(token)).Run() != SQLITE_DONE)
+			return B_IO_ERROR;
+	}
+	for (const std::string& name : legacy) {
+		bool known, standIn;
+		uint64 current;
+		pointsAt(name, &known, &standIn, &current);
+		// Without attributes of its own (unknown), the file's values live here for good.
+		if (!known || (standIn && current == 0))
+			continue;
+		if (Statement("DELETE FROM fallback WHERE path = ?1 AND attr = ?2")
+				.Bind(1, path).Bind(2, name).Run() != SQLITE_DONE)
+			return B_IO_ERROR;
+	}
+	return B_OK;
+}
+
+status_t IndexStore::SyncPath(const std::string& path, const std::string* attr, int slot)
 {
 	std::string host = layer::HostPath(path);
 	struct stat st;
@@ -399,6 +700,10 @@ status_t IndexStore::SyncPath(const std::string& path, const std::string* attr)
 			return DeleteTree(path, true);
 		return B_OK;
 	}
+	if (DropStaleValues(path, attr, slot) != B_OK)
+		return B_IO_ERROR;
+	if (!OnBootVolume(path))
+		return B_OK;
 	if (attr == nullptr)
 		return IndexFile(path, host, st.st_size, st.st_mtime, S_ISDIR(st.st_mode));
 	if (UpsertNode(path, st.st_size, st.st_mtime, S_ISDIR(st.st_mode)) != B_OK)
@@ -407,16 +712,72 @@ status_t IndexStore::SyncPath(const std::string& path, const std::string* attr)
 		return B_OK;
 	type_code type = 0;
 	std::string value;
-	status_t status = AttributeStore::Read(path, *attr, &type, &value);
+	status_t status = ReadAttribute(path, host, *attr, &type, &value);
 	return WriteRow(path, *attr, status == B_OK, type, value);
 }
 
-status_t IndexStore::NoteAttribute(const std::string& path, const std::string& attr)
+status_t IndexStore::BeginWrite(const std::string& path, int* slot)
+{
+	if (!fJournal.IsOpen())
+		return B_NO_INIT;
+	status_t status = fJournal.Claim(path, slot);
+	if (status == B_BUSY) {
+		// Every slot names an unfinished write: settle what can be settled first.
+		Recover();
+		status = fJournal.Claim(path, slot);
+	}
+	return status;
+}
+
+void IndexStore::EndWrite(int slot, bool agreed)
+{
+	if (agreed)
+		fJournal.Clear(slot);
+	else
+		fJournal.Leave(slot);
+}
+
+status_t IndexStore::Recover()
+{
+	std::vector<std::pair<int, std::string>> left;
+	if (!fJournal.IsOpen() || fJournal.Left(&left) != B_OK || left.empty())
+		return B_OK;
+	bool whole = false;
+	{
+		Transaction transaction(*this, true);
+		if (!transaction.Ok())
+			return transaction.Status();
+		for (const auto& [slot, path] : left) {
+			if (path.empty() || path[0] == '*')
+				whole = true;
+			else if (OnBootVolume(path) && SyncPath(path, nullptr, -1) != B_OK)
+				return transaction.Check(SQLITE_ERROR);
+		}
+		status_t status = transaction.Commit();
+		if (status != B_OK)
+			return status;
+	}
+	if (whole) {
+		int64 files = 0;
+		status_t status = Rebuild("/boot", &files);
+		if (status != B_OK)
+			return status;
+	}
+	for (const auto& [slot, path] : left)
+		fJournal.Settle(slot, path);
+	diag_printf("index: %zu unfinished writes read again from their files\n", left.size());
+	return B_OK;
+}
+
+status_t IndexStore::NoteAttribute(const std::string& path, const std::string& attr, int slot)
 {
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
-		return B_BUSY;
-	return transaction.Check(SyncPath(path, &attr) == B_OK ? SQLITE_OK : SQLITE_ERROR);
+		return transaction.Status();
+	if (SyncPath(path, &attr, slot) != B_OK)
+		return transaction.Check(SQLITE_ERROR);
+	FaultHook::At("index-commit");
+	return transaction.Commit();
 }
 
 status_t IndexStore::NoteNode(const std::string& path)
@@ -425,8 +786,10 @@ status_t IndexStore::NoteNode(const std::string& path)
 		return B_OK;
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
-		return B_BUSY;
-	return transaction.Check(SyncPath(path, nullptr) == B_OK ? SQLITE_OK : SQLITE_ERROR);
+		return transaction.Status();
+	if (SyncPath(path, nullptr, -1) != B_OK)
+		return transaction.Check(SQLITE_ERROR);
+	return transaction.Commit();
 }
 
 status_t IndexStore::NoteRemoved(const std::string& path)
@@ -440,11 +803,17 @@ status_t IndexStore::NoteMoved(const std::string& from, const std::string& to)
 		return NoteNode(to);
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
-		return B_BUSY;
-	if (!OnBootVolume(from))
-		return transaction.Check(SyncPath(to, nullptr) == B_OK ? SQLITE_OK : SQLITE_ERROR);
-	if (!OnBootVolume(to))
-		return transaction.Check(DeleteTree(from, true) == B_OK ? SQLITE_OK : SQLITE_ERROR);
+		return transaction.Status();
+	if (!OnBootVolume(from)) {
+		if (SyncPath(to, nullptr, -1) != B_OK)
+			return transaction.Check(SQLITE_ERROR);
+		return transaction.Commit();
+	}
+	if (!OnBootVolume(to)) {
+		if (DeleteTree(from, true) != B_OK)
+			return transaction.Check(SQLITE_ERROR);
+		return transaction.Commit();
+	}
 	if (DeleteTree(to, true) != B_OK)
 		return transaction.Check(SQLITE_ERROR);
 	std::string low, high;
@@ -453,13 +822,16 @@ status_t IndexStore::NoteMoved(const std::string& from, const std::string& to)
 		"UPDATE nodes SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 		"UPDATE attrs SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 		"UPDATE fallback SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE spill SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 	};
 	for (const char* sql : kMoves) {
 		if (Statement(sql).Bind(1, from).Bind(2, low).Bind(3, high).Bind(4, to)
 				.Bind(5, int64(from.size() + 1)).Run() != SQLITE_DONE)
 			return transaction.Check(SQLITE_ERROR);
 	}
-	return transaction.Check(SyncPath(to, nullptr) == B_OK ? SQLITE_OK : SQLITE_ERROR);
+	if (SyncPath(to, nullptr, -1) != B_OK)
+		return transaction.Check(SQLITE_ERROR);
+	return transaction.Commit();
 }
 
 status_t IndexStore::CreateIndex(const std::string& name, type_code type, uint32 flags)
@@ -468,7 +840,7 @@ status_t IndexStore::CreateIndex(const std::string& name, type_code type, uint32
 		return name.empty() ? B_BAD_VALUE : B_NAME_TOO_LONG;
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
-		return B_BUSY;
+		return transaction.Status();
 	int64 now = real_time_clock();
 	if (Statement("INSERT OR IGNORE INTO indexes(name, type, flags, created, modified)"
 			" VALUES(?1, ?2, ?3, ?4, ?4)")
@@ -482,7 +854,7 @@ status_t IndexStore::CreateIndex(const std::string& name, type_code type, uint32
 		|| LoadIndexes() != B_OK)
 		return transaction.Check(SQLITE_ERROR);
 	if (IsStatName(name))
-		return B_OK;
+		return transaction.Commit();
 	// Files the volume knows already join the new index.
 	std::vector<std::string> paths;
 	SqlStatement& all = Statement("SELECT path FROM nodes WHERE isdir = 0");
@@ -492,18 +864,18 @@ status_t IndexStore::CreateIndex(const std::string& name, type_code type, uint32
 	for (const std::string& path : paths) {
 		type_code valueType;
 		std::string value;
-		if (AttributeStore::Read(path, name, &valueType, &value) == B_OK
+		if (ReadAttribute(path, std::string(), name, &valueType, &value) == B_OK
 			&& WriteRow(path, name, true, valueType, value) != B_OK)
 			return transaction.Check(SQLITE_ERROR);
 	}
-	return B_OK;
+	return transaction.Commit();
 }
 
 status_t IndexStore::RemoveIndex(const std::string& name)
 {
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
-		return B_BUSY;
+		return transaction.Status();
 	if (Statement("DELETE FROM indexes WHERE name = ?1").Bind(1, name).Run() != SQLITE_DONE)
 		return transaction.Check(SQLITE_ERROR);
 	if (sqlite3_changes(fDb.Handle()) == 0)
@@ -512,7 +884,9 @@ status_t IndexStore::RemoveIndex(const std::string& name)
 		|| Statement("UPDATE meta SET value = value + 1 WHERE key = 'generation'").Run()
 			!= SQLITE_DONE)
 		return transaction.Check(SQLITE_ERROR);
-	return transaction.Check(LoadIndexes() == B_OK ? SQLITE_OK : SQLITE_ERROR);
+	if (LoadIndexes() != B_OK)
+		return transaction.Check(SQLITE_ERROR);
+	return transaction.Commit();
 }
 
 status_t IndexStore::StatIndex(const std::string& name, IndexRecord* record)
@@ -534,7 +908,7 @@ status_t IndexStore::ListIndexes(std::vector<IndexRecord>* records)
 {
 	Transaction transaction(*this, false);
 	if (!transaction.Ok())
-		return B_BUSY;
+		return transaction.Status();
 	records->clear();
 	SqlStatement& list = Statement(
 		"SELECT name, type, flags, created, modified FROM indexes ORDER BY name");
@@ -552,7 +926,7 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 {
 	Transaction transaction(*this, false);
 	if (!transaction.Ok())
-		return B_BUSY;
+		return transaction.Status();
 	if (fIndexed.count(attr) == 0)
 		return B_BAD_INDEX;
 	rows->clear();
@@ -620,7 +994,7 @@ status_t IndexStore::AllPaths(std::vector<std::string>* paths)
 {
 	Transaction transaction(*this, false);
 	if (!transaction.Ok())
-		return B_BUSY;
+		return transaction.Status();
 	paths->clear();
 	SqlStatement& all = Statement("SELECT path FROM nodes");
 	int result;
@@ -638,7 +1012,7 @@ status_t IndexStore::FallbackGet(const std::string& path, const std::string& att
 		return B_ENTRY_NOT_FOUND;
 	Transaction transaction(*this, false);
 	if (!transaction.Ok())
-		return B_BUSY;
+		return transaction.Status();
 	SqlStatement& get = Statement(
 		"SELECT type, value FROM fallback WHERE path = ?1 AND attr = ?2 AND node = ?3");
 	get.Bind(1, path).Bind(2, attr).Bind(3, int64(st.st_ino));
@@ -654,14 +1028,14 @@ status_t IndexStore::FallbackGet(const std::string& path, const std::string& att
 }
 
 status_t IndexStore::FallbackSet(const std::string& path, const std::string& attr,
-	type_code type, const void* data, size_t length, const std::function<status_t()>& alongside)
+	type_code type, const void* data, size_t length)
 {
 	struct stat st;
 	if (stat(layer::HostPath(path).c_str(), &st) != 0)
 		return B_ENTRY_NOT_FOUND;
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
-		return B_BUSY;
+		return transaction.Status();
 	// Values of an earlier file of the same name are not this file's.
 	if (Statement("DELETE FROM fallback WHERE path = ?1 AND node != ?2")
 			.Bind(1, path).Bind(2, int64(st.st_ino)).Run() != SQLITE_DONE)
@@ -671,16 +1045,10 @@ status_t IndexStore::FallbackSet(const std::string& path, const std::string& att
 			.Bind(1, path).Bind(2, attr).Bind(3, int64(type)).BindBlob(4, data, length)
 			.Bind(5, int64(st.st_ino)).Run() != SQLITE_DONE)
 		return transaction.Check(SQLITE_ERROR);
-	if (alongside) {
-		status_t status = alongside();
-		if (status != B_OK) {
-			transaction.Check(SQLITE_ERROR);
-			return status;
-		}
-	}
-	if (OnBootVolume(path) && SyncPath(path, &attr) != B_OK)
+	if (OnBootVolume(path) && SyncPath(path, &attr, -1) != B_OK)
 		return transaction.Check(SQLITE_ERROR);
-	return B_OK;
+	FaultHook::At("index-commit");
+	return transaction.Commit();
 }
 
 status_t IndexStore::FallbackRemove(const std::string& path, const std::string& attr)
@@ -690,15 +1058,76 @@ status_t IndexStore::FallbackRemove(const std::string& path, const std::string& 
 		return B_ENTRY_NOT_FOUND;
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
-		return B_BUSY;
+		return transaction.Status();
 	if (Statement("DELETE FROM fallback WHERE path = ?1 AND attr = ?2 AND node = ?3")
 			.Bind(1, path).Bind(2, attr).Bind(3, int64(st.st_ino)).Run() != SQLITE_DONE)
 		return transaction.Check(SQLITE_ERROR);
 	if (sqlite3_changes(fDb.Handle()) == 0)
 		return B_ENTRY_NOT_FOUND;
-	if (OnBootVolume(path) && SyncPath(path, &attr) != B_OK)
+	if (OnBootVolume(path) && SyncPath(path, &attr, -1) != B_OK)
 		return transaction.Check(SQLITE_ERROR);
-	return B_OK;
+	return transaction.Commit();
+}
+
+status_t IndexStore::StageSpill(const std::string& path, const std::string& attr,
+	type_code type, const void* data, size_t length, uint64* token)
+{
+	struct stat st;
+	if (stat(layer::HostPath(path).c_str(), &st) != 0)
+		return B_ENTRY_NOT_FOUND;
+	Transaction transaction(*this, true);
+	if (!transaction.Ok())
+		return transaction.Status();
+	// Values of an earlier file of the same name are not this file's.
+	if (Statement("DELETE FROM spill WHERE path = ?1 AND node != ?2")
+			.Bind(1, path).Bind(2, int64(st.st_ino)).Run() != SQLITE_DONE
+		|| Statement("UPDATE meta SET value = value + 1 WHERE key = 'spill'").Run()
+			!= SQLITE_DONE)
+		return transaction.Check(SQLITE_ERROR);
+	SqlStatement& next = Statement("SELECT value FROM meta WHERE key = 'spill'");
+	int result = next.Step();
+	if (result != SQLITE_ROW)
+		return transaction.Check(result == SQLITE_DONE ? SQLITE_CORRUPT : result);
+	*token = uint64(next.Int64(0));
+	next.Reset();
+	if (Statement("INSERT OR REPLACE INTO spill(path, attr, token, type, value, node)"
+			" VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
+			.Bind(1, path).Bind(2, attr).Bind(3, int64(*token)).Bind(4, int64(type))
+			.BindBlob(5, data, length).Bind(6, int64(st.st_ino)).Run() != SQLITE_DONE)
+		return transaction.Check(SQLITE_ERROR);
+	FaultHook::At("spill-commit");
+	return transaction.Commit();
+}
+
+status_t IndexStore::DropSpill(const std::string& path, const std::string& attr, uint64 token)
+{
+	Transaction transaction(*this, true);
+	if (!transaction.Ok())
+		return transaction.Status();
+	if (Statement("DELETE FROM spill WHERE path = ?1 AND attr = ?2 AND token = ?3")
+			.Bind(1, path).Bind(2, attr).Bind(3, int64(token)).Run() != SQLITE_DONE)
+		return transaction.Check(SQLITE_ERROR);
+	return transaction.Commit();
+}
+
+status_t IndexStore::SpillGet(const std::string& path, const std::string& attr, uint64 token,
+	type_code* type, std::string* value)
+{
+	Transaction transaction(*this, false);
+	if (!transaction.Ok())
+		return transaction.Status();
+	SqlStatement& get = Statement(
+		"SELECT type, value FROM spill WHERE path = ?1 AND attr = ?2 AND token = ?3");
+	get.Bind(1, path).Bind(2, attr).Bind(3, int64(token));
+	int result = get.Step();
+	if (result == SQLITE_ROW) {
+		*type = type_code(get.Int64(0));
+		*value = get.Text(1);
+	}
+	get.Reset();
+	if (result == SQLITE_ROW)
+		return B_OK;
+	return result == SQLITE_DONE ? B_ENTRY_NOT_FOUND : transaction.Check(result);
 }
 
 status_t IndexStore::FallbackList(const std::string& path, std::vector<std::string>* names)
@@ -708,7 +1137,7 @@ status_t IndexStore::FallbackList(const std::string& path, std::vector<std::stri
 		return B_ENTRY_NOT_FOUND;
 	Transaction transaction(*this, false);
 	if (!transaction.Ok())
-		return B_BUSY;
+		return transaction.Status();
 	names->clear();
 	SqlStatement& list = Statement(
 		"SELECT attr FROM fallback WHERE path = ?1 AND node = ?2 ORDER BY attr");
@@ -735,12 +1164,31 @@ status_t IndexStore::Rebuild(const std::string& folder, int64* files)
 		roots.push_back(layer::HostPath(folder));
 	}
 	std::string own = storage::ParentOf(layer::HostPath(kDatabasePath));
+	// A rebuild cut short is done again by the next open or query ("*" marks a tree).
+	int slot = -1;
+	if (fJournal.IsOpen() && fJournal.Claim("*" + folder, &slot) != B_OK)
+		slot = -1;
+	struct SlotGuard {
+		WriteJournal& journal;
+		int slot;
+		bool done = false;
+		~SlotGuard()
+		{
+			if (slot >= 0 && done)
+				journal.Clear(slot);
+			else if (slot >= 0)
+				journal.Leave(slot);
+		}
+	} guard{fJournal, slot};
 	{
 		Transaction transaction(*this, true);
 		if (!transaction.Ok())
-			return B_BUSY;
+			return transaction.Status();
 		if (DeleteTree(folder, false) != B_OK)
 			return transaction.Check(SQLITE_ERROR);
+		status_t status = transaction.Commit();
+		if (status != B_OK)
+			return status;
 	}
 
 	struct Found {
@@ -757,7 +1205,7 @@ status_t IndexStore::Rebuild(const std::string& folder, int64* files)
 			return;
 		Transaction transaction(*this, true);
 		if (!transaction.Ok()) {
-			status = B_BUSY;
+			status = transaction.Status();
 		} else {
 			for (const Found& found : batch) {
 				if (IndexFile(found.path, found.host, found.size, found.mtime, found.isDir)
@@ -766,6 +1214,8 @@ status_t IndexStore::Rebuild(const std::string& folder, int64* files)
 					break;
 				}
 			}
+			if (status == B_OK)
+				status = transaction.Commit();
 		}
 		batch.clear();
 	};
@@ -804,5 +1254,6 @@ status_t IndexStore::Rebuild(const std::string& folder, int64* files)
 		}
 	}
 	flush();
+	guard.done = status == B_OK;
 	return status;
 }

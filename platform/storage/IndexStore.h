@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "SqlDatabase.h"
 #include "SqlStatement.h"
 #include "SupportDefs.h"
+#include "WriteJournal.h"
 
 // One value as the index keeps it: strings without their terminating zero, numbers as numbers.
 struct IndexedValue {
@@ -40,18 +42,32 @@ struct IndexRecord {
 // The index of the boot volume: an SQLite database at /boot/.index/volume.db, shared by every
 // process. Each change is taken from the file itself inside a write transaction, so the last
 // transaction always records what the file holds and concurrent writers lose nothing.
-// It also holds the attributes of files whose file system keeps none of its own.
+// It also holds the attributes of files whose file system keeps none of its own, and values
+// too large for the file's own attribute space (the file keeps a stand-in naming the value).
+// A write journal beside it names the files being written; what a crash or a failed commit
+// left there is read again from the files by the next query or open. A damaged database is
+// set aside when opened and rebuilt from the files.
 class IndexStore {
 public:
-	// Null when the database cannot be opened.
+	// Null when the database cannot be opened or repaired.
 	static std::shared_ptr<IndexStore> Boot();
+	// The same, with the reason when it cannot be had.
+	static std::shared_ptr<IndexStore> Boot(status_t* status);
 	static bool OnBootVolume(const std::string& platformPath);
 	static const char* DatabasePath();
 
 	~IndexStore();
 
-	// After a change of one attribute of the file at `path`.
-	status_t NoteAttribute(const std::string& path, const std::string& attr);
+	// Around a change of the file at `path` through the layer: the journal names the file
+	// until the index agrees with it (`agreed`).
+	status_t BeginWrite(const std::string& path, int* slot);
+	void EndWrite(int slot, bool agreed);
+	// Reads again the files that writes left in the journal unfinished.
+	status_t Recover();
+
+	// After a change of one attribute of the file at `path` (also drops stored values the
+	// file no longer points at).
+	status_t NoteAttribute(const std::string& path, const std::string& attr, int slot = -1);
 	// After the file was made or written: its name, size, time and every indexed attribute.
 	status_t NoteNode(const std::string& path);
 	// After a removal: `path` and everything below it leave the index when gone.
@@ -73,15 +89,29 @@ public:
 	// Attributes kept here instead of on the file.
 	status_t FallbackGet(const std::string& path, const std::string& attr, type_code* type,
 		std::string* value);
-	// `alongside`, when given, runs in the same transaction before the index reads the value
-	// back; its failure undoes the change.
+	// The value and the index change in one transaction.
 	status_t FallbackSet(const std::string& path, const std::string& attr, type_code type,
-		const void* data, size_t length,
-		const std::function<status_t()>& alongside = std::function<status_t()>());
+		const void* data, size_t length);
 	status_t FallbackRemove(const std::string& path, const std::string& attr);
 	status_t FallbackList(const std::string& path, std::vector<std::string>* names);
 
+	// A value too large for the file: stored under a new token, committed before the file's
+	// stand-in names it; the old value stays until the index sees the file point elsewhere.
+	status_t StageSpill(const std::string& path, const std::string& attr, type_code type,
+		const void* data, size_t length, uint64* token);
+	status_t DropSpill(const std::string& path, const std::string& attr, uint64 token);
+	// B_ENTRY_NOT_FOUND when no value has that token (it was replaced meanwhile).
+	status_t SpillGet(const std::string& path, const std::string& attr, uint64 token,
+		type_code* type, std::string* value);
+
+	// An attribute as the file holds it, stored values resolved.
+	status_t ReadAttribute(const std::string& path, const std::string& hostPath,
+		const std::string& attr, type_code* type, std::string* value);
+
 	status_t Rebuild(const std::string& folder, int64* files);
+
+	// Moves whenever another connection committed a change.
+	int64 ChangeStamp();
 
 	// The index's value of raw attribute bytes.
 	static IndexedValue ValueOf(type_code type, const std::string& bytes);
@@ -91,9 +121,16 @@ private:
 
 	IndexStore();
 	status_t Open(const std::string& hostPath);
+	status_t OpenChecked(const std::string& hostPath);
+	status_t CreateSchema(bool* created);
+	void Salvage(const std::string& asideHostPath);
+	bool StillCurrent(const std::string& hostPath) const;
+	status_t ListAttributes(const std::string& path, const std::string& hostPath,
+		std::vector<std::string>* names);
+	status_t DropStaleValues(const std::string& path, const std::string* attr, int slot);
 	SqlStatement& Statement(const std::string& sql);
 	status_t LoadIndexes();
-	status_t SyncPath(const std::string& path, const std::string* attr);
+	status_t SyncPath(const std::string& path, const std::string* attr, int slot);
 	status_t DeleteTree(const std::string& path, bool fallbackToo);
 	status_t WriteRow(const std::string& path, const std::string& attr, bool present,
 		type_code type, const std::string& bytes);
@@ -102,9 +139,15 @@ private:
 		time_t mtime, bool isDir);
 
 	SqlDatabase fDb;
+	WriteJournal fJournal;
+	dev_t fDevice;
+	ino_t fNode;
+	// A statement found the database damaged: the next Boot() opens it again (and repairs).
+	std::atomic<bool> fDamaged;
 	std::recursive_mutex fLock;
 	int fDepth;
 	bool fFailed;
+	status_t fError;
 	pid_t fPid;
 	std::map<std::string, SqlStatement> fStatements;
 	std::set<std::string> fIndexed;

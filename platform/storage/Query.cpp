@@ -296,19 +296,27 @@ status_t BQuery::Fetch()
 		return B_BAD_VALUE;
 	if (fDevice != dev_for_path("/boot"))
 		return B_UNSUPPORTED;
-	std::shared_ptr<IndexStore> store = IndexStore::Boot();
-	if (!store)
-		return B_IO_ERROR;
 	Plan plan;
-	status_t status = PlanNode(*store, *results->root, &plan);
-	if (status != B_OK)
-		return status;
-	if (plan.all) {
-		// No indexed attribute narrows it: every file the volume knows is a candidate.
-		status = store->AllPaths(&plan.paths);
+	for (int attempt = 0;; attempt++) {
+		status_t status = B_OK;
+		std::shared_ptr<IndexStore> store = IndexStore::Boot(&status);
+		if (!store)
+			return status;
+		// Files that writes left unfinished are read into the index before it answers.
+		store->Recover();
+		plan = Plan();
+		status = PlanNode(*store, *results->root, &plan);
+		if (status == B_OK && plan.all) {
+			// No indexed attribute narrows it: every file the volume knows is a candidate.
+			status = store->AllPaths(&plan.paths);
+			std::sort(plan.paths.begin(), plan.paths.end());
+		}
+		// Found damaged on the way: opened again, which repairs it, and asked once more.
+		if (status == B_BAD_DATA && attempt == 0)
+			continue;
 		if (status != B_OK)
 			return status;
-		std::sort(plan.paths.begin(), plan.paths.end());
+		break;
 	}
 	results->candidates = std::move(plan.paths);
 	results->CheckAll();

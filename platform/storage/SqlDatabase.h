@@ -15,7 +15,10 @@ public:
 	SqlDatabase& operator=(const SqlDatabase&) = delete;
 	~SqlDatabase();
 
+	// B_BAD_DATA when the file is not a sound database.
 	status_t Open(const std::string& hostPath);
+	// B_OK when every page reads as a sound database, B_BAD_DATA when not.
+	status_t Check();
 	void Close();
 	// Leaves the connection open without closing it (it belongs to a parent process).
 	void Abandon();
@@ -23,6 +26,12 @@ public:
 	sqlite3* Handle() const { return fDb; }
 	// Runs statements without parameters (schema, pragmas, transaction control).
 	int Execute(const char* sql);
+	// The status of the last call's result on this connection.
+	status_t LastStatus() const;
+
+	// Damage to the file itself (not a sound database, or shorter than it says).
+	static bool IsDamage(int extendedResult);
+	static status_t StatusOf(int extendedResult);
 
 private:
 	sqlite3* fDb;

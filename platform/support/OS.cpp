@@ -1,13 +1,18 @@
 #include "OS.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "ClockHooks.h"
 #include "LayerTesting.h"
 
 namespace {
@@ -48,6 +53,31 @@ void ReadEnvironment()
 
 std::mutex sTimeLock;
 
+struct ClockHookEntry {
+	layer::ClockHook hook;
+	void* data;
+};
+
+// Held while the hooks run, so a removed hook is never called afterwards.
+std::mutex& ClockHookLock()
+{
+	static std::mutex* lock = new std::mutex;
+	return *lock;
+}
+
+std::vector<ClockHookEntry>& ClockHookList()
+{
+	static auto* hooks = new std::vector<ClockHookEntry>;
+	return *hooks;
+}
+
+void ClockMoved()
+{
+	std::lock_guard<std::mutex> guard(ClockHookLock());
+	for (const ClockHookEntry& entry : ClockHookList())
+		entry.hook(entry.data);
+}
+
 }  // namespace
 
 bigtime_t real_time_clock_usecs()
@@ -72,6 +102,8 @@ bigtime_t system_time()
 struct tm* localtime_b(const time_t* t, struct tm* out)
 {
 	ReadEnvironment();
+	// zone_time_to_instant swaps the process zone for a moment.
+	std::lock_guard<std::mutex> guard(sTimeLock);
 	return localtime_r(t, out);
 }
 
@@ -80,6 +112,79 @@ time_t mktime_b(struct tm* t)
 	ReadEnvironment();
 	std::lock_guard<std::mutex> guard(sTimeLock);
 	return mktime(t);
+}
+
+namespace {
+
+std::string ZoneFolder()
+{
+	const char* folder = getenv("TZDIR");
+	return folder != nullptr && *folder != '\0' ? folder : "/usr/share/zoneinfo";
+}
+
+bool ZoneNameIsPlain(const char* zone)
+{
+	const size_t length = strnlen(zone, 256);
+	if (length == 0 || length > 255 || zone[0] == '/')
+		return false;
+	for (size_t i = 0; i < length; i++) {
+		const char c = zone[i];
+		const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+			|| c == '/' || c == '_' || c == '-' || c == '+' || c == '.';
+		if (!plain)
+			return false;
+		// No "." or ".." component: the name must stay inside the database.
+		if (c == '.' && (i == 0 || zone[i - 1] == '/'))
+			return false;
+	}
+	return true;
+}
+
+}  // namespace
+
+bool zone_is_known(const char* zone)
+{
+	if (zone == nullptr || !ZoneNameIsPlain(zone))
+		return false;
+	const std::string path = ZoneFolder() + "/" + zone;
+	struct stat info;
+	if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+		return false;
+	FILE* file = fopen(path.c_str(), "rb");
+	if (file == nullptr)
+		return false;
+	char magic[4] = {};
+	const bool isZone = fread(magic, 1, 4, file) == 4 && memcmp(magic, "TZif", 4) == 0;
+	fclose(file);
+	return isZone;
+}
+
+status_t zone_time_to_instant(const char* zone, const struct tm* wall, time_t* instant)
+{
+	if (zone == nullptr || wall == nullptr || instant == nullptr)
+		return B_BAD_VALUE;
+	ReadEnvironment();
+	struct tm parts = *wall;
+	parts.tm_isdst = -1;
+	if (strcmp(zone, "UTC") == 0 || strcmp(zone, "Etc/UTC") == 0) {
+		*instant = timegm(&parts);
+		return B_OK;
+	}
+	if (!zone_is_known(zone))
+		return B_NAME_NOT_FOUND;
+	std::lock_guard<std::mutex> guard(sTimeLock);
+	const char* current = getenv("TZ");
+	const bool hadZone = current != nullptr;
+	const std::string saved = hadZone ? current : "";
+	setenv("TZ", (std::string(":") + zone).c_str(), 1);
+	tzset();
+	*instant = mktime(&parts);
+	if (hadZone)
+		setenv("TZ", saved.c_str(), 1);
+	else
+		unsetenv("TZ");
+	tzset();
+	return B_OK;
 }
 
 status_t snooze(bigtime_t microseconds)
@@ -115,6 +220,7 @@ void SetFixedClock(time_t now)
 	ReadEnvironment();
 	sMonoBase = HostMonoUsecs() - bigtime_t(now) * 1000000LL;
 	sFixedNow = bigtime_t(now) * 1000000LL;
+	ClockMoved();
 }
 
 void AdvanceClock(bigtime_t microseconds)
@@ -123,12 +229,15 @@ void AdvanceClock(bigtime_t microseconds)
 	bigtime_t current = sFixedNow.load();
 	while (current >= 0 && !sFixedNow.compare_exchange_weak(current, current + microseconds)) {
 	}
+	if (current >= 0)
+		ClockMoved();
 }
 
 void ClearFixedClock()
 {
 	ReadEnvironment();
 	sFixedNow = -1;
+	ClockMoved();
 }
 
 bool ClockIsFixed()
@@ -165,6 +274,21 @@ std::vector<void (*)()>& Hooks()
 	return hooks;
 }
 }  // namespace
+
+void AddClockHook(ClockHook hook, void* data)
+{
+	std::lock_guard<std::mutex> guard(ClockHookLock());
+	ClockHookList().push_back({hook, data});
+}
+
+void RemoveClockHook(ClockHook hook, void* data)
+{
+	std::lock_guard<std::mutex> guard(ClockHookLock());
+	auto& hooks = ClockHookList();
+	hooks.erase(std::remove_if(hooks.begin(), hooks.end(),
+		[&](const ClockHookEntry& entry) { return entry.hook == hook && entry.data == data; }),
+		hooks.end());
+}
 
 void AddResetHook(void (*hook)())
 {

@@ -212,6 +212,10 @@ void AllEventInAlert(BList* list, bool showBox, bool sortUp)
 			auto* record = new EvCLink(paths[index].c_str(), int(judgement.alarmDays),
 				judgement.alarmSecs, long(judgement.reference), 0);
 			record->naTime = judgement.reference;
+			// The countdown's tiles show it; read for listed events only.
+			BNode node(paths[index].c_str());
+			if (ReadTextAttr(&node, E_LOCATION, &record->loc_str) != B_OK)
+				record->loc_str.clear();
 			records.push_back(record);
 		}
 	}

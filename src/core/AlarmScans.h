@@ -8,7 +8,8 @@ class BList;
 // The main scan. Empties `list` (deleting its EvCLink records), brings every event's
 // alarm state up to date and refills the list with the alarms still to come today and
 // those whose reference moment lies within the next 24 hours; with sortUp sorted by second
-// of the day (stable). With showBox it shows a summary box.
+// of the day (stable); each record carries its event's EVENT:Location. With showBox it shows
+// a summary box.
 //
 // Every event file found by the query is judged; an unreadable or odd file is skipped
 // without stopping the scan. An alarm without EVENT:tStart has no moment to ring at: a rule

@@ -22,6 +22,8 @@ inline constexpr const char* E_ALARM = "EVENT:Alarm";
 inline constexpr const char* E_EXRULE = "EVENT:ExRule";
 inline constexpr const char* E_WARN = "EVENT:Warn";
 inline constexpr const char* E_EXTD = "EVENT:Extd";
+// The iCalendar UID the event was imported with or first exported under.
+inline constexpr const char* E_UID = "EVENT:UID";
 // Time attributes ('TIME', signed 32-bit seconds since the epoch, little-endian, 4 bytes).
 inline constexpr const char* E_STIME = "EVENT:tStart";
 inline constexpr const char* E_ETIME = "EVENT:tEnd";

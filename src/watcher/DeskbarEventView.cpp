@@ -19,6 +19,7 @@
 #include "File.h"
 #include "EventXWindow.h"
 #include "FindDirectory.h"
+#include "fs_index.h"
 #include "HandOffs.h"
 #include "InterfaceDefs.h"
 #include "LabelTable.h"
@@ -47,6 +48,10 @@ namespace {
 constexpr uint32 kDaySeconds = 86400;
 // A pulse that finds its counter this far from the clock resynchronises.
 constexpr int64 kMaxDrift = 2;
+// An alarm rings on the first pulse of the seconds from its own on; one that rang is moved
+// back by a few seconds so that it does not ring again.
+constexpr uint32 kRingWindow = 3;
+constexpr uint32 kRungMark = 5;
 
 // The file manager as the alarm starts it: the platform's system folder by its short name.
 const char* const kAlarmTrackerPath = "/system/Tracker";
@@ -121,6 +126,9 @@ void DeskbarEventView::_InitCommon()
 	fDaySecs = CurrentDaySecond();
 	fScanTicks = 0;
 	fOopsCount = 0;
+	fChangeStamp = layer::IndexChangeStamp();
+	fChangePulses = 0;
+	fRescans = 0;
 	fNextWin = nullptr;
 	fInfoWin = nullptr;
 	fToolWin = nullptr;
@@ -261,7 +269,30 @@ void DeskbarEventView::_Rescan()
 	AllEventInAlert(fAlerts.get(), false, true);
 	fOopsCount = OopsEvents();
 	fDaySecs = CurrentDaySecond();
+	fRescans++;
+	fChangeStamp = layer::IndexChangeStamp();
+	fChangePulses = 0;
 	Invalidate();
+}
+
+void DeskbarEventView::_FollowChanges()
+{
+	int64 stamp = layer::IndexChangeStamp();
+	bool moved = stamp != fChangeStamp;
+	fChangeStamp = stamp;
+	if (moved)
+		fChangePulses++;
+	if (fChangePulses == 0 || (moved && fChangePulses < 2))
+		return;
+	// A new list would bring back an alarm that rang a moment ago, and it would ring again.
+	for (int32 i = 0; i < fAlerts->CountItems(); i++) {
+		auto* alarm = static_cast<EvCLink*>(fAlerts->ItemAt(i));
+		if (alarm != nullptr && uint32(fDaySecs - (alarm->execSec + kRungMark)) < kRingWindow)
+			return;
+	}
+	diag_printf("dpv events changed: rescan\n");
+	CloseToolWindows(true, true);
+	_Rescan();
 }
 
 bool DeskbarEventView::_Resynchronise()
@@ -288,18 +319,19 @@ void DeskbarEventView::Pulse()
 
 	for (int32 i = 0; i < fAlerts->CountItems(); i++) {
 		auto* alarm = static_cast<EvCLink*>(fAlerts->ItemAt(i));
-		if (alarm == nullptr || uint32(fDaySecs - alarm->execSec) >= 3)
+		if (alarm == nullptr || uint32(fDaySecs - alarm->execSec) >= kRingWindow)
 			continue;
 		BPath path;
 		if (alarm->ent != nullptr && alarm->ent->GetPath(&path) == B_OK)
 			OpenInFileManager(path.Path(), kAlarmTrackerPath);
-		alarm->execSec -= 5;
+		alarm->execSec -= kRungMark;
 		if (fWatchPrefs->fUseSound)
 			system_beep(kAlarmBeepEvent);
 		fScanTicks = 120;
 		break;
 	}
 
+	_FollowChanges();
 	if (fScanTicks > 149) {
 		CloseToolWindows(true, true);
 		fScanTicks = 0;

@@ -13,9 +13,10 @@ class EventXWindow;
 class Prefs;
 
 // The watcher proper, a replicant in the Deskbar named "Tesvar": once a second it moves its
-// own clock on and fires the alarm that has come (at most one a pulse), it rescans every
-// 150 seconds and at midnight, and it shows the number of coming alarms, red when some were
-// missed. Everything runs on the thread of the window that holds it.
+// own clock on and fires the alarm that has come (at most one a pulse), it rescans within two
+// seconds of another program's change to the volume's index, every 150 seconds and at midnight, and it shows
+// the number of coming alarms, red when some were missed. Everything runs on the thread of
+// the window that holds it.
 class DeskbarEventView : public EventLView {
 public:
 	// Only for the archive handed to the Deskbar.
@@ -49,6 +50,11 @@ public:
 	std::unique_ptr<BBitmap> fIcon;
 	int32 fOopsCount;
 	std::unique_ptr<BMessageRunner> fRunner;
+	// The index's change stamp as last seen, and for how many pulses it has been moving
+	// since the last rescan (0: not at all).
+	int64 fChangeStamp;
+	uint32 fChangePulses;
+	uint32 fRescans;
 	BWindow* fNextWin;
 	BWindow* fInfoWin;
 	EventXWindow* fToolWin;
@@ -59,6 +65,9 @@ private:
 	// The counter has fallen away from the clock (a suspend, a stall, a changed clock):
 	// take the clock's second and rescan, so that passed alarms show as missed.
 	bool _Resynchronise();
+	// Rescans once a burst of changes has settled (a pulse without a change), or on the
+	// second pulse of a burst that goes on.
+	void _FollowChanges();
 };
 
 // The second of the day of the layer's clock, in local time.

@@ -19,6 +19,7 @@ struct EventSpec {
 	time_t start = 0;                  // 0: no EVENT:tStart
 	time_t nextAlarm = 0;              // 0: no EVENT:NextA
 	const char* warn = nullptr;        // nullptr: no EVENT:Warn
+	const char* location = nullptr;    // nullptr: no EVENT:Location
 	const char* folder = "/boot/home/events";
 	const char* type = "text/x-Orvane";
 };
@@ -55,6 +56,8 @@ inline std::string MakeEvent(const EventSpec& spec)
 		WriteTime(file, "EVENT:NextA", spec.nextAlarm);
 	if (spec.warn != nullptr)
 		WriteText(file, "EVENT:Warn", spec.warn);
+	if (spec.location != nullptr)
+		WriteText(file, "EVENT:Location", spec.location);
 	return path;
 }
 

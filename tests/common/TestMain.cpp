@@ -58,6 +58,10 @@ class HermeticRoot : public testing::EmptyTestEventListener {
 		layer::SetTimeZone(kTestZone);
 		layer::SetFixedClock(kTestNow);
 		layer::SetBootRoot(sRoot.c_str());
+		// The desktop's own data (sound themes) and its session bus stay out of reach.
+		setenv("XDG_DATA_HOME", (sRoot + "/xdg-data").c_str(), 1);
+		setenv("XDG_DATA_DIRS", (sRoot + "/xdg-data-dirs").c_str(), 1);
+		unsetenv("DBUS_SESSION_BUS_ADDRESS");
 	}
 
 	void OnTestEnd(const testing::TestInfo& info) override

@@ -4,19 +4,30 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "Message.h"
 
 namespace layer {
 
-void X11Clipboard::Init(::Display* display, ::Window root)
+void X11Clipboard::Init(::Display* display, ::Window root, std::function<void()> requested)
 {
 	fDisplay = display;
+	fRequested = std::move(requested);
 	fWindow = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
 	fClipboard = XInternAtom(display, "CLIPBOARD", False);
 	fUtf8 = XInternAtom(display, "UTF8_STRING", False);
 	fTargets = XInternAtom(display, "TARGETS", False);
 	fProperty = XInternAtom(display, "ORVANE_CLIPBOARD", False);
+	if (fRequested)
+		fRequested();
+}
+
+void X11Clipboard::_Flush()
+{
+	XFlush(fDisplay);
+	if (fRequested)
+		fRequested();
 }
 
 void X11Clipboard::Shutdown()
@@ -41,7 +52,7 @@ void X11Clipboard::Publish(const char* clipboardName, const BMessage& data)
 		fOwner = true;
 	}
 	XSetSelectionOwner(fDisplay, fClipboard, fWindow, CurrentTime);
-	XFlush(fDisplay);
+	_Flush();
 }
 
 bool X11Clipboard::Fetch(const char* clipboardName, BMessage* into)
@@ -54,6 +65,8 @@ bool X11Clipboard::Fetch(const char* clipboardName, BMessage* into)
 			return false;
 	}
 	::Window owner = XGetSelectionOwner(fDisplay, fClipboard);
+	if (fRequested)
+		fRequested();
 	if (owner == None)
 		return false;
 	std::unique_lock<std::mutex> guard(fLock);
@@ -61,7 +74,7 @@ bool X11Clipboard::Fetch(const char* clipboardName, BMessage* into)
 	fGotAnswer = false;
 	guard.unlock();
 	XConvertSelection(fDisplay, fClipboard, fUtf8, fProperty, fWindow, CurrentTime);
-	XFlush(fDisplay);
+	_Flush();
 	guard.lock();
 	bool answered = fArrived.wait_for(guard, std::chrono::milliseconds(500),
 		[&] { return fGotAnswer; });
@@ -124,7 +137,7 @@ void X11Clipboard::HandleSelectionRequest(XSelectionRequestEvent& request)
 		answer.property = property;
 	}
 	XSendEvent(fDisplay, request.requestor, False, 0, reinterpret_cast<XEvent*>(&answer));
-	XFlush(fDisplay);
+	_Flush();
 }
 
 void X11Clipboard::HandleSelectionClear()

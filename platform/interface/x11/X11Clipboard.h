@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -15,7 +16,8 @@ namespace layer {
 // be_clipboard shared with the desktop through the CLIPBOARD selection, as text.
 class X11Clipboard : public ClipboardBackend {
 public:
-	void Init(::Display* display, ::Window root);
+	// `requested` runs after each request of this clipboard (see X11Display::Flush).
+	void Init(::Display* display, ::Window root, std::function<void()> requested);
 	void Shutdown();
 
 	bool Fetch(const char* clipboardName, BMessage* into) override;
@@ -31,7 +33,10 @@ public:
 	void HandleSelectionClear();
 
 private:
+	void _Flush();
+
 	::Display* fDisplay = nullptr;
+	std::function<void()> fRequested;
 	::Window fWindow = 0;
 	Atom fClipboard = 0;
 	Atom fUtf8 = 0;

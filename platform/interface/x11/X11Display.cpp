@@ -51,7 +51,7 @@ void RingBell()
 {
 	if (sDisplay != nullptr && !sDisplay->IsLost()) {
 		XBell(sDisplay->XDisplay(), 0);
-		XFlush(sDisplay->XDisplay());
+		sDisplay->Flush();
 	}
 }
 
@@ -81,7 +81,7 @@ X11Display::X11Display(::Display* display)
 		fcntl(fWakePipe[0], F_SETFL, O_NONBLOCK);
 	}
 	sDisplay = this;
-	fClipboard.Init(display, fRoot);
+	fClipboard.Init(display, fRoot, [this] { WakeIfQueued(); });
 	SetClipboardBackend(&fClipboard);
 	InstallBell(RingBell);
 	fThread = std::thread(&X11Display::_EventLoop, this);
@@ -115,7 +115,23 @@ X11Display::~X11Display()
 
 Atom X11Display::GetAtom(const char* name)
 {
-	return XInternAtom(fDisplay, name, False);
+	Atom atom = XInternAtom(fDisplay, name, False);
+	WakeIfQueued();
+	return atom;
+}
+
+void X11Display::Flush()
+{
+	XFlush(fDisplay);
+	WakeIfQueued();
+}
+
+void X11Display::WakeIfQueued()
+{
+	if (fLost.load() || std::this_thread::get_id() == fThread.get_id() || fWakePipe[1] < 0)
+		return;
+	if (XEventsQueued(fDisplay, QueuedAlready) > 0 && write(fWakePipe[1], "e", 1) < 0) {
+	}
 }
 
 BRect X11Display::ScreenFrame()
@@ -141,6 +157,7 @@ long X11Display::_RootCardinal(const char* property, long fallback)
 			value = *reinterpret_cast<long*>(data);
 		XFree(data);
 	}
+	WakeIfQueued();
 	return value;
 }
 
@@ -170,7 +187,7 @@ void X11Display::ActivateWorkspace(int32 workspace)
 	event.xclient.data.l[0] = workspace;
 	event.xclient.data.l[1] = CurrentTime;
 	XSendEvent(fDisplay, fRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-	XFlush(fDisplay);
+	Flush();
 }
 
 std::unique_ptr<HostWindow> X11Display::CreateWindow(BWindow* window,
@@ -213,9 +230,9 @@ void X11Display::_EventLoop()
 			_Handle(event);
 		}
 		pollfd fds[2] = {{connection, POLLIN, 0}, {fWakePipe[0], POLLIN, 0}};
-		// Other threads may read events into the queue while waiting for replies, so
-		// the queue is looked at again after a short while even without new input.
-		poll(fds, fWakePipe[0] >= 0 ? 2 : 1, 20);
+		// Blocks until input comes. Events another thread read into the queue while
+		// waiting for a reply come through the wake pipe (WakeIfQueued).
+		poll(fds, fWakePipe[0] >= 0 ? 2 : 1, -1);
 		if (fWakePipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
 			char buffer[16];
 			while (read(fWakePipe[0], buffer, sizeof(buffer)) > 0) {

@@ -34,6 +34,11 @@ public:
 	::Display* XDisplay() const { return fDisplay; }
 	::Window Root() const { return fRoot; }
 	Atom GetAtom(const char* name);
+	// Sends what is buffered. Every request from a thread other than the event thread ends
+	// with this or WakeIfQueued: a request that waited for a reply may have read events into
+	// the queue, which the event thread, blocked on the connection, would not see.
+	void Flush();
+	void WakeIfQueued();
 
 	// The connection broke; nothing is sent any more.
 	void MarkLost()

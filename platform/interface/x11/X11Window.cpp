@@ -77,7 +77,7 @@ X11Window::~X11Window()
 		XUngrabPointer(x, CurrentTime);
 	XFreeGC(x, fGC);
 	XDestroyWindow(x, fWindow);
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::SetTitle(const char* title)
@@ -90,7 +90,7 @@ void X11Window::SetTitle(const char* title)
 	XChangeProperty(x, fWindow, fDisplay->GetAtom("_NET_WM_NAME"),
 		fDisplay->GetAtom("UTF8_STRING"), 8, PropModeReplace,
 		reinterpret_cast<const unsigned char*>(fSetup.title.c_str()), int(fSetup.title.size()));
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::_SetState(const char* state, bool on)
@@ -162,7 +162,7 @@ void X11Window::_ApplyHints()
 	_SetState("_NET_WM_STATE_ABOVE", floating && !fOverride);
 	_SetState("_NET_WM_STATE_BELOW", (fSetup.flags & B_AVOID_FRONT) != 0);
 	SetWorkspaces(fSetup.workspaces);
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::Show()
@@ -177,7 +177,7 @@ void X11Window::Show()
 		XGrabPointer(x, fWindow, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
 			GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
 	}
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::Hide()
@@ -189,7 +189,7 @@ void X11Window::Hide()
 		XUngrabPointer(x, CurrentTime);
 	XUnmapWindow(x, fWindow);
 	fMapped = false;
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::MoveTo(BPoint where)
@@ -199,7 +199,7 @@ void X11Window::MoveTo(BPoint where)
 	fSetup.frame.OffsetTo(where);
 	SetOrigin(where);
 	XMoveWindow(fDisplay->XDisplay(), fWindow, int(where.x), int(where.y));
-	XFlush(fDisplay->XDisplay());
+	fDisplay->Flush();
 }
 
 void X11Window::ResizeTo(float width, float height)
@@ -211,7 +211,7 @@ void X11Window::ResizeTo(float width, float height)
 	if ((fSetup.flags & B_NOT_RESIZABLE) != 0)
 		_ApplyHints();
 	XResizeWindow(fDisplay->XDisplay(), fWindow, unsigned(width) + 1, unsigned(height) + 1);
-	XFlush(fDisplay->XDisplay());
+	fDisplay->Flush();
 }
 
 void X11Window::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
@@ -236,7 +236,7 @@ void X11Window::SetWorkspaces(uint32 workspaces)
 	}
 	XChangeProperty(fDisplay->XDisplay(), fWindow, fDisplay->GetAtom("_NET_WM_DESKTOP"),
 		XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&desktop), 1);
-	XFlush(fDisplay->XDisplay());
+	fDisplay->Flush();
 }
 
 void X11Window::SetLookAndFeel(window_look look, window_feel feel, uint32 flags)
@@ -264,7 +264,7 @@ void X11Window::Activate()
 	event.xclient.data.l[1] = CurrentTime;
 	XSendEvent(x, fDisplay->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
 		&event);
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::Minimize(bool minimize)
@@ -276,7 +276,7 @@ void X11Window::Minimize(bool minimize)
 		XIconifyWindow(x, fWindow, DefaultScreen(x));
 	else
 		XMapRaised(x, fWindow);
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 void X11Window::Present(const BBitmap* buffer, BRect dirty)
@@ -308,7 +308,7 @@ void X11Window::Present(const BBitmap* buffer, BRect dirty)
 	// The pixels belong to the bitmap.
 	image->data = nullptr;
 	XDestroyImage(image);
-	XFlush(x);
+	fDisplay->Flush();
 }
 
 }  // namespace layer

@@ -199,6 +199,41 @@ bool EncodeValue(type_code type, const char* text, std::string* bytes)
 	}
 }
 
+std::string ExpectedForm(type_code type)
+{
+	switch (type) {
+		case B_STRING_TYPE:
+		case B_MIME_STRING_TYPE:
+			return "any text";
+		case B_TIME_TYPE:
+			return "seconds since 1970-01-01 00:00 UTC, a whole number such as 1236675600"
+				" (date -d 'tomorrow 10:00' +%s gives one)";
+		case B_INT8_TYPE:
+			return "a whole number from -128 to 127";
+		case B_INT16_TYPE:
+			return "a whole number from -32768 to 32767";
+		case B_INT32_TYPE:
+			return "a whole number from -2147483648 to 2147483647";
+		case B_INT64_TYPE:
+			return "a whole number";
+		case B_UINT8_TYPE:
+			return "a whole number from 0 to 255";
+		case B_UINT16_TYPE:
+			return "a whole number from 0 to 65535";
+		case B_UINT32_TYPE:
+			return "a whole number from 0 to 4294967295";
+		case B_UINT64_TYPE:
+			return "a whole number from 0 up";
+		case B_BOOL_TYPE:
+			return "true, false, 1 or 0";
+		case B_FLOAT_TYPE:
+		case B_DOUBLE_TYPE:
+			return "a number such as 2.5";
+		default:
+			return "the value's bytes as pairs of hex digits, such as 0a1b";
+	}
+}
+
 std::string FormatValue(type_code type, const std::string& bytes)
 {
 	size_t size = bytes.size();

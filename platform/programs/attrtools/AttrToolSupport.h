@@ -14,6 +14,8 @@ std::string TypeName(type_code type);
 
 // The bytes of a value given as text for a type; false when the text does not fit it.
 bool EncodeValue(type_code type, const char* text, std::string* bytes);
+// What a value of the type looks like, for the message about one that does not fit.
+std::string ExpectedForm(type_code type);
 // A value as text: strings as they are, numbers in decimal, anything else in hex.
 std::string FormatValue(type_code type, const std::string& bytes);
 

@@ -36,8 +36,8 @@ int main(int argc, char** argv)
 	const char* attr = argv[first];
 	std::string bytes;
 	if (!attrtools::EncodeValue(type, argv[first + 1], &bytes)) {
-		fprintf(stderr, "addattr: '%s' is no value of type %s\n", argv[first + 1],
-			attrtools::TypeName(type).c_str());
+		fprintf(stderr, "addattr: '%s' is no value of type %s; expected %s\n", argv[first + 1],
+			attrtools::TypeName(type).c_str(), attrtools::ExpectedForm(type).c_str());
 		return 2;
 	}
 	int result = 0;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "AttrToolSupport.h"
 #include "Node.h"
@@ -43,8 +44,12 @@ int main(int argc, char** argv)
 			continue;
 		}
 		value.resize(size_t(read));
-		if (raw)
+		if (raw) {
 			fwrite(value.data(), 1, value.size(), stdout);
+			// Exact bytes for a pipe; on a terminal the prompt starts on a line of its own.
+			if (isatty(STDOUT_FILENO) && (value.empty() || value.back() != '\n'))
+				putchar('\n');
+		}
 		else
 			printf("%s : %s : %s\n", argv[i], attrtools::TypeName(info.type).c_str(),
 				attrtools::FormatValue(info.type, value).c_str());

@@ -17,7 +17,10 @@ int main(int argc, char** argv)
 		status_t status = node.InitCheck();
 		if (status == B_OK)
 			status = node.RemoveAttr(argv[1]);
-		if (status != B_OK) {
+		if (status == B_ENTRY_NOT_FOUND && node.InitCheck() == B_OK) {
+			fprintf(stderr, "rmattr: %s: no attribute %s\n", argv[i], argv[1]);
+			result = 1;
+		} else if (status != B_OK) {
 			attrtools::Fail("rmattr", std::string(argv[i]) + ": " + argv[1], status);
 			result = 1;
 		}

@@ -119,6 +119,8 @@ const std::vector<ProgramInfo>& Programs()
 		{kTextEditSignature, "StyledEdit", "/boot/system/apps/StyledEdit", "StyledEdit",
 			{"text/plain"}},
 		{kTimeSignature, "Time", "/boot/system/preferences/Time", "Time", {}},
+		{"application/x-vnd.Layer-NotifyBridge", "NotifyBridge", "/boot/system/apps/NotifyBridge",
+			"Notifications", {}},
 		{"application/x-vnd.Be-TSKB", "Deskbar", "/boot/system/Deskbar", "Deskbar", {}},
 		{"application/x-Event", "Orvane", "/boot/apps/Orvane/Orvane", "Orvane", {"text/x-Orvane"}},
 		{"application/x-vnd.VorivEvizori", "Tesvar", "/boot/apps/Orvane/Tesvar", "Tesvar", {}},

@@ -49,6 +49,13 @@ bool WaitFor(Condition done, int seconds = 60)
 	return true;
 }
 
+// The X display children are shown on; "" (the default) keeps them headless.
+inline std::string& ChildDisplay()
+{
+	static std::string display;
+	return display;
+}
+
 inline std::string ReadText(const std::string& path)
 {
 	std::ifstream in(path, std::ios::binary);
@@ -57,7 +64,7 @@ inline std::string ReadText(const std::string& path)
 	return text.str();
 }
 
-// A child process, headless, with its output in files of the hermetic root; ended (and
+// A child process, headless unless ChildDisplay() names a display, with its output in files of the hermetic root; ended (and
 // waited for) when the object goes.
 class Child {
 public:
@@ -73,7 +80,12 @@ public:
 		for (std::string& argument : all)
 			argv.push_back(argument.data());
 		argv.push_back(nullptr);
-		setenv("ORVANE_HEADLESS", "1", 1);
+		if (ChildDisplay().empty()) {
+			setenv("ORVANE_HEADLESS", "1", 1);
+		} else {
+			unsetenv("ORVANE_HEADLESS");
+			setenv("DISPLAY", ChildDisplay().c_str(), 1);
+		}
 		// The child's clock starts fixed where the test's stands.
 		if (layer::ClockIsFixed())
 			setenv("ORVANE_CLOCK", std::to_string(real_time_clock()).c_str(), 1);

@@ -175,3 +175,64 @@ TEST_F(BeepTest, NamesAndSoundsThatWouldForgeEntriesAreRefused)
 	EXPECT_EQ(sBells.load(), 1);
 	EXPECT_FALSE(fs::exists(orv_test::BootRoot() + "/played"));
 }
+
+namespace {
+
+// A sound theme installed in one of the XDG data folders the test points at.
+std::string InstallThemeSound(const char* variable, const char* kind)
+{
+	const char* value = getenv(variable);
+	std::string folder = std::string(value != nullptr ? value : "/nowhere")
+		+ "/sounds/freedesktop/stereo";
+	fs::create_directories(folder);
+	std::string file = folder + "/alarm-clock-elapsed" + kind;
+	std::ofstream(file) << "OggS";
+	return file;
+}
+
+}  // namespace
+
+TEST_F(BeepTest, ANewEventGetsTheThemesAlarmSoundWhileKnownEventsKeepTheirs)
+{
+	ASSERT_EQ(add_system_beep_event("Known before"), B_OK);
+	std::string theme = InstallThemeSound("XDG_DATA_DIRS", ".oga");
+	// The user's own data folder comes first.
+	std::string own = InstallThemeSound("XDG_DATA_HOME", ".wav");
+	ASSERT_EQ(add_system_beep_event("Orvane pops"), B_OK);
+	ASSERT_EQ(add_system_beep_event("Known before"), B_OK);
+	char sound[4096];
+	ASSERT_EQ(layer::GetBeepEventSound("Orvane pops", sound, sizeof(sound)), B_OK);
+	EXPECT_EQ(std::string(sound), own);
+	ASSERT_EQ(layer::GetBeepEventSound("Known before", sound, sizeof(sound)), B_OK);
+	EXPECT_STREQ(sound, "");
+
+	fs::remove(own);
+	ASSERT_EQ(add_system_beep_event("Another"), B_OK);
+	ASSERT_EQ(layer::GetBeepEventSound("Another", sound, sizeof(sound)), B_OK);
+	EXPECT_EQ(std::string(sound), theme);
+	std::string played = orv_test::BootRoot() + "/played";
+	InstallPlayer("paplay", played);
+	EXPECT_EQ(system_beep("Another"), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return fs::exists(played); }));
+	EXPECT_EQ(ReadText(played), theme + "\n");
+	EXPECT_EQ(sBells.load(), 0);
+}
+
+TEST_F(BeepTest, AnOggSoundGoesOnlyToAPlayerThatDecodesIt)
+{
+	std::string theme = InstallThemeSound("XDG_DATA_DIRS", ".oga");
+	ASSERT_EQ(add_system_beep_event("Orvane pops"), B_OK);
+	std::string played = orv_test::BootRoot() + "/played";
+
+	// aplay plays raw samples: an Ogg file would be noise, so the bell rings.
+	InstallPlayer("aplay", played);
+	EXPECT_EQ(system_beep("Orvane pops"), B_OK);
+	EXPECT_EQ(sBells.load(), 1);
+	EXPECT_FALSE(fs::exists(played));
+
+	InstallPlayer("ogg123", played);
+	EXPECT_EQ(system_beep("Orvane pops"), B_OK);
+	ASSERT_TRUE(WaitFor([&] { return fs::exists(played); }));
+	EXPECT_EQ(ReadText(played), "-q\n" + theme + "\n");
+	EXPECT_EQ(sBells.load(), 1);
+}

@@ -12,6 +12,7 @@
 #include "EventFiles.h"
 #include "LayerTesting.h"
 #include "List.h"
+#include "Node.h"
 #include "OS.h"
 #include "TestEnv.h"
 
@@ -109,6 +110,24 @@ TEST(AlarmScans, TomorrowMorningSortsBeforeThisEveningBySecondOfTheDay)
 	EXPECT_EQ(alerts.At(0)->execSec, uint32(7 * 3600 + 50 * 60));
 	EXPECT_STREQ(alerts.At(1)->entr->name, "Evening");
 	EXPECT_EQ(alerts.At(1)->execSec, uint32(17 * 3600));
+}
+
+TEST(AlarmScans, ListedRecordsCarryTheirEventsLocation)
+{
+	SetNow(8);
+	MakeEvent({.name = "A dentist", .alarm = "PT5M", .start = LocalTime(2009, 3, 10, 9, 0),
+		.location = "Main Street 4"});
+	MakeEvent({.name = "B call", .alarm = "PT5M", .start = LocalTime(2009, 3, 10, 10, 0)});
+	std::string odd = MakeEvent({.name = "C odd", .alarm = "PT5M",
+		.start = LocalTime(2009, 3, 10, 11, 0)});
+	const int32 number = 4;
+	BNode(odd.c_str()).WriteAttr("EVENT:Location", B_INT32_TYPE, 0, &number, sizeof(number));
+	EventList alerts;
+	AllEventInAlert(&alerts.list, false, true);
+	ASSERT_EQ(alerts.Count(), 3);
+	EXPECT_EQ(alerts.At(0)->loc_str, "Main Street 4");
+	EXPECT_EQ(alerts.At(1)->loc_str, "");
+	EXPECT_EQ(alerts.At(2)->loc_str, "");
 }
 
 TEST(AlarmScans, RepeatedScansKeepOneRecordPerEvent)

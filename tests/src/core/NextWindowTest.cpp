@@ -15,6 +15,7 @@
 #include "HandOffs.h"
 #include "InterfaceTesting.h"
 #include "LabelTable.h"
+#include "LayerTesting.h"
 #include "List.h"
 #include "NextWindow.h"
 #include "TerminView.h"
@@ -291,10 +292,18 @@ TEST_F(NextWindowTest, PicturesForTheDocs)
 	const char* folder = getenv("ORV_DOC_SHOTS");
 	if (folder == nullptr)
 		GTEST_SKIP() << "set ORV_DOC_SHOTS to a folder to write the pictures";
+	// From event files, as the watcher's scan lists them at 15:00.
+	using orv_test::LocalTime;
+	layer::SetFixedClock(LocalTime(2009, 3, 10, 15, 0));
+	orv_test::MakeEvent({.name = "Dentist", .alarm = "PT15M",
+		.start = LocalTime(2009, 3, 10, 16, 15), .location = "Main Street 4"});
+	orv_test::MakeEvent({.name = "Call Anna", .alarm = "PT30M",
+		.start = LocalTime(2009, 3, 10, 18, 0)});
+	orv_test::MakeEvent({.name = "Standup", .alarm = "PT5M",
+		.start = LocalTime(2009, 3, 11, 9, 5), .location = "Room 2"});
 	Records records;
-	records.Add("Dentist", 16 * kHour)->loc_str = "Main Street 4";
-	records.Add("Call Anna", 17 * kHour + 1800);
-	records.Add("Standup", 9 * kHour)->loc_str = "Room 2";
+	AllEventInAlert(records.List(), false, true);
+	ASSERT_EQ(records.List()->CountItems(), 3);
 	BWindow* window = ShowNextWindow(records.List(), 15 * kHour);
 	ASSERT_TRUE(layer::SyncWindow(window));
 	EXPECT_EQ(layer::WriteWindowPNG(window, (std::string(folder) + "/nextevents.png").c_str()),

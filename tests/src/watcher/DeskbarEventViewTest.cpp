@@ -1,4 +1,6 @@
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,9 @@
 #include "WatcherState.h"
 #include "Prefs.h"
 #include "ZTLabel.h"
+#include "Entry.h"
 #include "File.h"
+#include "Node.h"
 #include <cstring>
 #include "ReplicantTestSupport.h"
 #include "TestEnv.h"
@@ -291,6 +295,112 @@ TEST_F(ReplicantTest, ReScanEventsRescansNowAndAgainFiveSecondsLater)
 	EXPECT_EQ(CountAlerts(), 1);
 	Tick();
 	EXPECT_EQ(CountAlerts(), 2);
+}
+
+// Changes by other programs, made before the pulses marked; a burst is rescanned once it
+// settles, or on its second pulse when it goes on, never later than two pulses after it began.
+TEST_F(ReplicantTest, ChangesByOtherProgramsAreRescannedOncePerBurstWithinTwoSeconds)
+{
+	struct Case {
+		const char* what;
+		std::vector<bool> changeBefore;  // per pulse
+		uint32 rescans;
+		int firstRescanAt;  // the pulse (1-based) of the first rescan; 0: none
+	};
+	const Case cases[] = {
+		{"nothing changes", {false, false, false, false, false, false}, 0, 0},
+		{"one burst", {true, false, false, false, false, false}, 1, 2},
+		{"a burst across a pulse", {true, true, false, false, false, false}, 1, 2},
+		{"two bursts", {true, false, false, true, false, false}, 2, 2},
+		{"changes every second", {true, true, true, true, true, true}, 3, 2},
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		SetClock(9, 0, 0);
+		Host();
+		uint32 before = 0;
+		WithView([&](DeskbarEventView* view) { before = view->fRescans; });
+		int firstAt = 0;
+		int made = 0;
+		for (size_t pulse = 0; pulse < test.changeBefore.size(); pulse++) {
+			if (test.changeBefore[pulse]) {
+				// One more alarm at 10:00, each attribute written by a tool of its own.
+				std::string name = "Burst" + std::to_string(made++);
+				ASSERT_NE(watcher_test::MakeEventElsewhere(name.c_str(), "PT5M",
+					LocalTime(2009, 3, 10, 10, 5)), "");
+			}
+			Tick();
+			uint32 now = 0;
+			WithView([&](DeskbarEventView* view) { now = view->fRescans; });
+			if (firstAt == 0 && now > before)
+				firstAt = int(pulse) + 1;
+		}
+		uint32 after = 0;
+		WithView([&](DeskbarEventView* view) { after = view->fRescans; });
+		EXPECT_EQ(after - before, test.rescans);
+		EXPECT_EQ(firstAt, test.firstRescanAt);
+		EXPECT_EQ(CountAlerts(), made);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		for (int i = 0; i < made; i++)
+			BEntry(("/boot/home/events/Burst" + std::to_string(i)).c_str()).Remove();
+	}
+}
+
+TEST_F(ReplicantTest, WhatTheWatcherWritesItselfBringsNoRescan)
+{
+	// Missed yesterday: every scan has a state to write for it.
+	std::string missed = MakeEvent({.name = "Yesterday", .alarm = "PT5M",
+		.start = LocalTime(2009, 3, 9, 10, 0)});
+	Host();
+	ASSERT_EQ(ReadWarn(missed), "OOPS");
+	// Its settings and the states of its scans.
+	Deliver('Esnd');
+	Deliver('Evp2');
+	orv_test::WriteText(*std::make_unique<BNode>(missed.c_str()), "EVENT:Warn", "wait");
+	uint32 rescans = 0;
+	WithView([&](DeskbarEventView* view) { rescans = view->fRescans; });
+	// Short of the rescan that the menu's rescan asks for five seconds later.
+	Tick(4);
+	WithView([&](DeskbarEventView* view) { EXPECT_EQ(view->fRescans, rescans); });
+	EXPECT_EQ(ReadWarn(missed), "wait");
+}
+
+TEST_F(ReplicantTest, AChangeAroundAnAlarmDoesNotRingItAgain)
+{
+	SetClock(13, 59, 58);
+	std::string event = AlarmAt("Call", 14, 0);
+	std::string other = AlarmAt("Other", 16, 0);
+	Host();
+	// A change a second ahead settles in the very pulse the alarm rings in.
+	ASSERT_EQ(watcher_test::AddAttrElsewhere({"EVENT:Location", "Hall", other}), 0);
+	Tick(2);
+	ASSERT_EQ(WaitForLines(TrackerLog(), 1).size(), 1u);
+	// And the opened event is written at once, say by the editor.
+	ASSERT_EQ(watcher_test::AddAttrElsewhere({"EVENT:Location", "Office", event}), 0);
+	for (int second = 0; second < 6; second++) {
+		Tick();
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u) << second;
+	}
+	EXPECT_EQ(Lines(TrackerLog()).size(), 1u);
+	// Both changes were taken in all the same, by one rescan once the alarm had rung.
+	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fRescans, 1u); });
+	EXPECT_EQ(CountAlerts(), 1);
+}
+
+TEST_F(ReplicantTest, AnAlarmMadeAMinuteAheadByAnotherProgramRingsOnTime)
+{
+	SetClock(9, 59, 0);
+	Host();
+	ASSERT_NE(watcher_test::MakeEventElsewhere("Soon", "PT5M", LocalTime(2009, 3, 10, 10, 5)),
+		"");
+	Tick(59);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	EXPECT_EQ(CountAlerts(), 1);
+	Tick();
+	EXPECT_EQ(WaitForLines(TrackerLog(), 1).size(), 1u);
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 }
 
 TEST_F(ReplicantTest, TheCountdownWindowClosesItselfTwentySecondsLaterAndKeepsItsFrame)

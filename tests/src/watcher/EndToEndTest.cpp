@@ -131,6 +131,28 @@ TEST_F(EndToEndTest, TesvarIsRemindedOfAnEventInstalledInThePanelAndRemovedAgain
 	EXPECT_TRUE(panel.Running());
 }
 
+TEST_F(EndToEndTest, AnEventMadeWithTheToolsAMinuteAheadRingsOnTime)
+{
+	Panel panel;
+	ASSERT_TRUE(panel.Ready()) << panel.Errors();
+	panel_test::Child tesvar(panel_test::Program("Tesvar"));
+	ASSERT_EQ(tesvar.Wait(), 0) << tesvar.Errors();
+	// 09:00:00: the alarm rings at 09:01:00, five minutes before the start.
+	ASSERT_EQ(watcher_test::MakeEventElsewhere("Dentist", "PT5M",
+		orv_test::LocalTime(2009, 3, 10, 9, 6)), "/boot/home/events/Dentist");
+	for (int second = 1; second < 60; second++)
+		ASSERT_EQ(panel_test::AdvancePanelClock(1000000), B_OK);
+	EXPECT_TRUE(watcher_test::Lines(watcher_test::TrackerLog()).empty());
+	EXPECT_EQ(orv_test::ReadWarn("/boot/home/events/Dentist"), "wait");
+	ASSERT_EQ(panel_test::AdvancePanelClock(1000000), B_OK);
+	std::vector<std::string> opened = watcher_test::WaitForLines(watcher_test::TrackerLog(), 1);
+	ASSERT_EQ(opened.size(), 1u);
+	EXPECT_EQ(opened[0], "/boot/home/events/Dentist");
+	std::vector<std::string> beeps = watcher_test::Lines(watcher_test::BeepLog());
+	ASSERT_EQ(beeps.size(), 1u);
+	EXPECT_EQ(beeps[0].substr(0, beeps[0].find('\t')), "Orvane pops");
+}
+
 TEST_F(EndToEndTest, ThePanelEndsCleanlyWithTheReplicantAndItSavesItsPreferences)
 {
 	Panel panel;

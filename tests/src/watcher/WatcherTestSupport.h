@@ -62,6 +62,28 @@ inline std::vector<std::string> WaitForLines(const std::string& path, size_t cou
 	return Lines(path);
 }
 
+// Writes an attribute from another process, with the attribute tool, as a person or another
+// program would; the tool's exit status.
+inline int AddAttrElsewhere(const std::vector<std::string>& arguments)
+{
+	panel_test::Child tool(panel_test::Program("addattr"), arguments);
+	return tool.Wait();
+}
+
+// The README's event made by hand: an empty file, its type, its alarm and its start, each
+// attribute written by a process of its own. Its platform path; "" when a step failed.
+inline std::string MakeEventElsewhere(const char* name, const char* alarm, time_t start)
+{
+	std::string path = std::string("/boot/home/events/") + name;
+	std::string host = layer::HostPath(path);
+	std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+	std::ofstream(host).close();
+	bool made = AddAttrElsewhere({"-t", "mime", "BEOS:TYPE", "text/x-Orvane", path}) == 0
+		&& AddAttrElsewhere({"EVENT:Alarm", alarm, path}) == 0
+		&& AddAttrElsewhere({"-t", "time", "EVENT:tStart", std::to_string(start), path}) == 0;
+	return made ? path : std::string();
+}
+
 inline std::string SettingsPath()
 {
 	return "/boot/home/config/settings/Orvane/VorivEvizori_settings";

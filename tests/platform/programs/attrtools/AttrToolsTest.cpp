@@ -74,6 +74,41 @@ Outcome Tool(const std::string& name, const std::vector<std::string>& args)
 	return outcome;
 }
 
+// The same with standard output on a terminal; its output as the terminal shows it.
+std::string ToolOnTerminal(const std::string& name, const std::vector<std::string>& args)
+{
+	int master = posix_openpt(O_RDWR | O_NOCTTY);
+	if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+		return "<no terminal>";
+	int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+	std::string program = orv_test::BinaryDir() + "/bin/" + name;
+	std::vector<char*> argv;
+	argv.push_back(const_cast<char*>(program.c_str()));
+	for (const std::string& arg : args)
+		argv.push_back(const_cast<char*>(arg.c_str()));
+	argv.push_back(nullptr);
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, slave, 1);
+	posix_spawn_file_actions_addclose(&actions, master);
+	pid_t pid;
+	int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	close(slave);
+	std::string text;
+	if (spawned == 0) {
+		int status = 0;
+		waitpid(pid, &status, 0);
+		// The child is gone: read what it left until the terminal runs dry.
+		char buffer[4096];
+		ssize_t length;
+		while ((length = read(master, buffer, sizeof(buffer))) > 0)
+			text.append(buffer, size_t(length));
+	}
+	close(master);
+	return text;
+}
+
 class AttrToolsTest : public testing::Test {
 protected:
 	void SetUp() override
@@ -121,6 +156,50 @@ TEST_F(AttrToolsTest, AddCatListRemove)
 	EXPECT_EQ(1, gone.exitCode);
 	EXPECT_NE(std::string::npos, gone.err.find("no attribute EVENT:Warn")) << gone.err;
 	EXPECT_EQ(1, Tool("rmattr", {"EVENT:Warn", fEvent}).exitCode);
+}
+
+TEST_F(AttrToolsTest, MessagesSayWhatIsWrongAndWhatIsExpected)
+{
+	struct Case {
+		std::vector<std::string> command;
+		int exitCode;
+		const char* says;
+		const char* never = "No such file";
+	};
+	const Case cases[] = {
+		{{"rmattr", "EVENT:Nothing", fEvent}, 1,
+			"rmattr: /boot/home/events/Dentist: no attribute EVENT:Nothing\n"},
+		{{"rmattr", "EVENT:Alarm", "/boot/home/events/none"}, 1,
+			"/boot/home/events/none: EVENT:Alarm: No such file", "no attribute"},
+		{{"addattr", "-t", "time", "EVENT:tStart", "tomorrow", fEvent}, 2,
+			"'tomorrow' is no value of type time; expected seconds since 1970-01-01 00:00 UTC"},
+		{{"addattr", "-t", "bool", "a", "yes", fEvent}, 2, "expected true, false, 1 or 0"},
+		{{"addattr", "-t", "uint8", "a", "256", fEvent}, 2, "from 0 to 255"},
+		{{"addattr", "-t", "'ABCD'", "a", "0g", fEvent}, 2, "pairs of hex digits"},
+	};
+	for (const Case& test : cases) {
+		std::vector<std::string> args(test.command.begin() + 1, test.command.end());
+		Outcome outcome = Tool(test.command[0], args);
+		EXPECT_EQ(test.exitCode, outcome.exitCode) << test.command[0] << " " << args[0];
+		EXPECT_NE(std::string::npos, outcome.err.find(test.says))
+			<< test.command[0] << " " << args[0] << ": " << outcome.err;
+		EXPECT_EQ(std::string::npos, outcome.err.find(test.never)) << outcome.err;
+	}
+	// Nothing was changed by the refused commands.
+	EXPECT_EQ(std::string(fEvent) + " : string : PT5M\n",
+		Tool("catattr", {"EVENT:Alarm", fEvent}).out);
+}
+
+TEST_F(AttrToolsTest, CatattrEndsItsLineOnATerminalAndKeepsRawBytesForPipes)
+{
+	ASSERT_EQ(0, Tool("addattr", {"EVENT:Warn", "OOPS", fEvent}).exitCode);
+	std::string shown = ToolOnTerminal("catattr", {"-r", "EVENT:Warn", fEvent});
+	ASSERT_GE(shown.size(), 2u) << shown;
+	EXPECT_EQ('\n', shown.back()) << shown;
+	EXPECT_EQ(std::string("OOPS\0", 5), shown.substr(0, 5));
+	EXPECT_EQ(std::string("OOPS\0", 5), Tool("catattr", {"-r", "EVENT:Warn", fEvent}).out);
+	std::string line = ToolOnTerminal("catattr", {"EVENT:Warn", fEvent});
+	EXPECT_EQ(std::string(fEvent) + " : string : OOPS\r\n", line);
 }
 
 TEST_F(AttrToolsTest, QueryAndIndexes)

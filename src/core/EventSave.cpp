@@ -1,0 +1,58 @@
+#include "EventSave.h"
+
+#include "AlarmValues.h"
+#include "Diagnostics.h"
+#include "EventFile.h"
+#include "EventRules.h"
+#include "Node.h"
+
+namespace {
+
+void Keep(status_t* first, status_t status)
+{
+	if (*first == B_OK && status != B_OK)
+		*first = status;
+}
+
+// Removing an attribute that is not there is no failure.
+void Remove(status_t* first, BNode* node, const char* name)
+{
+	status_t status = node->RemoveAttr(name);
+	if (status != B_ENTRY_NOT_FOUND)
+		Keep(first, status);
+}
+
+}  // namespace
+
+status_t SaveEventAttributes(BNode* node, const EventSaveData& data)
+{
+	if (node == nullptr)
+		return B_BAD_VALUE;
+	status_t first = B_OK;
+	Keep(&first, WriteTextAttr(node, E_SUMMARY, data.summary.c_str()));
+	Keep(&first, WriteTextAttr(node, E_DESCRIPTION, data.description.c_str()));
+	Keep(&first, WriteTextAttr(node, E_LOCATION, data.location.c_str()));
+	Keep(&first, WriteTextAttr(node, E_CATEGORIE, data.categorie.c_str()));
+	Keep(&first, WriteTextAttr(node, E_GROUP, data.group.c_str()));
+	Keep(&first, WriteTextAttr(node, E_ALARM, data.alarm.c_str()));
+	Keep(&first, WriteTextAttr(node, E_EXTD, ExtdFlags(data.description.c_str()).c_str()));
+	const bool rule = data.alarmState == 4;
+	if (rule) {
+		Keep(&first, WriteTextAttr(node, E_EXRULE, data.exRule.c_str()));
+		Keep(&first, WriteTextAttr(node, E_WARN, W_STATES[1]));
+	} else {
+		Remove(&first, node, E_EXRULE);
+	}
+	Keep(&first, WriteTimeAttr(node, E_STIME, data.start));
+	Keep(&first, WriteTimeAttr(node, E_ETIME, data.end));
+	if (rule) {
+		Keep(&first, WriteTimeAttr(node, E_NEXTA, GetNextRuleAlert(data.exRule.c_str())));
+	} else if (const long lead = AlarmOffset(data.alarm.c_str()); lead != 0) {
+		Keep(&first, WriteTimeAttr(node, E_NEXTA, data.start - lead));
+	}
+	if (data.alarmState == 0)
+		Remove(&first, node, E_NEXTA);
+	if (first != B_OK)
+		diag_printf("SaveEventAttributes: %s\n", strerror_b(first));
+	return first;
+}

@@ -1,0 +1,80 @@
+#ifndef ICAL_IMPORT_H
+#define ICAL_IMPORT_H
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "EntryRef.h"
+#include "EventForm.h"
+#include "SupportDefs.h"
+
+// The calendar import of the event editor view, over an EventForm.
+//
+// "Import" ('II4F'): set lfile and call ImportFromPlain(); the form takes the event the file
+// holds, fields without a property keep their text. "Import Calendar" ('II4C'):
+// SeparatFromCalendar() writes every VEVENT into a new event file of the events folder,
+// each filled from an empty form and saved as the editor saves, and reports the count.
+// The window answers the question "move DTEND into DTSTART ?" through fAsk and shows the
+// final count through fInfo.
+class ICalImport {
+public:
+	explicit ICalImport(EventForm* form);
+
+	void SeparatFromCalendar(const entry_ref* calendar);
+	void ImportFromPlain();
+	// ImportFromPlain on bytes already read.
+	void ImportFromText(std::string_view bytes);
+	void SegmentFromPlain(const char* keyword, int32 field, std::string* report);
+	void IsoToUtf(std::string& text);
+	void AddToDescription(const char* keyword, std::string* report);
+	void ImportLook4Rule(std::string* report);
+	void ImportLook4Alarm(std::string* report);
+	bool SetAlarmMenu(const std::string* value);
+
+	// The blocking two-button question; true for the first button ("Yes"). Unset: "No".
+	std::function<bool(const char* question)> fAsk;
+	// The information box; unset: AnyAlert.
+	std::function<void(const char* text, const char* button)> fInfo;
+
+	// The file ImportFromPlain reads; empty path: none.
+	entry_ref lfile;
+	// The text being imported, decoded and unfolded.
+	std::string fBuffer;
+
+	// Of the last SeparatFromCalendar: the platform paths of the event files written, and
+	// how many of them repeat in a way no rule string holds (they keep their alarm before
+	// the first date).
+	std::vector<std::string> fWritten;
+	int32 fNotHeld = 0;
+
+private:
+	enum Where { OUTSIDE_PARTS, IN_ALARM, ANYWHERE };
+	struct Value {
+		std::string params;
+		std::string text;
+	};
+
+	void FindParts();
+	bool InPart(size_t position, bool alarmOnly) const;
+	size_t FindProperty(std::string_view name, Where where) const;
+	bool ValueAt(size_t position, size_t nameLength, Value* value, bool toLineEnd) const;
+	bool TimeOf(const Value& value, time_t* instant) const;
+	std::string StartText(time_t instant) const;
+	void FinishEnd();
+	std::string NameOf(std::string_view segment);
+	status_t WriteSegment(const std::string& folder, const std::string& name,
+		std::string_view segment, std::string* path);
+
+	EventForm* fForm;
+	// The calendar's PRODID is this program's own.
+	bool fOwnCalendar = false;
+	bool fOwnText = false;
+	// Components inside the event (alarms, time zones): [begin, end) and whether an alarm.
+	std::vector<std::pair<std::pair<size_t, size_t>, bool>> fParts;
+	bool fRuleSeen = false;
+};
+
+#endif

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AlarmValues.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "EventFile.h"
+#include "EventRules.h"
+#include "File.h"
+#include "ICalImport.h"
+#include "ICalText.h"
+#include "Node.h"
+#include "NodeInfo.h"
+#include "TestEnv.h"
+
+using orv_test::LocalTime;
+
+namespace {
+
+// A calendar file of the given name and text below /boot/home, and the import that splits it.
+class CalendarSplit : public ::testing::Test {
+protected:
+	std::vector<std::string> Split(const char* name, const std::string& text)
+	{
+		create_directory("/boot/home/calendars", 0755);
+		const std::string path = std::string("/boot/home/calendars/") + name;
+		{
+			BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+			file.Write(text.data(), text.size());
+		}
+		entry_ref ref;
+		EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+		import.fInfo = [this](const char* text, const char* button) {
+			message = text;
+			EXPECT_STREQ(button, " OK ");
+		};
+		import.fAsk = [this](const char*) {
+			asked++;
+			return false;
+		};
+		import.SeparatFromCalendar(&ref);
+		EXPECT_STREQ(import.lfile.Path(), path.c_str());
+		return import.fWritten;
+	}
+
+	static std::string Text(const std::string& path, const char* attribute)
+	{
+		BNode node(path.c_str());
+		std::string text;
+		if (ReadTextAttr(&node, attribute, &text) != B_OK)
+			return "<missing>";
+		return text;
+	}
+
+	static time_t Time(const std::string& path, const char* attribute)
+	{
+		BNode node(path.c_str());
+		time_t moment = 0;
+		return ReadTimeAttr(&node, attribute, &moment) == B_OK ? moment : -1;
+	}
+
+	EventForm form;
+	ICalImport import{&form};
+	std::string message;
+	int asked = 0;
+};
+
+std::string Calendar(const std::string& events)
+{
+	return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n" + events
+		+ "END:VCALENDAR\r\n";
+}
+
+TEST_F(CalendarSplit, EveryEventBecomesAFileNamedAfterTheCalendarAndItsSummary)
+{
+	const std::vector<std::string> written = Split("Work.ics",
+		Calendar("BEGIN:VEVENT\r\nSUMMARY:Team meeting\r\nDTSTART:20100320T100000\r\n"
+				 "END:VEVENT\r\nBEGIN:VEVENT\r\nSUMMARY:Review\r\nDTSTART:20100321T100000\r\n"
+				 "END:VEVENT\r\n"));
+	ASSERT_EQ(written.size(), 2u);
+	EXPECT_EQ(written[0], "/boot/home/events/Work.Team_meeting");
+	EXPECT_EQ(written[1], "/boot/home/events/Work.Review");
+	EXPECT_EQ(message.find(" Imported 2 Events.\n\n"), 0u) << message;
+	EXPECT_EQ(asked, 2);
+	BNode node(written[0].c_str());
+	BNodeInfo info(&node);
+	char type[64] = {};
+	ASSERT_EQ(info.GetType(type), B_OK);
+	EXPECT_STREQ(type, "text/x-Orvane");
+	BFile body(written[1].c_str(), B_READ_ONLY);
+	off_t size = 0;
+	body.GetSize(&size);
+	std::string segment(size_t(size), '\0');
+	body.Read(segment.data(), segment.size());
+	EXPECT_EQ(segment, "\nBEGIN:VEVENT\r\nSUMMARY:Review\r\nDTSTART:20100321T100000\r\nEND:VEVENT");
+	// The form shows the last event and is bound to the calendar again.
+	EXPECT_EQ(form.fField[0], "Review");
+}
+
+TEST_F(CalendarSplit, EachSavedEventCarriesEveryAttribute)
+{
+	const std::vector<std::string> written = Split("Home.ics",
+		Calendar("BEGIN:VEVENT\r\nUID:a-1@other\r\nSUMMARY:Dentist\r\nDESCRIPTION:Bring card\r\n"
+				 "LOCATION:Main St\r\nCATEGORIES:Health\r\nDTSTART:20100320T100000Z\r\n"
+				 "DTEND:20100320T110000Z\r\nBEGIN:VALARM\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+				 "END:VEVENT\r\nBEGIN:VEVENT\r\nSUMMARY:Birthday\r\nDTSTART;VALUE=DATE:20090320\r\n"
+				 "RRULE:FREQ=YEARLY\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nSUMMARY:Nothing\r\n"
+				 "DTSTART:20100320T100000\r\nEND:VEVENT\r\n"));
+	ASSERT_EQ(written.size(), 3u);
+	const std::string& dentist = written[0];
+	EXPECT_EQ(Text(dentist, E_SUMMARY), "Dentist");
+	EXPECT_EQ(Text(dentist, E_DESCRIPTION), "Bring card");
+	EXPECT_EQ(Text(dentist, E_LOCATION), "Main St");
+	EXPECT_EQ(Text(dentist, E_CATEGORIE), "Health");
+	EXPECT_EQ(Text(dentist, E_GROUP), "");
+	EXPECT_EQ(Text(dentist, E_ALARM), "PT15M");
+	EXPECT_EQ(Text(dentist, E_EXTD), "-u-m--");
+	EXPECT_EQ(Text(dentist, E_UID), "a-1@other");
+	EXPECT_EQ(Text(dentist, E_EXRULE), "<missing>");
+	EXPECT_EQ(Text(dentist, E_WARN), "<missing>");
+	EXPECT_EQ(Time(dentist, E_STIME), LocalTime(2010, 3, 20, 11));
+	EXPECT_EQ(Time(dentist, E_ETIME), LocalTime(2010, 3, 20, 12));
+	EXPECT_EQ(Time(dentist, E_NEXTA), LocalTime(2010, 3, 20, 10, 45));
+
+	const std::string& birthday = written[1];
+	EXPECT_EQ(Text(birthday, E_ALARM), "Rule");
+	EXPECT_EQ(Text(birthday, E_EXRULE), "YM1 3 D1 20 00:00  #");
+	EXPECT_EQ(Text(birthday, E_WARN), "wait");
+	EXPECT_EQ(Time(birthday, E_NEXTA), LocalTime(2009, 3, 20));
+	EXPECT_EQ(Text(birthday, E_UID), "<missing>");
+
+	const std::string& nothing = written[2];
+	EXPECT_EQ(Text(nothing, E_ALARM), "None");
+	EXPECT_EQ(Time(nothing, E_NEXTA), -1);
+}
+
+TEST_F(CalendarSplit, NoEventTakesAnotherEventsValues)
+{
+	const std::vector<std::string> written = Split("Mixed.ics",
+		Calendar("BEGIN:VEVENT\r\nSUMMARY:First\r\nLOCATION:Room 1\r\nDESCRIPTION:About one\r\n"
+				 "DTSTART:20100320T100000\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:Second\r\nDTSTART:20100321T100000\r\n"
+				 "BEGIN:VALARM\r\nTRIGGER:-PT1H\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:Third\r\nDTSTART:20100322T100000\r\nEND:VEVENT\r\n"));
+	ASSERT_EQ(written.size(), 3u);
+	EXPECT_EQ(Text(written[1], E_LOCATION), "");
+	EXPECT_EQ(Text(written[1], E_DESCRIPTION), "");
+	EXPECT_EQ(Text(written[1], E_ALARM), "PT1H");
+	EXPECT_EQ(Text(written[1], E_EXRULE), "<missing>");
+	EXPECT_EQ(Text(written[2], E_ALARM), "None");
+	EXPECT_EQ(Time(written[2], E_STIME), LocalTime(2010, 3, 22, 10));
+}
+
+TEST_F(CalendarSplit, NamesStayInsideTheEventsFolderAndNeverReplaceAFile)
+{
+	create_directory("/boot/home/events", 0755);
+	BFile existing("/boot/home/events/Trip.Same", B_READ_WRITE | B_CREATE_FILE);
+	existing.Write("mine", 4);
+	const std::string longName(300, 'x');
+	const std::string umlauts = std::string(126, 'a') + std::string(80, '\0');
+	std::string manyUmlauts;
+	for (int i = 0; i < 140; i++)
+		manyUmlauts += "ü";
+	const std::vector<std::string> written = Split("Trip.ics",
+		Calendar("BEGIN:VEVENT\r\nSUMMARY:Same\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:Same\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:../../../system/evil\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:a/b\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nDTSTART:20100320T100000\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:" + longName + "\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:" + manyUmlauts + "\r\nEND:VEVENT\r\n"));
+	ASSERT_EQ(written.size(), 7u);
+	EXPECT_EQ(written[0], "/boot/home/events/Trip.Same_2");
+	EXPECT_EQ(written[1], "/boot/home/events/Trip.Same_3");
+	EXPECT_EQ(written[2], "/boot/home/events/Trip...-..-..-system-evil");
+	EXPECT_EQ(written[3], "/boot/home/events/Trip.a-b");
+	EXPECT_EQ(written[4], "/boot/home/events/Trip.");
+	EXPECT_EQ(written[5], "/boot/home/events/Trip." + std::string(250, 'x'));
+	const std::string leaf = written[6].substr(strlen("/boot/home/events/"));
+	EXPECT_LE(leaf.size(), 255u);
+	EXPECT_TRUE(IsValidUtf8(leaf));
+	char mine[8] = {};
+	BFile kept("/boot/home/events/Trip.Same", B_READ_ONLY);
+	EXPECT_EQ(kept.Read(mine, sizeof(mine)), 4);
+	EXPECT_STREQ(mine, "mine");
+	EXPECT_EQ(message.find(" Imported 7 Events."), 0u);
+	for (const std::string& path : written)
+		EXPECT_EQ(path.find('/', strlen("/boot/home/events/")), std::string::npos) << path;
+}
+
+TEST_F(CalendarSplit, BareNamesAndEmptyOrBrokenCalendars)
+{
+	struct {
+		const char* name;
+		std::string text;
+		std::vector<std::string> written;
+	} cases[] = {
+		{"calendar", Calendar("BEGIN:VEVENT\r\nSUMMARY:.\r\nEND:VEVENT\r\n"),
+			{"/boot/home/events/Event"}},
+		{"empty.ics", "", {}},
+		{"noend.ics", Calendar("BEGIN:VEVENT\r\nSUMMARY:Open\r\n"), {}},
+		// An event without its END:VEVENT ends where the next one begins.
+		{"broken.ics",
+			Calendar("BEGIN:VEVENT\r\nSUMMARY:Lost end\r\nLOCATION:Here\r\nBEGIN:VEVENT\r\n"
+					 "SUMMARY:Whole\r\nEND:VEVENT\r\n"),
+			{"/boot/home/events/broken.Lost_end", "/boot/home/events/broken.Whole"}},
+		{"first.ics", "\nBEGIN:VEVENT\nSUMMARY:At the start\nEND:VEVENT\n",
+			{"/boot/home/events/first.At_the_start"}},
+		{"bare.ics", "BEGIN:VEVENT\nSUMMARY:No calendar\nEND:VEVENT\n",
+			{"/boot/home/events/bare.No_calendar"}},
+	};
+	for (const auto& c : cases) {
+		EXPECT_EQ(Split(c.name, c.text), c.written) << c.name;
+		EXPECT_EQ(message.find(" Imported " + std::to_string(c.written.size()) + " Events."), 0u)
+			<< c.name;
+	}
+	EXPECT_EQ(Text("/boot/home/events/broken.Whole", E_LOCATION), "");
+}
+
+TEST_F(CalendarSplit, RulesNoGrammarHoldsAreCountedInTheMessage)
+{
+	const std::vector<std::string> written = Split("Odd.ics",
+		Calendar("BEGIN:VEVENT\r\nSUMMARY:Every other week\r\nDTSTART:20100320T100000\r\n"
+				 "RRULE:FREQ=WEEKLY;INTERVAL=2\r\nBEGIN:VALARM\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\n"
+				 "END:VEVENT\r\n"));
+	ASSERT_EQ(written.size(), 1u);
+	EXPECT_EQ(Text(written[0], E_ALARM), "PT30M");
+	EXPECT_EQ(Time(written[0], E_NEXTA), LocalTime(2010, 3, 20, 9, 30));
+	EXPECT_EQ(import.fNotHeld, 1);
+	EXPECT_NE(message.find("\n\n1 of them repeat in a way no rule can hold"), std::string::npos)
+		<< message;
+}
+
+TEST_F(CalendarSplit, WithoutACalendarNothingHappens)
+{
+	import.fInfo = [this](const char* text, const char* button) {
+		message = text;
+		EXPECT_STREQ(button, "ok");
+	};
+	import.SeparatFromCalendar(nullptr);
+	EXPECT_EQ(message, "Ref ist NULL..");
+	BDirectory events("/boot/home/events");
+	EXPECT_NE(events.InitCheck(), B_OK);
+}
+
+}  // namespace
