@@ -138,6 +138,8 @@ TEST_F(NotifyBridgeTest, PostsTheNotificationAndAClickOpensTheFileThroughTheFile
 		"'Dentist'", "'10.Mar.09 09:30 Tue\\nMain Street 4'", "['default', 'Open']",
 		"{'urgency': <byte 2>}", "int32 -1"}));
 	EXPECT_TRUE(MonitorRan());
+	// The file manager is started, not waited for.
+	EXPECT_TRUE(program_test::WaitFor([&] { return fs::exists(fTrackerOut); }));
 	std::vector<std::string> opened = program_test::ReadLines(fTrackerOut);
 	ASSERT_EQ(opened.size(), 2u);
 	EXPECT_EQ(opened[1], kEvent);
