@@ -18,7 +18,7 @@ void CheckWatcherShutDown()
 	bool warn = GetWarningState();
 	if (CheckDeskbar(0)) {
 		if (warn)
-			OpenQuery(6, nullptr);
+			OpenQuery(kQueryWarn, nullptr);
 		return;
 	}
 	BList list;
@@ -27,7 +27,7 @@ void CheckWatcherShutDown()
 	EmptyEventList(&list);
 	diag_printf("CheckWatcherShutDown: %ld come or missed\n", long(count));
 	if (warn && count > 0)
-		OpenQuery(6, nullptr);
+		OpenQuery(kQueryWarn, nullptr);
 	if (!warn)
 		diag_printf("\nDONT WARN AGAIN..\n");
 }
