@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Application.h"
-#include "XvfbServer.h"
+#include "DisplayServer.h"
 #include "StringView.h"
 #include "View.h"
 #include "Window.h"
@@ -57,10 +57,11 @@ namespace {
 
 // Milliseconds from the start of the program to its window's first drawn pixel; -1 when
 // nothing came within ten seconds.
-double TimeToFrame(::Display* display, std::vector<std::string> command, const char* title)
+double TimeToFrame(::Display* display, const std::string& displayName,
+	std::vector<std::string> command, const char* title)
 {
 	auto start = Clock::now();
-	pid_t pid = orv_test::SpawnQuiet(command);
+	pid_t pid = orv_test::SpawnProgram(command, {"DISPLAY=" + displayName}, nullptr);
 	if (pid <= 0)
 		return -1;
 	double millis = -1;
@@ -122,10 +123,11 @@ int main(int argc, char** argv)
 	int rounds = argc > 2 ? atoi(argv[2]) : 10;
 	std::string self = std::filesystem::canonical("/proc/self/exe").string();
 
-	orv_test::XvfbServer server(500);
-	const std::string& name = server.Display();
+	orv_test::DisplayServer server;
+	bool started = server.Start(500);
+	const std::string& name = server.Name();
 	::Display* display = nullptr;
-	for (int i = 0; !name.empty() && i < 2000 && display == nullptr; i++) {
+	for (int i = 0; started && i < 2000 && display == nullptr; i++) {
 		display = XOpenDisplay(name.c_str());
 		if (display == nullptr)
 			std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -134,7 +136,6 @@ int main(int argc, char** argv)
 		fprintf(stderr, "no Xvfb could be started\n");
 		return 1;
 	}
-	setenv("DISPLAY", name.c_str(), 1);
 	unsetenv("ORVANE_CLOCK");
 
 	std::vector<double> bare, first, later;
@@ -146,9 +147,9 @@ int main(int argc, char** argv)
 			return 1;
 		roots.push_back(root);
 		setenv("BOOT_ROOT", root.c_str(), 1);
-		bare.push_back(TimeToFrame(display, {self, "--bare-window"}, "Bare"));
-		first.push_back(TimeToFrame(display, {build + "/bin/Orvane"}, "New Event"));
-		later.push_back(TimeToFrame(display, {build + "/bin/Orvane"}, "New Event"));
+		bare.push_back(TimeToFrame(display, name, {self, "--bare-window"}, "Bare"));
+		first.push_back(TimeToFrame(display, name, {build + "/bin/Orvane"}, "New Event"));
+		later.push_back(TimeToFrame(display, name, {build + "/bin/Orvane"}, "New Event"));
 	}
 	double floor = Median(bare);
 	printf("%d rounds on Xvfb, medians, start of the process to its first frame:\n", rounds);

@@ -91,7 +91,9 @@ protected:
 		sUsed = true;
 		if (FindProgram("Xvfb").empty())
 			GTEST_SKIP() << "no Xvfb installed";
-		ASSERT_TRUE(fServer.Start(200, "800x600x24")) << "Xvfb did not start";
+		// The server ends with its last client, the layer's own connection, at exit: ended
+		// before, it would leave that connection broken and never freed.
+		ASSERT_TRUE(fServer.Start(200, "800x600x24", true)) << "Xvfb did not start";
 		fDisplayName = fServer.Name();
 		setenv("DISPLAY", fDisplayName.c_str(), 1);
 		for (int tries = 0; tries < 200 && fDisplay == nullptr; tries++) {
@@ -101,6 +103,7 @@ protected:
 		}
 		ASSERT_NE(fDisplay, nullptr);
 		ASSERT_FALSE(layer::IsHeadlessDisplay());
+		fServer.LeaveToLastClient();
 	}
 
 	void TearDown() override

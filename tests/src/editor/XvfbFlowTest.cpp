@@ -13,7 +13,7 @@
 #include "MenuItem.h"
 #include "PopUpMenu.h"
 #include "TestEnv.h"
-#include "XvfbServer.h"
+#include "DisplayServer.h"
 
 using namespace editor_test;
 using Clock = std::chrono::steady_clock;
@@ -33,9 +33,9 @@ protected:
 		fXdotool = orv_test::FindProgram("xdotool");
 		if (orv_test::FindProgram("Xvfb").empty() || fXdotool.empty())
 			GTEST_SKIP() << "needs Xvfb and xdotool";
-		fServer = std::make_unique<orv_test::XvfbServer>(600);
-		ASSERT_FALSE(fServer->Display().empty());
-		setenv("DISPLAY", fServer->Display().c_str(), 1);
+		fServer = std::make_unique<orv_test::DisplayServer>();
+		ASSERT_TRUE(fServer->Start(600));
+		setenv("DISPLAY", fServer->Name().c_str(), 1);
 		ASSERT_FALSE(layer::IsHeadlessDisplay());
 	}
 
@@ -49,7 +49,7 @@ protected:
 	void Xdotool(std::vector<std::string> args)
 	{
 		args.insert(args.begin(), fXdotool);
-		pid_t pid = orv_test::SpawnQuiet(args);
+		pid_t pid = orv_test::SpawnProgram(args, {fServer->Environment()}, nullptr);
 		ASSERT_GT(pid, 0);
 		int status = 0;
 		ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -80,7 +80,7 @@ protected:
 	}
 
 	std::string fXdotool;
-	std::unique_ptr<orv_test::XvfbServer> fServer;
+	std::unique_ptr<orv_test::DisplayServer> fServer;
 };
 
 }  // namespace
