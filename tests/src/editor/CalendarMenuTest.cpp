@@ -14,21 +14,25 @@ namespace {
 
 class CalendarMenuTest : public EditorTest {
 protected:
-	static std::string WriteFile(const char* path, const std::string& text)
+	// Opens a window on a file holding `text`, chooses the menu item `what` and answers the
+	// question about the end with "No".
+	TEventWindow* ImportFrom(const char* path, const std::string& text, uint32 what)
 	{
 		create_directory("/boot/home/Desktop", 0755);
-		BFile file(path, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
-		file.Write(text.data(), text.size());
-		return path;
-	}
-
-	// Answers the question about the end with "No".
-	static void AnswerNo()
-	{
+		{
+			BFile file(path, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+			file.Write(text.data(), text.size());
+		}
+		TEventWindow* window = Open(path);
+		window->PostMessage(what);
 		BAlert* alert = dynamic_cast<BAlert*>(layer::WaitForWindow("OrvaneAsk"));
-		ASSERT_NE(alert, nullptr);
-		EXPECT_EQ(AlertText(alert), "move DTEND into DTSTART ?");
-		Press(alert, 1);
+		EXPECT_NE(alert, nullptr);
+		if (alert != nullptr) {
+			EXPECT_EQ(AlertText(alert), "move DTEND into DTSTART ?");
+			Press(alert, 1);
+		}
+		EXPECT_TRUE(layer::SyncWindow(window));
+		return window;
 	}
 };
 
@@ -36,12 +40,9 @@ protected:
 
 TEST_F(CalendarMenuTest, ImportFillsTheFormFromTheFile)
 {
-	const std::string path = WriteFile("/boot/home/Desktop/one.txt",
+	TEventWindow* window = ImportFrom("/boot/home/Desktop/one.txt",
 		"BEGIN:VEVENT\r\nSUMMARY:Dentist\r\nLOCATION:Main St\r\nDTSTART:20100320T100000Z\r\n"
-		"BEGIN:VALARM\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n");
-	TEventWindow* window = Open(path);
-	window->PostMessage(kMsgImport);
-	AnswerNo();
+		"BEGIN:VALARM\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n", kMsgImport);
 	OnWindow(window, [](TEventView* view) {
 		EXPECT_STREQ(view->FieldControl(FIELD_SUMMARY)->Text(), "Dentist");
 		EXPECT_STREQ(view->FieldControl(FIELD_LOCATION)->Text(), "Main St");
@@ -54,13 +55,9 @@ TEST_F(CalendarMenuTest, ImportFillsTheFormFromTheFile)
 // One event: the splitting of many is the calendar library's own test.
 TEST_F(CalendarMenuTest, ImportCalendarWritesTheEvents)
 {
-	const std::string path = WriteFile("/boot/home/Desktop/Work.ics",
+	TEventWindow* window = ImportFrom("/boot/home/Desktop/Work.ics",
 		"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:Review\r\nDTSTART:20100321T100000\r\n"
-		"RRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-	TEventWindow* window = Open(path);
-	window->PostMessage(kMsgImportCalendar);
-	AnswerNo();
-	ASSERT_TRUE(layer::SyncWindow(window));
+		"RRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n", kMsgImportCalendar);
 	EXPECT_EQ(TextAttr("/boot/home/events/Work.Review", E_SUMMARY), "Review");
 	EXPECT_EQ(TextAttr("/boot/home/events/Work.Review", E_EXRULE), "W1 SU 10:00  #");
 	OnWindow(window, [](TEventView* view) {
