@@ -1,10 +1,12 @@
-// The watcher's rescan over many events hidden among many other files: the time of a full
-// rescan (AllEventInAlert plus OopsEvents) when nothing changed, and how many attribute
-// writes and removals a rescan makes.
-#include <unistd.h>
+// The watcher's rescan (AllEventInAlert plus OopsEvents) over many events among many other
+// typed and indexed files, each side against its floor in the same run: the threaded rescan
+// against the floor on as many threads, the rescan on one core against the floor on one
+// thread; wall and CPU time; and how many attribute writes the scans make.
+//   scan_bench [events] [other files] [more rescans, for a profiler]
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,51 +15,63 @@
 #include <vector>
 
 #include "AlarmScans.h"
-#include "BootNamespace.h"
+#include "BenchHome.h"
 #include "Directory.h"
 #include "EvCLink.h"
-#include "File.h"
 #include "LayerTesting.h"
 #include "List.h"
-#include "NodeInfo.h"
+#include "Node.h"
 #include "OS.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Millis(Clock::duration d)
-{
-	return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void WriteText(BNode& node, const char* name, const char* text)
-{
-	node.WriteAttr(name, B_STRING_TYPE, 0, text, strlen(text) + 1);
-}
-
-void WriteTime(BNode& node, const char* name, time_t t)
-{
-	int32 value = int32(t);
-	node.WriteAttr(name, B_TIME_TYPE, 0, &value, 4);
-}
-
 struct Scan {
-	double millis;
-	int32 listed;
-	int oops;
+	int32 listed = 0;
+	int oops = 0;
 };
 
 Scan RunScan()
 {
 	BList list;
-	auto start = Clock::now();
 	AllEventInAlert(&list, false, true);
-	int oops = OopsEvents();
-	Scan scan{Millis(Clock::now() - start), list.CountItems(), oops};
+	Scan scan;
+	scan.oops = OopsEvents();
+	scan.listed = list.CountItems();
 	EmptyEventList(&list);
 	return scan;
+}
+
+// The reads that judging one event truly needs, on one thread: the index's rows, then per
+// event its change time, its alarm, its start (or a rule's next alarm) and its stored state.
+size_t JudgementReads()
+{
+	std::shared_ptr<IndexStore> store = IndexStore::Boot();
+	std::vector<IndexRow> rows;
+	const std::string exact("text/x-Orvane");
+	if (!store || store->Rows("BEOS:TYPE", &exact, nullptr, &rows) != B_OK)
+		return 0;
+	size_t read = 0;
+	char raw[256];
+	struct statx st;
+	for (const IndexRow& row : rows) {
+		std::string host = layer::HostPath(row.path);
+		if (statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_CTIME, &st) != 0)
+			continue;
+		ssize_t alarm = getxattr(host.c_str(), "user.EVENT:Alarm", raw, sizeof(raw));
+		bool rule = alarm > 4 && memmem(raw, size_t(alarm), "Rule", 4) != nullptr;
+		getxattr(host.c_str(), rule ? "user.EVENT:NextA" : "user.EVENT:tStart", raw, sizeof(raw));
+		if (getxattr(host.c_str(), "user.EVENT:Warn", raw, sizeof(raw)) > 0)
+			read++;
+	}
+	return read;
+}
+
+// As many workers as the scans start for this many events.
+unsigned ScanThreads(size_t events)
+{
+	return unsigned(std::clamp<size_t>(events / 512, 1, bench::LayerThreads()));
 }
 
 }  // namespace
@@ -66,6 +80,7 @@ int main(int argc, char** argv)
 {
 	const int events = argc > 1 ? atoi(argv[1]) : 10000;
 	const int others = argc > 2 ? atoi(argv[2]) : 200000;
+	const int folders = 400;
 
 	std::string root = (fs::temp_directory_path() / "orvane-scan-bench-XXXXXX").string();
 	if (mkdtemp(root.data()) == nullptr) {
@@ -77,17 +92,10 @@ int main(int argc, char** argv)
 	const time_t now = 1236672000;  // Tuesday 2009-03-10 09:00
 	layer::SetFixedClock(now);
 
-	// Other files: plain files in many folders, as a home holds them.
-	auto startFill = Clock::now();
-	const std::string home = layer::HostPath("/boot/home");
-	for (int i = 0; i < others; i++) {
-		fs::path folder = fs::path(home) / "docs" / std::to_string(i / 1000);
-		if (i % 1000 == 0)
-			fs::create_directories(folder);
-		FILE* f = fopen((folder / ("file" + std::to_string(i))).c_str(), "w");
-		if (f != nullptr)
-			fclose(f);
-	}
+	auto startFill = std::chrono::steady_clock::now();
+	bench::CreateHomeIndexes();
+	if (!bench::MakeOtherFiles(others, folders, now))
+		return 1;
 	// Events: a realistic mix of alarms, spread over a few folders below the home.
 	const char* alarms[] = {"None", "PT5M", "PT15M", "PT1H", "PT1D", "Rule", "PT30M", "None"};
 	for (int f = 0; f < 4; f++) {
@@ -99,23 +107,36 @@ int main(int argc, char** argv)
 		std::string path = "/boot/home/events" + (i % 4 == 0 ? std::string() : "/" + std::to_string(i % 4))
 			+ "/event" + std::to_string(i);
 		eventPaths.push_back(path);
-		BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
-		BNodeInfo(&file).SetType("text/x-Orvane");
+		std::string host = layer::HostPath(path);
+		int fd = open(host.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+		if (fd < 0) {
+			perror(host.c_str());
+			return 1;
+		}
 		const char* alarm = alarms[i % 8];
-		WriteText(file, "EVENT:Summary", "An event");
-		WriteText(file, "EVENT:Extd", "-u-m--");
-		WriteText(file, "EVENT:Alarm", alarm);
 		// From two days ago to a month ahead.
 		time_t start = now - 2 * 86400 + time_t(i) * 277 % (32 * 86400);
-		WriteTime(file, "EVENT:tStart", start);
-		WriteTime(file, "EVENT:tEnd", start + 3600);
+		bool ok = bench::SetHostText(fd, "BEOS:TYPE", "text/x-Orvane", B_MIME_STRING_TYPE)
+			&& bench::SetHostText(fd, "EVENT:Summary", "An event")
+			&& bench::SetHostText(fd, "EVENT:Extd", "-u-m--")
+			&& bench::SetHostText(fd, "EVENT:Alarm", alarm)
+			&& bench::SetHostTime(fd, "EVENT:tStart", start)
+			&& bench::SetHostTime(fd, "EVENT:tEnd", start + 3600);
 		if (strcmp(alarm, "Rule") == 0) {
-			WriteText(file, "EVENT:ExRule", "D1 1 09:00 #0");
-			WriteTime(file, "EVENT:NextA", start);
+			ok = ok && bench::SetHostText(fd, "EVENT:ExRule", "D1 1 09:00 #0")
+				&& bench::SetHostTime(fd, "EVENT:NextA", start);
+		}
+		close(fd);
+		if (!ok) {
+			perror(host.c_str());
+			return 1;
 		}
 	}
-	printf("tree: %d events among %d other files, made in %.0f ms\n", events, others,
-		Millis(Clock::now() - startFill));
+	int64 indexed = bench::Reindex();
+	printf("home: %d events among %d other typed, indexed files in %d folders (%lld entries "
+		"indexed), made in %.0f ms\n", events, others, folders, (long long)indexed,
+		std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startFill)
+			.count());
 
 	uint64 counted = layer::AttributeChangeCount();
 	auto changes = [&counted] {
@@ -124,11 +145,11 @@ int main(int argc, char** argv)
 		counted = now;
 		return delta;
 	};
-	Scan first = RunScan();
+	Scan first;
+	bench::Cost firstCost = bench::Measure([&] { first = RunScan(); });
 	long firstWrites = changes();
-	fflush(stdout);
-	printf("first scan:  %8.1f ms, %ld attribute writes, %d listed, %d missed\n", first.millis,
-		firstWrites, first.listed, first.oops);
+	printf("first scan: %.1f ms wall, %.1f ms CPU, %ld attribute writes, %d listed, %d missed\n",
+		firstCost.wall, firstCost.cpu, firstWrites, first.listed, first.oops);
 	fflush(stdout);
 
 	// A third argument repeats the rescan that many times more, for a profiler.
@@ -138,16 +159,44 @@ int main(int argc, char** argv)
 	if (extra > 0)
 		printf("%d more rescans: %ld attribute writes\n", extra, changes());
 
-	std::vector<double> times;
-	long steadyWrites = 0;
-	for (int round = 0; round < 5; round++) {
-		Scan scan = RunScan();
-		times.push_back(scan.millis);
-		steadyWrites += changes();
+	const int runs = 5;
+	const unsigned threads = ScanThreads(size_t(events));
+	size_t floorFound = 0;
+	bench::Cost rescan = bench::Median(runs, [] { RunScan(); });
+	long steadyWrites = changes();
+	bench::Cost floorThreaded = bench::Median(runs, [&] {
+		floorFound = bench::LookupAndStatx("text/x-Orvane", threads);
+	});
+	bench::Cost rescanOne, floorOne, judgementOne;
+	size_t judged = 0;
+	{
+		bench::OneCore pinned;
+		rescanOne = bench::Median(runs, [] { RunScan(); });
+		floorOne = bench::Median(runs, [&] {
+			floorFound = bench::LookupAndStatx("text/x-Orvane", 1);
+		});
+		judgementOne = bench::Median(runs, [&] { judged = JudgementReads(); });
 	}
-	std::sort(times.begin(), times.end());
-	printf("rescan, nothing changed: median %.1f ms (min %.1f, max %.1f), %ld attribute writes in 5 rescans\n",
-		times[2], times[0], times[4], steadyWrites);
+	steadyWrites += changes();
+	size_t walked = 0;
+	bench::Cost walk = bench::Median(1, [&] {
+		walked = bench::GetxattrWalk(root + "/home", "text/x-Orvane");
+	});
+
+	printf("\nrescan with nothing changed, medians of %d (%ld attribute writes in all)\n", runs,
+		steadyWrites);
+	char side[128];
+	snprintf(side, sizeof(side), "floor: index lookup + one statx per match, %u thread%s",
+		threads, threads == 1 ? "" : "s");
+	bench::Compare("threaded:", "rescan as the watcher runs it", rescan, side, floorThreaded);
+	bench::Compare("one core:", "rescan, the process held on one core", rescanOne,
+		"floor: index lookup + one statx per match, one thread", floorOne);
+	bench::Compare("", "rescan, the process held on one core", rescanOne,
+		"reads judging needs: lookup, statx, alarm, start, state (one thread)", judgementOne);
+	bench::Compare("the floor against a walk:", "getxattr walk of the whole home, one thread",
+		walk, "floor: index lookup + one statx per match, one thread", floorOne);
+	printf("matches: floor %zu, judged %zu, walk %zu, events %d\n", floorFound, judged, walked,
+		events);
 
 	// Some hours later alarms have come: the writes must follow the changed states only.
 	auto states = [&] {
@@ -162,7 +211,7 @@ int main(int argc, char** argv)
 	};
 	std::vector<std::string> before = states();
 	layer::AdvanceClock(6 * 3600LL * 1000000);
-	Scan later = RunScan();
+	bench::Cost later = bench::Measure([] { RunScan(); });
 	long laterWrites = changes();
 	std::vector<std::string> after = states();
 	int changed = 0, toOops = 0, fromOops = 0;
@@ -173,9 +222,9 @@ int main(int argc, char** argv)
 			fromOops += before[i] == "OOPS";
 		}
 	}
-	printf("rescan 6 hours later: %.1f ms, %d events changed state (%d to OOPS), %ld attribute "
-		"writes (expected %d: the state, plus both icons set or removed)\n",
-		later.millis, changed, toOops, laterWrites, changed + 2 * (toOops + fromOops));
+	printf("\nrescan 6 hours later: %.1f ms wall, %.1f ms CPU, %d events changed state (%d to "
+		"OOPS), %ld attribute writes (expected %d: the state, plus both icons set or removed)\n",
+		later.wall, later.cpu, changed, toOops, laterWrites, changed + 2 * (toOops + fromOops));
 
 	if (getenv("SCAN_BENCH_KEEP") != nullptr) {
 		printf("tree kept at %s\n", root.c_str());
@@ -183,5 +232,5 @@ int main(int argc, char** argv)
 	}
 	std::error_code error;
 	fs::remove_all(root, error);
-	return 0;
+	return floorFound == size_t(events) && walked == size_t(events) ? 0 : 1;
 }

@@ -1,5 +1,6 @@
-// The watcher's question, "which files are events?", answered by the index and by a full
-// walk that reads every file's type attribute, over the same tree in one run.
+// The watcher's question, "which files are events?", answered by the index, against the
+// floor "index lookup + one statx per match" on as many threads, and by full walks that
+// read every file's type, over the same home in one run.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHome.h"
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -32,8 +34,6 @@
 namespace {
 
 const char kEventType[] = "text/x-Orvane";
-const char* const kOtherTypes[] = {"text/plain", "image/png", "application/pdf",
-	"text/x-source-code", "audio/x-wav"};
 
 double Seconds(std::chrono::steady_clock::time_point since)
 {
@@ -55,8 +55,6 @@ bool WriteFile(const std::string& host, const char* type, bool event)
 	return ok;
 }
 
-double sFetchTime = 0;
-
 size_t QueryCount(const char* predicate)
 {
 	BVolume volume;
@@ -64,10 +62,8 @@ size_t QueryCount(const char* predicate)
 	BQuery query;
 	query.SetVolume(&volume);
 	query.SetPredicate(predicate);
-	auto start = std::chrono::steady_clock::now();
 	if (query.Fetch() != B_OK)
 		return 0;
-	sFetchTime = Seconds(start);
 	size_t count = 0;
 	entry_ref ref;
 	while (query.GetNextRef(&ref) == B_OK)
@@ -99,53 +95,6 @@ size_t LayerWalk(const char* folder)
 	return count;
 }
 
-// The same walk with bare host calls: the least any walk can cost.
-size_t HostWalk(const std::string& folder)
-{
-	size_t count = 0;
-	std::vector<std::string> pending{folder};
-	char raw[256];
-	std::string wanted = HostAttributes::Encode(B_MIME_STRING_TYPE, kEventType,
-		strlen(kEventType) + 1);
-	while (!pending.empty()) {
-		std::string path = pending.back();
-		pending.pop_back();
-		std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), closedir);
-		if (!dir)
-			continue;
-		while (struct dirent* entry = readdir(dir.get())) {
-			if (entry->d_name[0] == '.')
-				continue;
-			std::string child = path + "/" + entry->d_name;
-			if (entry->d_type == DT_DIR) {
-				pending.push_back(child);
-				continue;
-			}
-			ssize_t length = getxattr(child.c_str(), "user.BEOS:TYPE", raw, sizeof(raw));
-			if (length == ssize_t(wanted.size()) && memcmp(raw, wanted.data(), wanted.size()) == 0)
-				count++;
-		}
-	}
-	return count;
-}
-
-double sBestFetchTime = 0;
-
-double Best(int runs, const std::function<size_t()>& work, size_t* result)
-{
-	double best = 1e9;
-	for (int i = 0; i < runs; i++) {
-		auto start = std::chrono::steady_clock::now();
-		*result = work();
-		double time = Seconds(start);
-		if (time < best) {
-			best = time;
-			sBestFetchTime = sFetchTime;
-		}
-	}
-	return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -159,84 +108,86 @@ int main(int argc, char** argv)
 		return 1;
 	}
 	layer::SetBootRoot(root.c_str());
-	printf("tree: %d events among %d other files in %d folders under %s\n", events, others,
-		folders, root.c_str());
+	printf("home: %d events among %d other typed, indexed files in %d folders under %s\n",
+		events, others, folders, root.c_str());
 
 	auto start = std::chrono::steady_clock::now();
 	fs_create_index(dev_for_path("/boot"), "EVENT:Alarm", B_STRING_TYPE, 0);
-	for (int f = 0; f < folders; f++) {
-		char folder[64];
-		snprintf(folder, sizeof(folder), "/boot/home/files/f%03d", f);
-		create_directory(folder, 0755);
-	}
-	// Events are spread over the same folders as the other files.
-	int total = events + others;
-	int made = 0;
-	for (int i = 0; i < total; i++) {
-		bool event = others == 0 || (long(i) * events) / total != (long(i + 1) * events) / total;
-		char path[128];
-		snprintf(path, sizeof(path), "%s/home/files/f%03d/%s%07d", root.c_str(), i % folders,
-			event ? "event" : "file", i);
-		const char* type = event ? kEventType : kOtherTypes[i % 5];
-		if (!WriteFile(path, type, event)) {
-			perror(path);
+	bench::CreateHomeIndexes();
+	if (!bench::MakeOtherFiles(others, folders, 1236672000))
+		return 1;
+	// Events are spread over folders of their own and the mail folders.
+	create_directory("/boot/home/events", 0755);
+	for (int i = 0; i < events; i++) {
+		std::string path = i % 2 == 0 ? "/boot/home/events/event" + std::to_string(i)
+			: "/boot/home/mail/" + std::to_string((i * 5) % folders) + "/event" + std::to_string(i);
+		if (!WriteFile(layer::HostPath(path), kEventType, true)) {
+			perror(path.c_str());
 			return 1;
 		}
-		made += event ? 1 : 0;
 	}
 	double createTime = Seconds(start);
 	start = std::chrono::steady_clock::now();
-	int64 indexed = 0;
-	status_t status = layer::RebuildIndex(dev_for_path("/boot"), nullptr, &indexed);
-	double indexTime = Seconds(start);
-	printf("made %d files (%d events) in %.2f s; index rebuilt from a walk of %lld entries in "
-		"%.2f s (%s)\n", total, made, createTime, (long long)indexed, indexTime,
-		strerror_b(status));
+	int64 indexed = bench::Reindex();
+	printf("made in %.2f s; index rebuilt from a walk of %lld entries in %.2f s\n", createTime,
+		(long long)indexed, Seconds(start));
 
 	// A third argument repeats the query that many times more, for a profiler.
 	for (int i = argc > 3 ? atoi(argv[3]) : 0; i > 0; i--)
 		QueryCount("BEOS:TYPE=='text/x-Orvane'");
 
-	size_t byType = 0;
-	size_t byWatcher = 0;
-	size_t walked = 0;
-	size_t hostWalked = 0;
-	double queryTime = Best(5, [] { return QueryCount("BEOS:TYPE=='text/x-Orvane'"); }, &byType);
-	double fetchTime = sBestFetchTime;
-	size_t bySingle = 0;
+	const char* const byType = "BEOS:TYPE=='text/x-Orvane'";
+	const char* const byWatcher = "((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane'))";
+	// The query checks fewer than 2048 candidates on the calling thread alone.
+	const unsigned threads = events < 2048 ? 1 : bench::LayerThreads();
+	const int runs = 5;
+	size_t typeFound = 0, watcherFound = 0, typeOne = 0, watcherOneFound = 0, floorFound = 0;
+	size_t floorOneFound = 0, walked = 0, hostWalked = 0;
+	bench::Cost query = bench::Median(runs, [&] { typeFound = QueryCount(byType); });
+	bench::Cost watcher = bench::Median(runs, [&] { watcherFound = QueryCount(byWatcher); });
+	bench::Cost floor = bench::Median(runs, [&] {
+		floorFound = bench::LookupAndStatx(kEventType, threads);
+	});
 	setenv("ORVANE_QUERY_THREADS", "1", 1);
-	double singleTime = Best(5, [] { return QueryCount("BEOS:TYPE=='text/x-Orvane'"); },
-		&bySingle);
+	bench::Cost queryOne = bench::Median(runs, [&] { typeOne = QueryCount(byType); });
+	bench::Cost watcherOne = bench::Median(runs, [&] { watcherOneFound = QueryCount(byWatcher); });
 	unsetenv("ORVANE_QUERY_THREADS");
-	double watcherTime = Best(5, [] {
-		return QueryCount("((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane'))");
-	}, &byWatcher);
-	double walkTime = Best(2, [] { return LayerWalk("/boot/home"); }, &walked);
-	double hostWalkTime = Best(2, [&] { return HostWalk(root + "/home"); }, &hostWalked);
+	bench::Cost floorOne = bench::Median(runs, [&] {
+		floorOneFound = bench::LookupAndStatx(kEventType, 1);
+	});
+	bench::Cost walk = bench::Median(1, [&] { walked = LayerWalk("/boot/home"); });
+	bench::Cost hostWalk = bench::Median(1, [&] {
+		hostWalked = bench::GetxattrWalk(root + "/home", kEventType);
+	});
 
-	printf("\n%-58s %10s %8s\n", "", "time", "matches");
-	printf("%-58s %8.1f ms %8zu\n", "query BEOS:TYPE=='text/x-Orvane' (index)", queryTime * 1e3,
-		byType);
-	printf("%-58s %8.1f ms\n", "  of which Fetch (index rows, and checks on a few threads)",
-		fetchTime * 1e3);
-	printf("%-58s %8.1f ms %8zu\n", "the same query checked on one thread", singleTime * 1e3,
-		bySingle);
-	printf("%-58s %8.1f ms %8zu\n", "query ((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane'))",
-		watcherTime * 1e3, byWatcher);
-	printf("%-58s %8.1f ms %8zu\n", "walk through the layer (BDirectory, BNode::ReadAttr)",
-		walkTime * 1e3, walked);
-	printf("%-58s %8.1f ms %8zu\n", "walk with bare host calls (readdir, getxattr)",
-		hostWalkTime * 1e3, hostWalked);
-	printf("\nratio layer walk / indexed query: %.1fx (one thread: %.1fx)\n", walkTime / queryTime,
-		walkTime / singleTime);
-	printf("ratio host walk / indexed query:  %.1fx (one thread: %.1fx)\n",
-		hostWalkTime / queryTime, hostWalkTime / singleTime);
-	printf("goal: at least 50x and under 50 ms for %d matches\n", events);
+	printf("\nmedians of %d, %zu matches\n", runs, typeOne);
+	char side[128];
+	snprintf(side, sizeof(side), "floor: index lookup + one statx per match, %u thread%s",
+		threads, threads == 1 ? "" : "s");
+	const char* floorOneSide = "floor: index lookup + one statx per match, one thread";
+	bench::Compare("one thread against one thread:", "query BEOS:TYPE=='text/x-Orvane'",
+		queryOne, floorOneSide, floorOne);
+	bench::Compare("", "query ((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane')) (the watcher's)",
+		watcherOne, floorOneSide, floorOne);
+	bench::Compare("threaded against threaded:", "query BEOS:TYPE=='text/x-Orvane'", query,
+		side, floor);
+	bench::Compare("", "query ((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane')) (the watcher's)",
+		watcher, side, floor);
+	bench::Compare("walks against the one-thread floor:",
+		"walk with bare host calls (readdir, getxattr), one thread", hostWalk, floorOneSide,
+		floorOne);
+	bench::Compare("", "walk through the layer (BDirectory, BNode::ReadAttr), one thread", walk,
+		floorOneSide, floorOne);
+	bench::Compare("walks against the one-thread query:",
+		"walk with bare host calls (readdir, getxattr), one thread", hostWalk,
+		"query BEOS:TYPE=='text/x-Orvane', one thread", queryOne);
 
 	std::error_code error;
 	std::filesystem::remove_all(root, error);
-	bool right = byType == size_t(made) && bySingle == size_t(made) && byWatcher == size_t(made) && walked == size_t(made)
-		&& hostWalked == size_t(made);
+	size_t made = size_t(events);
+	bool right = typeFound == made && watcherFound == made && typeOne == made
+		&& watcherOneFound == made && floorFound == made && floorOneFound == made && walked == made
+		&& hostWalked == made;
 	if (!right)
 		fprintf(stderr, "the counts disagree\n");
 	return right ? 0 : 1;

@@ -1,7 +1,8 @@
-// The cost of one replicant pulse with 100 alarms of the coming day in its list (none of
-// them due): the alarm walk, the clock check and the index's change stamp that every second
-// brings; and the stamp's read alone, against the pulse and against one rescan.
-//   pulse_bench [alarms] [pulses]
+// The cost of the replicant's pulses with 100 alarms of the coming day in its list (none of
+// them due), among more events of the coming weeks: every pulse as the window thread runs
+// it, the rescans every 150 pulses included, beside the quiet pulses alone (the alarm walk,
+// the clock check and the index's change stamp); and the stamp's read alone.
+//   pulse_bench [alarms] [pulses] [events of the coming weeks]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
 {
 	int alarms = argc > 1 ? atoi(argv[1]) : 100;
 	int pulses = argc > 2 ? atoi(argv[2]) : 20000;
+	int later = argc > 3 ? atoi(argv[3]) : 0;
 	std::string root = (fs::temp_directory_path() / "orvane-pulse-XXXXXX").string();
 	if (mkdtemp(root.data()) == nullptr)
 		return 1;
@@ -65,6 +67,19 @@ int main(int argc, char** argv)
 		WriteTime(file, "EVENT:tStart", now + 11 * 3600 + 30 * 60 + i * 60);
 	}
 
+	// Events of the coming weeks: every rescan judges them, none rings today.
+	for (int i = 0; i < later; i++) {
+		if (i % 1000 == 0)
+			create_directory(("/boot/home/events/later" + std::to_string(i / 1000)).c_str(), 0755);
+		std::string path = "/boot/home/events/later" + std::to_string(i / 1000) + "/Event "
+			+ std::to_string(i);
+		BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+		BNodeInfo(&file).SetType("text/x-Orvane");
+		WriteText(file, "EVENT:Summary", path.c_str());
+		WriteText(file, "EVENT:Alarm", i % 3 == 0 ? "None" : "PT15M");
+		WriteTime(file, "EVENT:tStart", now + 2 * 86400 + time_t(i) * 211 % (28 * 86400));
+	}
+
 	int result = 0;
 	{
 		DeskbarEventView maker(BRect(0, 0, 15, 14));
@@ -78,25 +93,36 @@ int main(int argc, char** argv)
 		window->Show();
 		window->Lock();
 		int32 listed = view->fAlerts->CountItems();
-		std::vector<double> costs;
+		// Every pulse as the window thread runs it; the rescans among them apart.
+		std::vector<double> costs, quiet, rescans;
 		costs.reserve(size_t(pulses));
 		for (int i = 0; i < pulses; i++) {
 			layer::AdvanceClock(1000000);
-			// Rescans are measured by the scan benchmark; keep them out of this one.
-			view->fScanTicks = 0;
+			uint32 before = view->fRescans;
 			auto start = Clock::now();
 			view->Pulse();
-			costs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start)
-				.count());
+			double cost = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+			costs.push_back(cost);
+			(view->fRescans != before ? rescans : quiet).push_back(cost);
 		}
-		std::sort(costs.begin(), costs.end());
-		double sum = 0;
-		for (double cost : costs)
-			sum += cost;
-		printf("pulse with %d alarms listed: mean %.2f us, median %.2f us, p99 %.2f us, "
-			"max %.2f us over %d pulses\n", int(listed), sum / double(costs.size()),
-			costs[costs.size() / 2], costs[costs.size() * 99 / 100], costs.back(), pulses);
-		double pulseMean = sum / double(costs.size());
+		auto report = [](const char* what, std::vector<double>& values) {
+			if (values.empty())
+				return 0.0;
+			std::sort(values.begin(), values.end());
+			double sum = 0;
+			for (double value : values)
+				sum += value;
+			printf("%-26s %6zu: mean %9.2f us, median %9.2f us, p99 %9.2f us, max %9.2f us\n",
+				what, values.size(), sum / double(values.size()), values[values.size() / 2],
+				values[values.size() * 99 / 100], values.back());
+			return sum / double(values.size());
+		};
+		printf("%d alarms listed, %d events in all\n", int(listed), alarms + later);
+		double allMean = report("all pulses", costs);
+		double pulseMean = report("quiet pulses", quiet);
+		report("pulses that rescan", rescans);
+		printf("ratio of the mean pulse, rescans included, to the quiet pulse: %.1fx\n",
+			allMean / pulseMean);
 
 		auto stampStart = Clock::now();
 		int64 last = 0;

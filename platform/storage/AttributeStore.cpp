@@ -153,15 +153,27 @@ status_t AttributeStore::WriteValue(const std::string& path, const std::string& 
 				store->DropSpill(path, name, token);
 		}
 	}
-	if (status != B_OK) {
+	return Settle(*store, path, name, slot, status);
+}
+
+status_t AttributeStore::Settle(IndexStore& store, const std::string& path,
+	const std::string& name, int slot, status_t hostStatus)
+{
+	if (hostStatus != B_OK) {
 		// The file holds its old value, which the index knows.
-		store->EndWrite(slot, true);
-		return status;
+		store.EndWrite(slot, true);
+		return hostStatus;
 	}
 	FaultHook::At("attr-after");
-	status = store->NoteAttribute(path, name, slot);
+	// Also drops a value in our store that the file no longer points at.
+	status_t status = store.NoteAttribute(path, name, slot);
+	if (status == B_BAD_DATA) {
+		// Found damaged on the way: opened again, which repairs it, and told once more.
+		if (std::shared_ptr<IndexStore> repaired = IndexStore::Boot())
+			status = repaired->NoteAttribute(path, name);
+	}
 	// When the index could not take it, the journal keeps the file for a later repair.
-	store->EndWrite(slot, status == B_OK);
+	store.EndWrite(slot, status == B_OK);
 	return status;
 }
 
@@ -184,15 +196,7 @@ status_t AttributeStore::RemoveValue(const std::string& path, const std::string&
 		store->EndWrite(slot, true);
 		return store->FallbackRemove(path, name);
 	}
-	if (status != B_OK) {
-		store->EndWrite(slot, true);
-		return status;
-	}
-	FaultHook::At("attr-after");
-	// Also drops a value in our store that the file's stand-in pointed at.
-	status = store->NoteAttribute(path, name, slot);
-	store->EndWrite(slot, status == B_OK);
-	return status;
+	return Settle(*store, path, name, slot, status);
 }
 
 status_t AttributeStore::List(const std::string& path, std::vector<std::string>* names)

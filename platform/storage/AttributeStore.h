@@ -7,6 +7,8 @@
 #include "SupportDefs.h"
 #include "TypeConstants.h"
 
+class IndexStore;
+
 // The typed attributes of a file by its platform path: on the file as user extended
 // attributes, or in the volume's own store when the file system keeps none (or when
 // ORVANE_ATTR_FALLBACK=1 forces it). Writes and removals bring the index up to date.
@@ -34,6 +36,10 @@ private:
 	static status_t WriteValue(const std::string& path, const std::string& name,
 		type_code type, const void* data, size_t length);
 	static status_t RemoveValue(const std::string& path, const std::string& name);
+	// The end of a change of the file: after a failed host call nothing changed; a done one
+	// goes into the index, and the journal keeps the file when the index cannot take it.
+	static status_t Settle(IndexStore& store, const std::string& path, const std::string& name,
+		int slot, status_t hostStatus);
 
 public:
 	// Checks an attribute name: B_BAD_VALUE when empty, B_NAME_TOO_LONG when too long.

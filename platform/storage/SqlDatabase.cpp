@@ -207,9 +207,10 @@ status_t SqlDatabase::Open(const std::string& hostPath)
 		Close();
 		return status == B_OK || status == B_ENTRY_NOT_FOUND ? B_IO_ERROR : status;
 	}
-	sqlite3_busy_timeout(fDb, 15000);
 	sqlite3_extended_result_codes(fDb, 0);
 	// Switching to WAL needs a moment alone with the file; others may be opening it too.
+	// Short waits, so that a file another connection keeps locked cannot hold us for long.
+	sqlite3_busy_timeout(fDb, 50);
 	for (int attempt = 0; attempt < 200; attempt++) {
 		int result = Execute("PRAGMA journal_mode=WAL");
 		if (result == SQLITE_OK)
@@ -220,8 +221,14 @@ status_t SqlDatabase::Open(const std::string& hostPath)
 			Close();
 			return status == B_OK ? B_IO_ERROR : status;
 		}
+		if (attempt == 199) {
+			diag_printf("index: %s stays locked\n", hostPath.c_str());
+			Close();
+			return B_BUSY;
+		}
 		sqlite3_sleep(10);
 	}
+	sqlite3_busy_timeout(fDb, 15000);
 	Execute("PRAGMA synchronous=NORMAL");
 	return B_OK;
 }
@@ -243,4 +250,16 @@ status_t SqlDatabase::Check()
 		: StatusOf(sqlite3_extended_errcode(fDb));
 	sqlite3_finalize(statement);
 	return status == B_OK && !ok ? B_BAD_DATA : status;
+}
+
+status_t SqlDatabase::CheckSchema()
+{
+	sqlite3_stmt* statement = nullptr;
+	int result = sqlite3_prepare_v2(fDb, "SELECT count(*) FROM sqlite_master", -1, &statement,
+		nullptr);
+	if (result == SQLITE_OK)
+		result = sqlite3_step(statement);
+	status_t status = result == SQLITE_ROW ? B_OK : StatusOf(sqlite3_extended_errcode(fDb));
+	sqlite3_finalize(statement);
+	return status == B_OK || result == SQLITE_ROW ? status : (status == B_OK ? B_BAD_DATA : status);
 }

@@ -28,11 +28,12 @@ off_t PathAt(int slot)
 	return kPaths + off_t(WriteJournal::kPathLimit) * slot;
 }
 
-bool WriteAll(int fd, const void* data, size_t length, off_t offset)
+// The whole length through pwrite or pread, however many calls it takes.
+template<typename Call, typename Bytes>
+bool Whole(Call call, int fd, Bytes* bytes, size_t length, off_t offset)
 {
-	const char* bytes = static_cast<const char*>(data);
 	while (length > 0) {
-		ssize_t done = pwrite(fd, bytes, length, offset);
+		ssize_t done = call(fd, bytes, length, offset);
 		if (done < 0 && errno == EINTR)
 			continue;
 		if (done <= 0)
@@ -44,20 +45,14 @@ bool WriteAll(int fd, const void* data, size_t length, off_t offset)
 	return true;
 }
 
+bool WriteAll(int fd, const void* data, size_t length, off_t offset)
+{
+	return Whole(pwrite, fd, static_cast<const char*>(data), length, offset);
+}
+
 bool ReadAll(int fd, void* data, size_t length, off_t offset)
 {
-	char* bytes = static_cast<char*>(data);
-	while (length > 0) {
-		ssize_t done = pread(fd, bytes, length, offset);
-		if (done < 0 && errno == EINTR)
-			continue;
-		if (done <= 0)
-			return false;
-		bytes += done;
-		length -= size_t(done);
-		offset += done;
-	}
-	return true;
+	return Whole(pread, fd, static_cast<char*>(data), length, offset);
 }
 
 }  // namespace
@@ -105,6 +100,26 @@ status_t WriteJournal::LockAll()
 void WriteJournal::UnlockAll()
 {
 	flock(fFd.Get(), LOCK_UN);
+}
+
+bool WriteJournal::OthersOpen()
+{
+	struct flock probe = {};
+	probe.l_type = F_WRLCK;
+	probe.l_whence = SEEK_SET;
+	probe.l_start = 0;
+	probe.l_len = 1;
+	return fcntl(fFd.Get(), F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+void WriteJournal::MarkOpen()
+{
+	struct flock mark = {};
+	mark.l_type = F_RDLCK;
+	mark.l_whence = SEEK_SET;
+	mark.l_start = 0;
+	mark.l_len = 1;
+	fcntl(fFd.Get(), F_OFD_SETLK, &mark);
 }
 
 bool WriteJournal::LockSlot(int slot, bool wait)

@@ -12,6 +12,7 @@
 #include "AnyAlert.h"
 #include "Datum.h"
 #include "Diagnostics.h"
+#include "Errors.h"
 #include "EvCLink.h"
 #include "EventFile.h"
 #include "File.h"
@@ -34,26 +35,32 @@ constexpr unsigned kMaxWorkers = 12;
 
 // The event files below the user's home that the query
 // "((attr=value)&&(BEOS:TYPE=='text/x-Orvane'))" finds on the boot volume, in query order.
-std::vector<std::string> FindEvents(const char* attribute, const char* value = "*")
+// A query that cannot run is reported, never taken for a volume without events.
+status_t FindEvents(std::vector<std::string>* paths, const char* attribute,
+	const char* value = "*")
 {
-	std::vector<std::string> paths;
+	paths->clear();
 	BVolume volume;
-	if (BVolumeRoster().GetBootVolume(&volume) != B_OK)
-		return paths;
+	status_t status = BVolumeRoster().GetBootVolume(&volume);
+	if (status != B_OK)
+		return status;
 	char predicate[256];
 	snprintf(predicate, sizeof(predicate), "((%s=%s)&&(BEOS:TYPE=='%s'))", attribute, value,
 		EVENT_MIME_TYPE);
 	BQuery query;
 	query.SetVolume(&volume);
 	query.SetPredicate(predicate);
-	if (query.Fetch() != B_OK)
-		return paths;
+	status = query.Fetch();
+	if (status != B_OK) {
+		diag_printf("scan: the query for %s cannot run: %s\n", attribute, strerror_b(status));
+		return status;
+	}
 	entry_ref ref;
 	while (query.GetNextRef(&ref) == B_OK) {
 		if (IsUserEventPath(ref.Path()))
-			paths.emplace_back(ref.Path());
+			paths->emplace_back(ref.Path());
 	}
-	return paths;
+	return B_OK;
 }
 
 // Calls work(index) for every index below count, spread over a few threads when there
@@ -181,15 +188,23 @@ void EmptyEventList(BList* list)
 		delete static_cast<EvCLink*>(list->RemoveItem(index));
 }
 
-void AllEventInAlert(BList* list, bool showBox, bool sortUp)
+status_t AllEventInAlert(BList* list, bool showBox, bool sortUp)
 {
-	EmptyEventList(list);
 	// While one date value lives the date order is not reloaded from the settings for
 	// every event's value.
 	const Datum nowValue(real_time_clock());
 	const time_t now = nowValue.zeit;
 
-	std::vector<std::string> paths = FindEvents(E_ALARM);
+	std::vector<std::string> paths;
+	status_t status = FindEvents(&paths, E_ALARM);
+	// The alarms known so far keep ringing until a scan can run again; asked for a summary,
+	// the user learns why there is none.
+	if (status != B_OK) {
+		if (showBox)
+			AnyAlert(strerror_b(status), " Ok ");
+		return status;
+	}
+	EmptyEventList(list);
 	std::vector<Judgement> judgements = JudgeAll(paths, 0);
 
 	std::string today;
@@ -231,16 +246,20 @@ void AllEventInAlert(BList* list, bool showBox, bool sortUp)
 			+ " Events \n";
 		AnyAlert(text.c_str(), " Ok ");
 	}
+	return B_OK;
 }
 
-void AlarmEvents(BList* list)
+status_t AlarmEvents(BList* list)
 {
 	// As in AllEventInAlert: no reload of the date order per event.
 	const Datum nowValue(real_time_clock());
-	std::vector<std::string> paths = FindEvents(E_ALARM);
+	std::vector<std::string> paths;
+	status_t status = FindEvents(&paths, E_ALARM);
+	if (status != B_OK)
+		return status;
 	std::vector<Judgement> judgements = JudgeAll(paths, 1);
 	if (list == nullptr)
-		return;
+		return B_OK;
 	for (size_t index = 0; index < paths.size(); index++) {
 		const Judgement& judgement = judgements[index];
 		if (judgement.judged && judgement.state == 3) {
@@ -248,10 +267,13 @@ void AlarmEvents(BList* list)
 				judgement.alarmSecs, 0, 0));
 		}
 	}
+	return B_OK;
 }
 
 int OopsEvents()
 {
 	// The query itself tests for the substring, on the values it reads anyway.
-	return int(FindEvents(E_WARN, "*OOPS*").size());
+	std::vector<std::string> paths;
+	status_t status = FindEvents(&paths, E_WARN, "*OOPS*");
+	return status == B_OK ? int(paths.size()) : int(status);
 }

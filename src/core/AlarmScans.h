@@ -14,13 +14,18 @@ class BList;
 // Every event file found by the query is judged; an unreadable or odd file is skipped
 // without stopping the scan. An alarm without EVENT:tStart has no moment to ring at: a rule
 // event is judged by EVENT:NextA alone, any other such event is skipped and keeps its state.
-void AllEventInAlert(BList* list, bool showBox, bool sortUp);
+//
+// When the query cannot run (the volume's index cannot be used) the scan returns its status
+// and changes nothing: the list keeps the alarms it had, no state is written; with showBox
+// the box carries the system's text of the failure instead of the summary.
+status_t AllEventInAlert(BList* list, bool showBox, bool sortUp);
 
 // Appends (without emptying) a record for every event whose alarm has come or passed,
-// bringing every event's state up to date on the way.
-void AlarmEvents(BList* list);
+// bringing every event's state up to date on the way. The query's status when it cannot run.
+status_t AlarmEvents(BList* list);
 
-// The number of user events whose EVENT:Warn contains "OOPS".
+// The number of user events whose EVENT:Warn contains "OOPS"; a negative status when the
+// query cannot run.
 int OopsEvents();
 
 // Deletes the EvCLink records of a list and empties it.

@@ -3,6 +3,7 @@
 #include "AlarmScans.h"
 #include "Deskbar.h"
 #include "Diagnostics.h"
+#include "Errors.h"
 #include "HandOffs.h"
 #include "List.h"
 #include "WatcherState.h"
@@ -22,11 +23,14 @@ void CheckWatcherShutDown()
 		return;
 	}
 	BList list;
-	AlarmEvents(&list);
+	status_t status = AlarmEvents(&list);
 	int32 count = list.CountItems();
 	EmptyEventList(&list);
 	diag_printf("CheckWatcherShutDown: %ld come or missed\n", long(count));
-	if (warn && count > 0)
+	// Events that cannot be searched may hold missed alarms: warned about as if they did.
+	if (status != B_OK)
+		diag_printf("CheckWatcherShutDown: no scan: %s\n", strerror_b(status));
+	if (warn && (count > 0 || status != B_OK))
 		OpenQuery(kQueryWarn, nullptr);
 	if (!warn)
 		diag_printf("\nDONT WARN AGAIN..\n");

@@ -1,5 +1,6 @@
 #include "EventFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -38,30 +39,29 @@ status_t ReadTextAttr(const BNode* node, const char* name, std::string* text)
 {
 	if (node == nullptr || name == nullptr || text == nullptr)
 		return B_BAD_VALUE;
-	// Most texts fit the first read; only a longer one asks for its size.
-	char small[1024];
-	ssize_t read = node->ReadAttr(name, B_STRING_TYPE, 0, small, sizeof(small));
-	if (read < 0)
-		return status_t(read);
-	if (size_t(read) < sizeof(small)) {
-		text->assign(small, strnlen(small, size_t(read)));
-		return B_OK;
+	// Every value comes from one read: a buffer that the value fills to the brim may hold
+	// only its start, so the read is made again, whole, with one byte to spare.
+	std::vector<char> buffer(1024);
+	for (int attempt = 0; attempt < 8; attempt++) {
+		ssize_t read = node->ReadAttr(name, B_STRING_TYPE, 0, buffer.data(), buffer.size());
+		if (read < 0)
+			return status_t(read);
+		if (size_t(read) < buffer.size()) {
+			text->assign(buffer.data(), strnlen(buffer.data(), size_t(read)));
+			return B_OK;
+		}
+		attr_info info = {};
+		status_t status = node->GetAttrInfo(name, &info);
+		if (status != B_OK)
+			return status;
+		if (info.type != B_STRING_TYPE)
+			return B_BAD_TYPE;
+		if (info.size < 0)
+			return B_BAD_DATA;
+		buffer.assign(std::max(buffer.size() * 2, size_t(info.size) + 1), '\0');
 	}
-	attr_info info = {};
-	status_t status = node->GetAttrInfo(name, &info);
-	if (status != B_OK)
-		return status;
-	if (info.type != B_STRING_TYPE)
-		return B_BAD_TYPE;
-	if (info.size < 0)
-		return B_BAD_DATA;
-	std::vector<char> buffer(size_t(info.size) + 1, '\0');
-	read = node->ReadAttr(name, B_STRING_TYPE, 0, buffer.data(), size_t(info.size));
-	if (read < 0)
-		return status_t(read);
-	// Stored without its zero, or cut short by a concurrent writer: only what was read.
-	text->assign(buffer.data(), strnlen(buffer.data(), size_t(read)));
-	return B_OK;
+	// Still growing with every look: say so rather than hand out a part.
+	return B_BUSY;
 }
 
 status_t WriteTimeAttr(BNode* node, const char* name, time_t moment)
@@ -85,17 +85,25 @@ status_t ReadTimeAttr(const BNode* node, const char* name, time_t* moment)
 {
 	if (node == nullptr || name == nullptr || moment == nullptr)
 		return B_BAD_VALUE;
-	// One read: the layer reports a missing attribute or another type itself.
-	uint8 bytes[4] = {};
+	// One read, one byte larger than the largest form, so that the size tells the form.
+	uint8 bytes[9] = {};
 	ssize_t read = node->ReadAttr(name, B_TIME_TYPE, 0, bytes, sizeof(bytes));
 	if (read < 0)
 		return status_t(read);
-	if (read < ssize_t(sizeof(bytes)))
-		return B_BAD_DATA;
-	const uint32 value = uint32(bytes[0]) | (uint32(bytes[1]) << 8) | (uint32(bytes[2]) << 16)
-		| (uint32(bytes[3]) << 24);
-	*moment = time_t(int32(value));
-	return B_OK;
+	if (read == 4) {
+		const uint32 value = uint32(bytes[0]) | (uint32(bytes[1]) << 8)
+			| (uint32(bytes[2]) << 16) | (uint32(bytes[3]) << 24);
+		*moment = time_t(int32(value));
+		return B_OK;
+	}
+	if (read == 8) {
+		uint64 value = 0;
+		for (int i = 7; i >= 0; i--)
+			value = (value << 8) | bytes[i];
+		*moment = time_t(int64(value));
+		return B_OK;
+	}
+	return B_BAD_DATA;
 }
 
 namespace {

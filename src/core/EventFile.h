@@ -42,15 +42,16 @@ std::string ExtdFlags(const char* description);
 
 // Writes text as 'CSTR' with its terminating zero.
 status_t WriteTextAttr(BNode* node, const char* name, const char* text);
-// Reads a 'CSTR' attribute whole (up to its first zero byte). B_BAD_TYPE for another type;
-// the status of the lookup when it is missing.
+// Reads a 'CSTR' attribute whole (up to its first zero byte), always as one value that a
+// writer wrote, never pieced from two. B_BAD_TYPE for another type; the status of the
+// lookup when it is missing.
 status_t ReadTextAttr(const BNode* node, const char* name, std::string* text);
 
 // Writes a 'TIME' attribute in its 4-byte form; a moment that does not fit in a signed
 // 32-bit count gives B_BAD_VALUE and writes nothing.
 status_t WriteTimeAttr(BNode* node, const char* name, time_t moment);
-// Reads a 'TIME' attribute. B_BAD_TYPE for another type, B_BAD_DATA when shorter than
-// 4 bytes; a longer value is read by its first 4 bytes.
+// Reads a 'TIME' attribute in its 4-byte form or the 8-byte form of 64-bit tools (both
+// little-endian). B_BAD_TYPE for another type, B_BAD_DATA for any other size.
 status_t ReadTimeAttr(const BNode* node, const char* name, time_t* moment);
 
 // True when the entry lies inside the user's home folder (the folder itself or below it).

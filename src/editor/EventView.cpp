@@ -19,6 +19,10 @@
 #include "EventRules.h"
 #include "EventRulesV.h"
 #include "EventSaving.h"
+#include "EventForm.h"
+#include "FilePanel.h"
+#include "ICalExport.h"
+#include "ICalImport.h"
 #include "AlarmValues.h"
 #include "File.h"
 #include "FindDirectory.h"
@@ -883,6 +887,83 @@ void TEventView::LanguageChanged()
 	Invalidate();
 }
 
+void TEventView::_ToForm(EventForm* form) const
+{
+	for (int32 n = 0; n < FIELD_COUNT; n++)
+		form->fField[n] = fField[n]->Text();
+	form->fDesc = fDesc != nullptr ? fDesc->Text() : fField[FIELD_DESCRIPTION]->Text();
+	form->sAlarm = sAlarm;
+	form->fAlarmMarked = AlarmIndex(sAlarm.c_str());
+	form->sExRule = sExRule;
+	form->fAlarmState = fAlarmState;
+	form->fExec = fExec->zeit;
+	form->fEnd = fEnd->zeit;
+	form->WithUrl = WithUrl;
+	form->WithMail = WithMail;
+	form->fExtd = fExtd;
+	form->fDateFormat = fDateFormat;
+	if (fFile != nullptr && fFile->InitCheck() == B_OK)
+		ReadTextAttr(fFile.get(), E_UID, &form->fUid);
+}
+
+void TEventView::_FromForm(const EventForm& form)
+{
+	for (int32 n : {FIELD_SUMMARY, FIELD_GROUP, FIELD_LOCATION, FIELD_CATEGORY, FIELD_END,
+			 FIELD_START})
+		SetField(n, form.fField[n].c_str(), true);
+	fField[FIELD_DESCRIPTION]->SetText(form.fDesc.c_str());
+	if (fDesc != nullptr)
+		fDesc->SetText(form.fDesc.c_str());
+	sAlarm = form.sAlarm;
+	sExRule = form.sExRule;
+	const int marked = AlarmIndex(sAlarm.c_str());
+	if (marked >= 0 && fAlarm->ItemAt(marked) != nullptr)
+		fAlarm->ItemAt(marked)->SetMarked(true);
+	if (fRuleInfo != nullptr && sAlarm == "Rule")
+		fRuleInfo->SetRuleText(nullptr, sExRule.data());
+	fEnd = std::make_unique<Datum>(form.fEnd);
+	UpdateAlarmCalc();
+	CheckLink();
+	CheckAttendees();
+}
+
+void TEventView::_Import(bool calendar)
+{
+	EventForm form;
+	_ToForm(&form);
+	ICalImport import(&form);
+	import.fAsk = [](const char* question) {
+		auto* alert = new BAlert("OrvaneAsk", question, "Yes", "No");
+		return alert->Go() == 0;
+	};
+	if (calendar) {
+		import.SeparatFromCalendar(lfile);
+	} else if (lfile != nullptr) {
+		import.lfile = *lfile;
+		import.ImportFromPlain();
+	}
+	_FromForm(form);
+}
+
+void TEventView::PrintToFile()
+{
+	EventForm form;
+	_ToForm(&form);
+	const time_t now = real_time_clock();
+	KeepExportUid(fFile != nullptr && fFile->InitCheck() == B_OK ? fFile.get() : nullptr, &form,
+		now);
+	BMessage message(kExportMessage);
+	message.AddString("savetext", ::PrintToFile(form, now).c_str());
+	BMessenger self(this);
+	fExportPanel = std::make_unique<BFilePanel>(B_SAVE_PANEL, &self, nullptr, 0, false,
+		&message, nullptr, false, true);
+	fExportPanel->SetSaveText("export.ics");
+	BEntry home("/boot/home");
+	if (home.Exists())
+		fExportPanel->SetPanelDirectory("/boot/home");
+	fExportPanel->Show();
+}
+
 void TEventView::MessageReceived(BMessage* message)
 {
 	switch (message->what) {
@@ -945,6 +1026,13 @@ void TEventView::MessageReceived(BMessage* message)
 			break;
 		case kExportMessage:
 			ExportStarten(message);
+			break;
+		case kMsgExport:
+			PrintToFile();
+			break;
+		case kMsgImport:
+		case kMsgImportCalendar:
+			_Import(message->what == kMsgImportCalendar);
 			break;
 		case kMsgEnd2Start:
 			diag_printf("View| toggle End2Start received\n");

@@ -11,6 +11,7 @@
 class EBox;
 class BButton;
 class BFile;
+class BFilePanel;
 class BList;
 class BMenuField;
 class BPopUpMenu;
@@ -21,6 +22,7 @@ class TTextControl;
 class BTextView;
 class Datum;
 struct entry_ref;
+struct EventForm;
 
 // Message codes of the form, the window and the application.
 enum : uint32 {
@@ -133,6 +135,11 @@ private:
 	void _FillList(BPopUpMenu* menu, const char* names, uint32 code, const char* key);
 	void _SaveFailed(const char* why);
 	std::string _FileName() const;
+	// The calendar import and export work on a copy of the form.
+	void _ToForm(EventForm* form) const;
+	void _FromForm(const EventForm& form);
+	void _Import(bool calendar);
+	void PrintToFile();
 
 	entry_ref* lfile;  // the window's, not owned
 	std::unique_ptr<BFile> fFile;
@@ -171,6 +178,7 @@ private:
 	std::unique_ptr<Datum> fLastAlert;  // for the strip
 	int32 fSavedAlarmState = 0;  // of what is on disk
 	std::string fLoadedDescription;
+	std::unique_ptr<BFilePanel> fExportPanel;
 };
 
 #endif

@@ -141,8 +141,7 @@ DeskbarEventView::DeskbarEventView(BMessage* archive)
 	SetFlags(Flags() | B_WILL_DRAW | B_PULSE_NEEDED);
 	_InitCommon();
 	fChangeStamp = layer::IndexChangeStamp();
-	AllEventInAlert(fAlerts.get(), false, true);
-	fOopsCount = OopsEvents();
+	_Scan();
 }
 
 void DeskbarEventView::_InitCommon()
@@ -153,6 +152,7 @@ void DeskbarEventView::_InitCommon()
 	fDaySecs = CurrentDaySecond();
 	fScanTicks = 0;
 	fOopsCount = 0;
+	fScanStatus = B_OK;
 	fChangeStamp = -1;
 	fChangePulses = 0;
 	fRescans = 0;
@@ -259,8 +259,9 @@ void DeskbarEventView::Draw(BRect)
 	SetHighColor(224, 224, 224);
 	FillRect(BRect(8, 2, 15, 12));
 	SetFontSize(10);
-	char digit[2] = {CountMark(count), '\0'};
-	if (fOopsCount > 0)
+	// A scan that could not run shows "X" in red: alarms may be missing from the count.
+	char digit[2] = {fScanStatus != B_OK ? 'X' : CountMark(count), '\0'};
+	if (fOopsCount > 0 || fScanStatus != B_OK)
 		SetHighColor(230, 10, 10);
 	else
 		SetHighColor(10, 10, 10);
@@ -291,13 +292,24 @@ void DeskbarEventView::MouseDown(BPoint where)
 	EventLView::MouseDown(where);
 }
 
+void DeskbarEventView::_Scan()
+{
+	fScanStatus = AllEventInAlert(fAlerts.get(), false, true);
+	int oops = OopsEvents();
+	if (oops >= 0)
+		fOopsCount = oops;
+	else if (fScanStatus == B_OK)
+		fScanStatus = oops;
+	if (fScanStatus != B_OK)
+		diag_printf("dpv scan failed: %s\n", strerror_b(fScanStatus));
+}
+
 void DeskbarEventView::_Rescan()
 {
 	// Taken before the scan: a change while it runs, which it may have missed, brings another.
 	fChangeStamp = layer::IndexChangeStamp();
 	fChangePulses = 0;
-	AllEventInAlert(fAlerts.get(), false, true);
-	fOopsCount = OopsEvents();
+	_Scan();
 	fDaySecs = CurrentDaySecond();
 	fRescans++;
 	Invalidate();

@@ -14,9 +14,10 @@ class Prefs;
 
 // The watcher proper, a replicant in the Deskbar named "Tesvar": once a second it moves its
 // own clock on and fires the alarm that has come (at most one a pulse), it rescans within two
-// seconds of another program's change to the volume's index, every 150 seconds and at midnight, and it shows
-// the number of coming alarms, red when some were missed. Everything runs on the thread of
-// the window that holds it.
+// seconds of another program's change to the volume's index, every 150 seconds and at
+// midnight, and it shows the number of coming alarms, red when some were missed, and a red
+// "X" while the events cannot be searched. Everything runs on the thread of the window that
+// holds it.
 class DeskbarEventView : public EventLView {
 public:
 	// Only for the archive handed to the Deskbar.
@@ -49,6 +50,9 @@ public:
 	std::unique_ptr<BList> fAlerts;
 	std::unique_ptr<BBitmap> fIcon;
 	int32 fOopsCount;
+	// The last scan's status: not B_OK while the events cannot be searched (the list keeps
+	// the alarms found before).
+	status_t fScanStatus;
 	std::unique_ptr<BMessageRunner> fRunner;
 	// The index's change stamp as last seen, and for how many pulses it has been moving
 	// since the last rescan (0: not at all).
@@ -61,6 +65,8 @@ public:
 
 private:
 	void _InitCommon();
+	// Fills the alarm list and the count of missed alarms.
+	void _Scan();
 	void _Rescan();
 	// The counter has fallen away from the clock (a suspend, a stall, a changed clock):
 	// take the clock's second and rescan, so that passed alarms show as missed.

@@ -4,12 +4,17 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "AlarmScans.h"
+#include "BootNamespace.h"
 #include "EvCLink.h"
 #include "EventFiles.h"
+#include "HandOffTestSupport.h"
+#include "InterfaceTesting.h"
 #include "LayerTesting.h"
 #include "List.h"
 #include "Node.h"
@@ -194,6 +199,42 @@ TEST(AlarmScans, AStandingStateStillLosesAStrayIcon)
 }
 
 // A second process runs this to scan alongside the test below.
+// The volume's index cannot be used (its folder is a plain file): the scans say so instead
+// of finding no events, and the alarms already listed stay; once it can be made again the
+// scans find everything from the files.
+TEST(AlarmScans, AnIndexThatCannotBeUsedFailsTheScansAndKeepsTheList)
+{
+	const time_t now = real_time_clock();
+	MakeEvent({.name = "Dentist", .alarm = "PT15M", .start = now - 3600 + 900});
+	std::string later = MakeEvent({.name = "Lunch", .alarm = "PT15M", .start = now + 3 * 3600});
+	EventList alerts;
+	ASSERT_EQ(AllEventInAlert(&alerts.list, false, true), B_OK);
+	ASSERT_EQ(alerts.Count(), 1);
+
+	const std::string folder = layer::HostPath("/boot/.index");
+	std::filesystem::remove_all(folder);
+	std::ofstream(folder).put('x');
+	EXPECT_NE(AllEventInAlert(&alerts.list, false, true), B_OK);
+	ASSERT_EQ(alerts.Count(), 1);
+	EXPECT_STREQ(alerts.At(0)->entr->name, "Lunch");
+	EventList missed;
+	EXPECT_NE(AlarmEvents(&missed.list), B_OK);
+	EXPECT_EQ(missed.Count(), 0);
+	EXPECT_LT(OopsEvents(), 0);
+	// Asked for its summary, the scan says why there is none.
+	layer::UseHeadlessDisplay();
+	status_t failure = AllEventInAlert(&alerts.list, true, true);
+	ASSERT_NE(failure, B_OK);
+	handoff_test::Box box = handoff_test::TakeInfoBox();
+	EXPECT_EQ(box.text, strerror_b(failure));
+	EXPECT_EQ(alerts.Count(), 1);
+
+	std::filesystem::remove(folder);
+	EXPECT_EQ(AllEventInAlert(&alerts.list, false, true), B_OK);
+	EXPECT_EQ(alerts.Count(), 1);
+	EXPECT_EQ(OopsEvents(), 1);
+}
+
 TEST(AlarmScans, ConcurrentScanChild)
 {
 	if (getenv("ORV_SCAN_CHILD") == nullptr)

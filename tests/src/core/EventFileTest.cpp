@@ -1,4 +1,9 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +16,7 @@
 #include "EventRules.h"
 #include "File.h"
 #include "FindDirectory.h"
+#include "Node.h"
 #include "Path.h"
 #include "TestEnv.h"
 #include "fs_attr.h"
@@ -158,11 +164,117 @@ TEST_F(EventFileTest, TimeReadersRefuseWhatIsNotATime)
 	EXPECT_EQ(ReadTimeAttr(&fFile, E_STIME, &moment), B_BAD_DATA);
 	EXPECT_EQ(moment, 99);
 
-	// An 8-byte time from a 64-bit writer reads by its first, low-order 4 bytes.
+	// An 8-byte time from a 64-bit writer, within the 4-byte range.
 	const uint8 wide[8] = {0x00, 0x1e, 0xb6, 0x49, 0, 0, 0, 0};
 	ASSERT_EQ(fFile.WriteAttr(E_STIME, B_TIME_TYPE, 0, wide, 8), 8);
 	EXPECT_EQ(ReadTimeAttr(&fFile, E_STIME, &moment), B_OK);
 	EXPECT_EQ(moment, kTestNow);
+}
+
+// The size tells the form: 4 and 8 bytes (little-endian) are times, any other size is not
+// read as one, so a future moment never reads as a cut-off past one.
+TEST_F(EventFileTest, TimeValuesOfFourAndEightBytesOnly)
+{
+	auto little = [](int64 value, size_t size) {
+		std::string bytes;
+		for (size_t i = 0; i < size; i++)
+			bytes.push_back(char(uint64(value) >> (8 * i)));
+		return bytes;
+	};
+	const int64 farFuture = int64(kTestNow) + (int64(1) << 32);
+	struct {
+		const char* what;
+		std::string bytes;
+		status_t status;
+		time_t moment;
+	} cases[] = {
+		{"4 bytes", little(kTestNow, 4), B_OK, kTestNow},
+		{"8 bytes", little(kTestNow + 3600, 8), B_OK, kTestNow + 3600},
+		{"8 bytes beyond 32 bits", little(farFuture, 8), B_OK, time_t(farFuture)},
+		{"8 bytes before the epoch", little(-86400, 8), B_OK, -86400},
+		{"5 bytes", little(kTestNow, 4) + '\x01', B_BAD_DATA, 99},
+		{"12 bytes", little(kTestNow, 8) + little(0, 4), B_BAD_DATA, 99},
+		{"no bytes", std::string(), B_BAD_DATA, 99},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		ASSERT_EQ(fFile.WriteAttr(E_NEXTA, B_TIME_TYPE, 0, c.bytes.data(), c.bytes.size()),
+			ssize_t(c.bytes.size()));
+		time_t moment = 99;
+		EXPECT_EQ(ReadTimeAttr(&fFile, E_NEXTA, &moment), c.status);
+		EXPECT_EQ(moment, c.moment);
+	}
+}
+
+// Four processes rewrite one event's text with values of changing length while two read it:
+// every text read is one that a writer wrote, whole.
+TEST_F(EventFileTest, TextReadWhileOthersWriteIsNeverTorn)
+{
+	constexpr int kWriters = 4;
+	constexpr int kReaders = 2;
+	constexpr int kReadsEach = 10000;
+	// "w<writer>n<number>l<length>:" then one letter up to the length; 100 to 2999 bytes, so
+	// values cross the first read's buffer both ways.
+	auto text = [](int writer, int number) {
+		size_t length = 100 + size_t(number * 7919 + writer * 104729) % 2900;
+		std::string value = "w" + std::to_string(writer) + "n" + std::to_string(number) + "l"
+			+ std::to_string(length) + ":";
+		value.resize(length, char('a' + (writer * 7 + number) % 26));
+		return value;
+	};
+	auto whole = [&](const std::string& value) {
+		int writer = -1, number = -1;
+		if (sscanf(value.c_str(), "w%dn%d", &writer, &number) != 2)
+			return false;
+		return value == text(writer, number);
+	};
+	ASSERT_EQ(WriteTextAttr(&fFile, E_DESCRIPTION, text(kWriters, 0).c_str()), B_OK);
+
+	std::vector<pid_t> writers;
+	for (int w = 0; w < kWriters; w++) {
+		pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			BNode node(fPath.c_str());
+			for (int n = 1;; n++) {
+				if (WriteTextAttr(&node, E_DESCRIPTION, text(w, n).c_str()) != B_OK)
+					_exit(1);
+			}
+		}
+		writers.push_back(child);
+	}
+	std::vector<pid_t> readers;
+	for (int r = 0; r < kReaders; r++) {
+		pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if (child == 0) {
+			BNode node(fPath.c_str());
+			int torn = 0;
+			for (int i = 0; i < kReadsEach; i++) {
+				std::string value;
+				if (ReadTextAttr(&node, E_DESCRIPTION, &value) != B_OK || !whole(value))
+					torn++;
+			}
+			_exit(torn == 0 ? 0 : 2);
+		}
+		readers.push_back(child);
+	}
+	for (pid_t reader : readers) {
+		int status = 0;
+		ASSERT_EQ(waitpid(reader, &status, 0), reader);
+		EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+			<< "a reader saw a text no writer wrote";
+	}
+	for (pid_t writer : writers) {
+		int status = 0;
+		// Still writing: a writer that stopped early failed a write.
+		EXPECT_EQ(waitpid(writer, &status, WNOHANG), 0);
+		kill(writer, SIGKILL);
+		waitpid(writer, &status, 0);
+	}
+	std::string last;
+	ASSERT_EQ(ReadTextAttr(&fFile, E_DESCRIPTION, &last), B_OK);
+	EXPECT_TRUE(whole(last));
 }
 
 TEST(EventFileFlags, FromTheDescription)

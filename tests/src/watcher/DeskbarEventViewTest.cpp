@@ -1,9 +1,12 @@
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BootNamespace.h"
 #include "EventFiles.h"
 #include "FakeNotificationService.h"
 #include "MenuItem.h"
@@ -328,7 +331,7 @@ TEST_F(ReplicantTest, ReScanEventsRescansNowAndAgainFiveSecondsLater)
 {
 	Host();
 	AlarmAt("New", 12, 0);
-	Deliver('Evp2');
+	Deliver(kMsgRescan);
 	EXPECT_EQ(CountAlerts(), 1);
 	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fScanTicks, 145u); });
 	AlarmAt("Newer", 12, 30);
@@ -664,4 +667,29 @@ TEST_F(ReplicantTest, APrimaryClickOpensTheEventsFolder)
 	std::vector<std::string> opened = WaitForLines(TrackerLog(), 1);
 	ASSERT_EQ(opened.size(), 1u);
 	EXPECT_EQ(opened[0], "/boot/home/events");
+}
+
+// While the events cannot be searched the count shows a red "X" and the alarms found before
+// stay listed; the next scan that can run shows the count again.
+TEST_F(ReplicantTest, AScanThatCannotRunShowsARedXAndKeepsTheAlarms)
+{
+	SetClock(9, 0, 0);
+	AlarmAt("Call", 14, 0);
+	Host();
+	ASSERT_EQ(CountAlerts(), 1);
+	EXPECT_FALSE(CountHas(true));
+
+	const std::string folder = layer::HostPath("/boot/.index");
+	std::filesystem::remove_all(folder);
+	std::ofstream(folder).put('x');
+	Deliver(kMsgRescan);
+	EXPECT_EQ(CountAlerts(), 1);
+	WithView([](DeskbarEventView* view) { EXPECT_NE(view->fScanStatus, B_OK); });
+	EXPECT_TRUE(CountHas(true));
+
+	std::filesystem::remove(folder);
+	Deliver(kMsgRescan);
+	EXPECT_EQ(CountAlerts(), 1);
+	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fScanStatus, B_OK); });
+	EXPECT_FALSE(CountHas(true));
 }

@@ -1,0 +1,548 @@
+// Attribute writes killed at every step, on a full disk and with a damaged index: the file
+// keeps its old value or holds the new one, and the index always finds what the file holds.
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BootNamespace.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "File.h"
+#include "LayerTesting.h"
+#include "Node.h"
+#include "Query.h"
+#include "Volume.h"
+#include "VolumeRoster.h"
+#include "fs_index.h"
+#include "fs_info.h"
+#include "TestEnv.h"
+
+namespace {
+
+const char kEvent[] = "/boot/home/events/Dentist";
+const char kAttr[] = "EVENT:Description";
+const size_t kLarge = 20000;  // more than ext4 keeps in a file's attribute block
+
+// A value of `size` bytes (zero included) starting with `mark`, so a prefix query tells the
+// old value ('A') from the new one ('B').
+std::string Value(char mark, size_t size)
+{
+	std::string value(size - 1, char(mark + 32));
+	value[0] = mark;
+	value.push_back('\0');
+	return value;
+}
+
+// What a child did: killed by the fault, or the status of its write.
+struct Outcome {
+	bool killed = false;
+	status_t status = B_ERROR;
+};
+
+// Runs `work` in a child process with the faults `fault` armed.
+Outcome InChild(const char* fault, const std::function<status_t()>& work)
+{
+	int pipeEnds[2];
+	EXPECT_EQ(0, pipe(pipeEnds));
+	pid_t child = fork();
+	if (child == 0) {
+		close(pipeEnds[0]);
+		layer::SetFault(fault);
+		status_t status = work();
+		ssize_t written = write(pipeEnds[1], &status, sizeof(status));
+		_exit(written == ssize_t(sizeof(status)) ? 0 : 1);
+	}
+	close(pipeEnds[1]);
+	Outcome outcome;
+	if (read(pipeEnds[0], &outcome.status, sizeof(outcome.status))
+		!= ssize_t(sizeof(outcome.status)))
+		outcome.status = B_ERROR;
+	close(pipeEnds[0]);
+	int wait = 0;
+	EXPECT_EQ(child, waitpid(child, &wait, 0));
+	outcome.killed = WIFSIGNALED(wait) && WTERMSIG(wait) == SIGKILL;
+	return outcome;
+}
+
+status_t WriteValue(const char* path, const char* attr, const std::string& value)
+{
+	BNode node(path);
+	if (node.InitCheck() != B_OK)
+		return node.InitCheck();
+	ssize_t written = node.WriteAttr(attr, B_STRING_TYPE, 0, value.data(), value.size());
+	return written < 0 ? status_t(written) : B_OK;
+}
+
+// The value as the file holds it; "" when missing.
+std::string ReadValue(const char* path, const char* attr)
+{
+	BNode node(path);
+	attr_info info;
+	if (node.GetAttrInfo(attr, &info) != B_OK)
+		return std::string();
+	std::string value(size_t(info.size), '\0');
+	if (node.ReadAttr(attr, B_ANY_TYPE, 0, value.data(), value.size()) != ssize_t(info.size))
+		return "(unreadable)";
+	return value;
+}
+
+// The files a query on the boot volume finds; `status` gets the fetch's result.
+std::set<std::string> Found(const char* predicate, status_t* status = nullptr)
+{
+	BVolume volume;
+	BVolumeRoster().GetBootVolume(&volume);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate(predicate);
+	status_t fetched = query.Fetch();
+	if (status != nullptr)
+		*status = fetched;
+	std::set<std::string> found;
+	entry_ref ref;
+	while (fetched == B_OK && query.GetNextRef(&ref) == B_OK)
+		found.insert(ref.Path());
+	return found;
+}
+
+std::string DatabaseHostPath()
+{
+	return layer::HostPath("/boot/.index/volume.db");
+}
+
+// Rows of the layer's own store of large values for the event, read past the layer.
+int StoredValues()
+{
+	sqlite3* db = nullptr;
+	if (sqlite3_open_v2(DatabaseHostPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+		!= SQLITE_OK) {
+		sqlite3_close(db);
+		return -1;
+	}
+	sqlite3_stmt* statement = nullptr;
+	int count = -1;
+	if (sqlite3_prepare_v2(db, "SELECT count(*) FROM spill WHERE path = ?1", -1, &statement,
+			nullptr) == SQLITE_OK) {
+		sqlite3_bind_text(statement, 1, kEvent, -1, SQLITE_STATIC);
+		if (sqlite3_step(statement) == SQLITE_ROW)
+			count = sqlite3_column_int(statement, 0);
+	}
+	sqlite3_finalize(statement);
+	sqlite3_close(db);
+	return count;
+}
+
+class CrashSafetyTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		unsetenv("ORVANE_ATTR_FALLBACK");
+		dev_t boot = dev_for_path("/boot");
+		ASSERT_EQ(B_OK, fs_create_index(boot, kAttr, B_STRING_TYPE, 0));
+		ASSERT_EQ(B_OK, fs_create_index(boot, "EVENT:Alarm", B_STRING_TYPE, 0));
+		ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+		BFile file(kEvent, B_READ_WRITE | B_CREATE_FILE);
+		ASSERT_EQ(B_OK, file.InitCheck());
+	}
+
+	void TearDown() override { layer::SetFault(nullptr); }
+
+	// The file holds `old` or `fresh`, and a query for it finds the file.
+	void ExpectOldOrNewFound(const std::string& old, const std::string& fresh)
+	{
+		std::string held = ReadValue(kEvent, kAttr);
+		ASSERT_TRUE(held == old || held == fresh)
+			<< "the file holds " << held.size() << " bytes starting '" << held.substr(0, 8) << "'";
+		std::string predicate = std::string(kAttr) + "=='" + held[0] + "*'";
+		EXPECT_EQ(std::set<std::string>{kEvent}, Found(predicate.c_str()))
+			<< "the index misses the value the file holds";
+		char other = held[0] == 'A' ? 'B' : 'A';
+		predicate = std::string(kAttr) + "=='" + other + "*'";
+		EXPECT_TRUE(Found(predicate.c_str()).empty());
+		// Only the large value the file points at stays in the store.
+		EXPECT_EQ(held.size() >= kLarge ? 1 : 0, StoredValues());
+	}
+};
+
+struct CrashCase {
+	const char* fault;
+	size_t oldSize;
+	size_t newSize;
+};
+
+void PrintTo(const CrashCase& crash, std::ostream* out)
+{
+	*out << crash.fault << " " << crash.oldSize << " -> " << crash.newSize << " bytes";
+}
+
+class CrashPointTest : public CrashSafetyTest, public testing::WithParamInterface<CrashCase> {};
+
+TEST_P(CrashPointTest, KilledWriteLeavesOldOrNewValueFound)
+{
+	const CrashCase& crash = GetParam();
+	const std::string old = Value('A', crash.oldSize);
+	const std::string fresh = Value('B', crash.newSize);
+	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, old));
+
+	Outcome outcome = InChild(crash.fault, [&] { return WriteValue(kEvent, kAttr, fresh); });
+	ASSERT_TRUE(outcome.killed) << "the write never reached " << crash.fault;
+
+	ExpectOldOrNewFound(old, fresh);
+	// And the next write goes through as if nothing had happened.
+	const std::string after = Value('B', crash.oldSize);
+	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, after));
+	ExpectOldOrNewFound(after, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CrashPointTest, testing::Values(
+	CrashCase{"attr-before", 40, 60},
+	CrashCase{"attr-after", 40, 60},
+	CrashCase{"index-commit", 40, 60},
+	CrashCase{"attr-before", 40, kLarge},
+	CrashCase{"spill-commit", 40, kLarge},
+	CrashCase{"spill-staged", 40, kLarge},
+	CrashCase{"attr-after", 40, kLarge},
+	CrashCase{"index-commit", 40, kLarge},
+	CrashCase{"spill-commit", kLarge, kLarge + 100},
+	CrashCase{"spill-staged", kLarge, kLarge + 100},
+	CrashCase{"attr-after", kLarge, kLarge + 100},
+	CrashCase{"index-commit", kLarge, kLarge + 100},
+	CrashCase{"attr-after", kLarge, 60},
+	CrashCase{"index-commit", kLarge, 60}),
+	[](const testing::TestParamInfo<CrashCase>& info) {
+		std::string name = info.param.fault;
+		for (char& c : name)
+			if (c == '-')
+				c = '_';
+		auto size = [](size_t bytes) { return bytes >= kLarge ? "Large" : "Small"; };
+		return name + "_" + size(info.param.oldSize) + "To" + size(info.param.newSize);
+	});
+
+class NewEventCrashTest : public CrashSafetyTest,
+	public testing::WithParamInterface<const char*> {};
+
+// The write that makes a file an event (its type), killed at each step: the event is found
+// exactly when the file carries the type.
+TEST_P(NewEventCrashTest, TypedOrNotTheQueryAgreesWithTheFile)
+{
+	Outcome outcome = InChild(GetParam(), [] {
+		BNode node(kEvent);
+		return node.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, "text/x-Orvane", 14) == 14
+			? B_OK : B_ERROR;
+	});
+	ASSERT_TRUE(outcome.killed);
+	std::set<std::string> found = Found("BEOS:TYPE=='text/x-Orvane'");
+	if (ReadValue(kEvent, "BEOS:TYPE").empty())
+		EXPECT_TRUE(found.empty());
+	else
+		EXPECT_EQ(std::set<std::string>{kEvent}, found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, NewEventCrashTest,
+	testing::Values("attr-before", "attr-after", "index-commit"),
+	[](const testing::TestParamInfo<const char*>& info) {
+		std::string name = info.param;
+		for (char& c : name)
+			if (c == '-')
+				c = '_';
+		return name;
+	});
+
+// A rename killed before the index took it: the event is found under its new name, the
+// file and a whole folder alike.
+TEST_F(CrashSafetyTest, MoveKilledBeforeTheIndexIsFoundWhereTheFileIs)
+{
+	ASSERT_EQ(B_OK, WriteValue(kEvent, "BEOS:TYPE", "text/x-Orvane"));
+	const struct {
+		const char* from;
+		const char* to;
+		const char* found;
+	} cases[] = {
+		{kEvent, "/boot/home/events/Doctor", "/boot/home/events/Doctor"},
+		{"/boot/home/events", "/boot/home/dates", "/boot/home/dates/Doctor"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.to);
+		Outcome outcome = InChild("move-after", [&] {
+			BEntry entry(c.from);
+			return entry.Rename(c.to);
+		});
+		ASSERT_TRUE(outcome.killed);
+		EXPECT_EQ(std::set<std::string>{c.found}, Found("BEOS:TYPE=='text/x-Orvane'"));
+	}
+}
+
+TEST_F(CrashSafetyTest, RemovalKilledBeforeTheIndexLeavesNoStaleValue)
+{
+	const std::string old = Value('A', kLarge);
+	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, old));
+	Outcome outcome = InChild("attr-after", [] { return BNode(kEvent).RemoveAttr(kAttr); });
+	ASSERT_TRUE(outcome.killed);
+	EXPECT_TRUE(ReadValue(kEvent, kAttr).empty());
+	EXPECT_TRUE(Found("EVENT:Description=*").empty());
+	EXPECT_EQ(0, StoredValues());
+}
+
+// A large value replaced by a short one, a large one or removed leaves nothing of itself in
+// the layer's store, also when written before values had tokens (a bare stand-in).
+TEST_F(CrashSafetyTest, ReplacedLargeValuesLeaveTheStore)
+{
+	const struct {
+		const char* what;
+		size_t next;  // 0: removed
+	} cases[] = {{"short", 60}, {"large", kLarge + 1}, {"removed", 0}};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, Value('A', kLarge)));
+		ASSERT_EQ(1, StoredValues());
+		if (c.next == 0)
+			ASSERT_EQ(B_OK, BNode(kEvent).RemoveAttr(kAttr));
+		else
+			ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, Value('B', c.next)));
+		EXPECT_EQ(c.next >= kLarge ? 1 : 0, StoredValues());
+		EXPECT_EQ(c.next == 0 ? std::string() : Value('B', c.next), ReadValue(kEvent, kAttr));
+		BNode(kEvent).RemoveAttr(kAttr);
+	}
+
+	// The earlier form: an empty stand-in, its value in the store's table of fallbacks.
+	sqlite3* db = nullptr;
+	ASSERT_EQ(SQLITE_OK, sqlite3_open(DatabaseHostPath().c_str(), &db));
+	struct stat st;
+	ASSERT_EQ(0, stat(layer::HostPath(kEvent).c_str(), &st));
+	std::string insert = "INSERT INTO fallback VALUES('" + std::string(kEvent) + "', '" + kAttr
+		+ "', 1129534546, zeroblob(30000), " + std::to_string(st.st_ino) + ")";
+	ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr));
+	auto legacyRows = [&] {
+		sqlite3_stmt* statement = nullptr;
+		sqlite3_prepare_v2(db, "SELECT count(*) FROM fallback", -1, &statement, nullptr);
+		int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+		sqlite3_finalize(statement);
+		return count;
+	};
+	const char standIn[4] = {0, 'o', 'v', 'f'};
+	ASSERT_EQ(0, setxattr(layer::HostPath(kEvent).c_str(), (std::string("user.") + kAttr).c_str(),
+		standIn, sizeof(standIn), 0));
+	EXPECT_EQ(size_t(30000), ReadValue(kEvent, kAttr).size());
+	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, Value('B', 60)));
+	EXPECT_EQ(0, legacyRows());
+	sqlite3_close(db);
+}
+
+TEST_F(CrashSafetyTest, FullDiskRefusesALargeValueTruthfullyAndKeepsTheOld)
+{
+	const std::string old = Value('A', 40);
+	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, old));
+	for (size_t size : {kLarge, size_t(70000)}) {
+		SCOPED_TRACE(size);
+		Outcome outcome = InChild("full", [&] { return WriteValue(kEvent, kAttr, Value('B', size)); });
+		ASSERT_FALSE(outcome.killed);
+		EXPECT_EQ(B_DEVICE_FULL, outcome.status);
+		EXPECT_EQ(old, ReadValue(kEvent, kAttr));
+		EXPECT_EQ(std::set<std::string>{kEvent}, Found("EVENT:Description=='A*'"));
+	}
+	// A large value already stored stays readable when its replacement finds no room.
+	const std::string large = Value('A', kLarge);
+	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, large));
+	Outcome outcome = InChild("full", [] { return WriteValue(kEvent, kAttr, Value('B', kLarge + 5)); });
+	EXPECT_EQ(B_DEVICE_FULL, outcome.status);
+	ExpectOldOrNewFound(large, large);
+}
+
+TEST_F(CrashSafetyTest, EventTypedWhileTheIndexCannotGrowIsFoundOnceThereIsRoom)
+{
+	Outcome outcome = InChild("full", [] {
+		BNode node(kEvent);
+		ssize_t written = node.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, "text/x-Orvane", 14);
+		return written < 0 ? status_t(written) : B_OK;
+	});
+	ASSERT_FALSE(outcome.killed);
+	// Reported, not passed off as done.
+	EXPECT_EQ(B_DEVICE_FULL, outcome.status);
+	// Room again (this process has no fault): the first query reads the file in.
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found("BEOS:TYPE=='text/x-Orvane'"));
+}
+
+// Writes every change of the database's log into the database file, so that damage to
+// the file is damage to the index.
+void Checkpoint()
+{
+	sqlite3* db = nullptr;
+	ASSERT_EQ(SQLITE_OK, sqlite3_open(DatabaseHostPath().c_str(), &db));
+	EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
+		nullptr));
+	sqlite3_close(db);
+}
+
+void Truncate(const std::string& path, bool half)
+{
+	namespace fs = std::filesystem;
+	fs::resize_file(path, half ? fs::file_size(path) / 2 : 0);
+}
+
+struct DamageCase {
+	const char* name;
+	std::function<void(const std::string&)> damage;
+	bool keptAside;
+};
+
+void PrintTo(const DamageCase& damage, std::ostream* out)
+{
+	*out << damage.name;
+}
+
+class DamagedIndexTest : public CrashSafetyTest, public testing::WithParamInterface<DamageCase> {
+protected:
+	void SetUp() override
+	{
+		CrashSafetyTest::SetUp();
+		for (int i = 0; i < 20; i++) {
+			std::string path = "/boot/home/events/e" + std::to_string(i);
+			BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+			ASSERT_EQ(B_OK, file.InitCheck());
+			ASSERT_EQ(B_OK, WriteValue(path.c_str(), "EVENT:Alarm", "PT15M"));
+			ASSERT_EQ(14, file.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, "text/x-Orvane", 14));
+			fEvents.insert(path);
+		}
+		Checkpoint();
+		GetParam().damage(DatabaseHostPath());
+	}
+
+	std::set<std::string> fEvents;
+};
+
+const char kEventQuery[] = "((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane'))";
+
+std::vector<DamageCase> DamageCases()
+{
+	return {
+		{"HalfTruncated", [](const std::string& path) { Truncate(path, true); }, true},
+		{"Empty", [](const std::string& path) { Truncate(path, false); }, true},
+		{"Garbage", [](const std::string& path) {
+			std::ofstream out(path, std::ios::binary | std::ios::trunc);
+			for (int i = 0; i < 4096; i++)
+				out.put(char((i * 131 + 7) & 0xff));
+		}, true},
+		{"PagesOverwritten", [](const std::string& path) {
+			// The header stays; the pages of the tables are noise.
+			std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+			out.seekp(4096);
+			for (int i = 0; i < 4 * 4096; i++)
+				out.put(char((i * 17 + 3) & 0xff));
+		}, true},
+		{"FolderInItsPlace", [](const std::string& path) {
+			std::filesystem::remove(path);
+			std::filesystem::create_directory(path);
+		}, true},
+	};
+}
+
+// Another process (the watcher, a tool) opening the damaged index repairs it and finds
+// every event; so does this process, which had it open.
+TEST_P(DamagedIndexTest, SetAsideAndRebuiltFromTheFiles)
+{
+	Outcome outcome = InChild("", [&] {
+		return Found(kEventQuery) == fEvents ? B_OK : B_MISMATCHED_VALUES;
+	});
+	EXPECT_EQ(B_OK, outcome.status);
+	EXPECT_EQ(fEvents, Found(kEventQuery));
+	// Writes are indexed again.
+	ASSERT_EQ(B_OK, WriteValue("/boot/home/events/e3", "EVENT:Alarm", "None"));
+	EXPECT_EQ(std::set<std::string>{"/boot/home/events/e3"}, Found("EVENT:Alarm=='None'"));
+	// The damaged file is kept beside it, for whoever wants to look.
+	struct stat st;
+	EXPECT_EQ(GetParam().keptAside, lstat((DatabaseHostPath() + ".damaged").c_str(), &st) == 0);
+}
+
+// The process that had it open when the damage happened writes and asks first.
+TEST_P(DamagedIndexTest, TheProcessThatHadItOpenKeepsWritingAndFinding)
+{
+	status_t written = WriteValue("/boot/home/events/e3", "EVENT:Alarm", "None");
+	if (written == B_OK)
+		EXPECT_EQ(std::set<std::string>{"/boot/home/events/e3"}, Found("EVENT:Alarm=='None'"));
+	else
+		EXPECT_EQ(std::string("PT15M"), ReadValue("/boot/home/events/e3", "EVENT:Alarm"));
+	status_t fetched = B_ERROR;
+	std::set<std::string> found = Found(kEventQuery, &fetched);
+	EXPECT_EQ(B_OK, fetched);
+	EXPECT_EQ(fEvents, found);
+}
+
+TEST_P(DamagedIndexTest, ReindexRebuildsWhateverStateTheFileIsIn)
+{
+	std::string reindex = orv_test::BinaryDir() + "/bin/reindex";
+	ASSERT_EQ(0, access(reindex.c_str(), X_OK)) << reindex;
+	std::string command = "'" + reindex + "' >/dev/null 2>&1";
+	EXPECT_EQ(0, system(command.c_str()));
+	EXPECT_EQ(fEvents, Found(kEventQuery));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedIndexTest, testing::ValuesIn(DamageCases()),
+	[](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// A user who may not write the index's folder: a write is either indexed or refused with
+// the file left as it was, never done and lost to the queries.
+TEST_F(CrashSafetyTest, ReadOnlyIndexFolderNeverLosesAWrite)
+{
+	const std::string folder = layer::HostPath("/boot/.index");
+	Outcome outcome = InChild("", []() -> status_t {
+		std::string root = orv_test::BootRoot();
+		if (getuid() == 0) {
+			// Root writes anywhere: become a user the folder's mode applies to.
+			for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+				if (lchown(entry.path().c_str(), 65534, 65534) != 0)
+					return B_ERROR;
+			if (lchown(root.c_str(), 65534, 65534) != 0 || setgid(65534) != 0
+				|| setuid(65534) != 0)
+				return B_ERROR;
+		}
+		std::string index = layer::HostPath("/boot/.index");
+		for (const char* leftover : {"/volume.db-wal", "/volume.db-shm"})
+			unlink((index + leftover).c_str());
+		if (chmod(index.c_str(), 0500) != 0)
+			return B_ERROR;
+		status_t written = WriteValue(kEvent, "BEOS:TYPE", "text/x-Orvane");
+		std::set<std::string> found = Found("BEOS:TYPE=='text/x-Orvane'");
+		bool typed = !ReadValue(kEvent, "BEOS:TYPE").empty();
+		if (written == B_OK)
+			return typed && found == std::set<std::string>{kEvent} ? B_OK : B_MISMATCHED_VALUES;
+		return typed ? B_MISMATCHED_VALUES : B_OK;
+	});
+	chmod(folder.c_str(), 0700);
+	EXPECT_EQ(B_OK, outcome.status) << strerror_b(outcome.status);
+}
+
+// With no place for the index at all, writes and queries say so instead of passing.
+TEST_F(CrashSafetyTest, UnusableIndexFailsWritesAndQueries)
+{
+	ASSERT_EQ(B_OK, WriteValue(kEvent, "EVENT:Alarm", "PT15M"));
+	Outcome outcome = InChild("", []() -> status_t {
+		std::string folder = layer::HostPath("/boot/.index");
+		std::filesystem::remove_all(folder);
+		std::ofstream(folder).put('x');
+		status_t write = WriteValue(kEvent, "EVENT:Alarm", "PT5M");
+		if (write == B_OK)
+			return B_ERROR;
+		status_t query = B_OK;
+		Found("EVENT:Alarm=*", &query);
+		// The file was left as it was.
+		if (query == B_OK || ReadValue(kEvent, "EVENT:Alarm") != "PT15M")
+			return B_ERROR;
+		return B_OK;
+	});
+	EXPECT_EQ(B_OK, outcome.status);
+}
+
+}  // namespace
