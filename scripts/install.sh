@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built programs into the /boot namespace (the platform's programs into
 # /boot/system, Orvane and Tesvar into /boot/apps/Orvane) and enters them into the type
-# database. With BOOT_ROOT set, that namespace lives below BOOT_ROOT.
+# database; makes the events folder and puts the attribute tools on PATH the freedesktop way
+# (links in ~/.local/bin). With BOOT_ROOT set, that namespace, the home folder included,
+# lives below BOOT_ROOT.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ORV_BUILD_DIR:-build}
@@ -10,10 +12,14 @@ if [ ! -x "$build/bin/orv-register" ]; then
   exit 1
 fi
 cmake --install "$build" --component orv
+hostpath() {
+  "$build/bin/orv-register" --host-path "$1"
+}
 # The panel and Tesvar share the layer as one library; the panel's replicants read their
 # language files beside the panel, which is the application they run in.
-system=$("$build/bin/orv-register" --host-path /boot/system)
-apps=$("$build/bin/orv-register" --host-path /boot/apps/Orvane)
+system=$(hostpath /boot/system)
+apps=$(hostpath /boot/apps/Orvane)
+home=$(hostpath /boot/home)
 if [ -f "$build/lib/liborv_layer.so" ]; then
   mkdir -p "$system/lib"
   cp "$build/lib/liborv_layer.so" "$system/lib/liborv_layer.so.new"
@@ -22,3 +28,34 @@ fi
 if [ -d "$apps/Dictionaries" ] && [ ! -e "$system/Dictionaries" ]; then
   ln -s "$apps/Dictionaries" "$system/Dictionaries"
 fi
+
+mkdir -p "$home/events"
+
+# An older install kept the boot script in ~/config/boot; it now lives out of sight.
+old_script="$home/config/boot/UserBootscript"
+new_script=$(hostpath /boot/home/config/boot/UserBootscript)
+if [ -f "$old_script" ] && [ ! -e "$new_script" ]; then
+  mkdir -p "$(dirname "$new_script")"
+  mv "$old_script" "$new_script"
+  rmdir "$home/config/boot" "$home/config" 2>/dev/null || true
+  echo "moved $old_script to $new_script"
+fi
+
+# The tools on PATH: links, so that an update of /boot/system/bin needs nothing here. A file
+# of that name that is not ours is left alone.
+bin="$home/.local/bin"
+mkdir -p "$bin"
+for tool in listattr catattr addattr rmattr query mkindex lsindex reindex bootpath; do
+  target="$system/bin/$tool"
+  [ -x "$target" ] || continue
+  link="$bin/$tool"
+  if [ -L "$link" ] || [ ! -e "$link" ]; then
+    ln -sfn "$target" "$link"
+  elif [ "$(readlink -f "$link")" != "$(readlink -f "$target")" ]; then
+    echo "left alone: $link (not one of this system's tools; $target is the tool)" >&2
+  fi
+done
+case ":$PATH:" in
+  *":$bin:"*) ;;
+  *) echo "The attribute tools are in $bin; add it to PATH (a new login does so on Debian)." ;;
+esac

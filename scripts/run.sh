@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the system, installs it into the /boot namespace and starts it.
+# Builds the system, installs it into the /boot namespace and starts it: the panel, then
+# Tesvar, which puts its replicant into the panel. Their output goes to a log file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -10,6 +11,14 @@ ORV_BUILD_DIR="$build" bash scripts/install.sh
 
 system=$("$build/bin/orv-register" --host-path /boot/system)
 apps=$("$build/bin/orv-register" --host-path /boot/apps/Orvane)
+panel="$system/Deskbar"
+tesvar="$apps/Tesvar"
+
+# Errors and, with ORVANE_DEBUG=1, the diagnostic lines of the programs started here.
+state=${XDG_STATE_HOME:-$HOME/.local/state}
+[[ $state == /* ]] || state=$HOME/.local/state
+log="$state/orvane/orvane.log"
+mkdir -p "$(dirname "$log")"
 
 running() {
   pgrep -u "$(id -u)" -f -x -- "$1( .*)?" >/dev/null 2>&1
@@ -17,25 +26,30 @@ running() {
 
 start() {
   echo "starting $1"
-  nohup "$@" >/dev/null 2>&1 &
+  echo "--- $(date '+%F %T') starting $*" >>"$log"
+  nohup "$@" >>"$log" 2>&1 &
 }
 
-# Running this again starts nothing twice: a panel that runs keeps its Tesvar, and a Tesvar
-# in a window of its own keeps running.
-panel="$system/Deskbar"
-tesvar="$apps/Tesvar"
+# Running this again starts nothing twice: a panel that runs keeps its Tesvar, and gets it
+# back when it runs without; a Tesvar in a window of its own keeps running.
 started=0
 if [ -x "$panel" ]; then
   if running "$panel"; then
     echo "already running: $panel"
   else
     start "$panel"
-    # Tesvar looks for the panel once, at its start: give the panel a moment to come up.
-    for _ in $(seq 50); do
+    # Tesvar looks for the panel once, at its start: wait until the panel answers.
+    for _ in $(seq 100); do
       "$panel" --running && break
-      sleep 0.2
+      sleep 0.1
     done
-    [ -x "$tesvar" ] && start "$tesvar"
+  fi
+  if [ -x "$tesvar" ]; then
+    if "$panel" --has Tesvar; then
+      echo "already running: $tesvar (in the panel)"
+    else
+      start "$tesvar"
+    fi
   fi
   started=1
 elif [ -x "$tesvar" ]; then
@@ -48,4 +62,6 @@ elif [ -x "$tesvar" ]; then
 fi
 if [ "$started" -eq 0 ]; then
   echo "Built into $build and installed into $system. The panel and Tesvar are not there yet; nothing to start."
+else
+  echo "Errors and messages of the programs: $log"
 fi

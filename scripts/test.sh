@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. With --sanitize: the same suite built with the
-# address and undefined-behaviour sanitizers, any finding fatal (in build-sanitize/).
+# Builds everything, the tests included whatever an earlier scripts/run.sh chose, and runs
+# every test. With --sanitize: the same suite built with the address and undefined-behaviour
+# sanitizers, any finding fatal (in build-sanitize/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -14,7 +15,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 fi
 jobs=$(nproc)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE="$sanitize" >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TESTS=ON \
+  -DORV_SANITIZE="$sanitize" >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
 ctest --output-on-failure -j "$jobs" --timeout 300

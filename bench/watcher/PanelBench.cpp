@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <spawn.h>
 #include <sstream>
@@ -79,6 +80,7 @@ struct Usage {
 	long preemptions = 0;  // involuntary ones, the scheduler's doing
 	double cpuSeconds = 0;
 	long threads = 0;
+	std::map<std::string, long> perThread;  // voluntary switches by thread id
 };
 
 // Every thread of the process, summed.
@@ -89,7 +91,9 @@ Usage Measure(pid_t pid)
 	std::error_code error;
 	for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
 		std::string status = task.path().string() + "/status";
-		usage.wakeups += std::max(0L, StatusField(status, "voluntary_ctxt_switches"));
+		long voluntary = std::max(0L, StatusField(status, "voluntary_ctxt_switches"));
+		usage.wakeups += voluntary;
+		usage.perThread[task.path().filename().string()] = voluntary;
 		usage.preemptions += std::max(0L, StatusField(status, "nonvoluntary_ctxt_switches"));
 		usage.threads++;
 	}
@@ -110,17 +114,13 @@ Usage Measure(pid_t pid)
 	return usage;
 }
 
-void PrintThreads(pid_t pid)
+// Wake-ups of each thread while measuring.
+void PrintThreads(const Usage& before, const Usage& after, double seconds)
 {
-	std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-	for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-		std::string file = task.path().string() + "/status";
-		std::ifstream comm(task.path().string() + "/comm");
-		std::string name;
-		std::getline(comm, name);
-		printf("    thread %s (%s): %ld voluntary switches in all\n",
-			task.path().filename().c_str(), name.c_str(),
-			StatusField(file, "voluntary_ctxt_switches"));
+	for (const auto& [thread, count] : after.perThread) {
+		auto earlier = before.perThread.find(thread);
+		long woke = count - (earlier != before.perThread.end() ? earlier->second : 0);
+		printf("    thread %s: %.2f wake-ups a second\n", thread.c_str(), double(woke) / seconds);
 	}
 }
 
@@ -210,7 +210,7 @@ Result MeasurePanel(int seconds, bool withReplicant)
 	double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
 		.count();
 	if (getenv("ORV_BENCH_THREADS") != nullptr)
-		PrintThreads(panel.Pid());
+		PrintThreads(before, after, elapsed);
 	result.ok = true;
 	result.wakeupsPerSecond = double(after.wakeups - before.wakeups) / elapsed;
 	result.preemptionsPerSecond = double(after.preemptions - before.preemptions) / elapsed;

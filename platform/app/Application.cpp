@@ -13,13 +13,9 @@
 #include "Message.h"
 #include "MessageRunner.h"
 #include "Mime.h"
+#include "Node.h"
 #include "Roster.h"
 #include "RosterRegistry.h"
-
-#if __has_include("Node.h")
-#include "Node.h"
-#define ORV_HAVE_NODE 1
-#endif
 
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
@@ -44,16 +40,12 @@ uint32 LaunchFlags(const std::string& executable)
 {
 	if (&layer::kApplicationFlags != nullptr)
 		return layer::kApplicationFlags;
-#ifdef ORV_HAVE_NODE
 	BNode node(layer::HostPath(executable).c_str());
 	uint32 flags;
 	if (node.InitCheck() == B_OK
 		&& node.ReadAttr("BEOS:APP_FLAGS", B_FOURCC('A', 'P', 'P', 'F'), 0, &flags,
 			sizeof(flags)) == ssize_t(sizeof(flags)))
 		return flags;
-#else
-	(void)executable;
-#endif
 	return B_MULTIPLE_LAUNCH;
 }
 

@@ -8,10 +8,7 @@
 #include "BootNamespace.h"
 #include "Diagnostics.h"
 #include "EntryRef.h"
-
-#ifdef ORV_HAVE_MIME
 #include "MimeType.h"
-#endif
 
 namespace layer {
 
@@ -88,7 +85,6 @@ instantiation_func ArchivableRegistry::Find(const char* className, image_id* ima
 
 status_t ArchivableRegistry::LoadAddOn(const char* signature, image_id* image)
 {
-#ifdef ORV_HAVE_MIME
 	if (signature == nullptr || !BMimeType::IsValid(signature)
 		|| strncasecmp(signature, "application/", 12) != 0)
 		return B_BAD_VALUE;
@@ -121,11 +117,6 @@ status_t ArchivableRegistry::LoadAddOn(const char* signature, image_id* image)
 	if (image != nullptr)
 		*image = id;
 	return B_OK;
-#else
-	(void)signature;
-	(void)image;
-	return B_UNSUPPORTED;
-#endif
 }
 
 }  // namespace layer

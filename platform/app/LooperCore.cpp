@@ -11,10 +11,12 @@ namespace {
 std::mutex sRegistryLock;
 int32 sNextPort = 1;
 
+// Never destroyed: a window's thread may still end its looper while the process's exit runs
+// the static destructors.
 std::map<int32, std::weak_ptr<LooperCore>>& Registry()
 {
-	static std::map<int32, std::weak_ptr<LooperCore>> registry;
-	return registry;
+	static auto* registry = new std::map<int32, std::weak_ptr<LooperCore>>();
+	return *registry;
 }
 
 }  // namespace

@@ -10,17 +10,11 @@
 #include "LaunchData.h"
 #include "List.h"
 #include "Message.h"
-#include "RosterRegistry.h"
-#include "Spawner.h"
-
-#ifdef ORV_HAVE_MIME
 #include "MimeType.h"
-#if __has_include("NodeInfo.h") && __has_include("Node.h")
 #include "Node.h"
 #include "NodeInfo.h"
-#define ORV_HAVE_NODE_INFO 1
-#endif
-#endif
+#include "RosterRegistry.h"
+#include "Spawner.h"
 
 namespace {
 
@@ -52,7 +46,6 @@ struct Target {
 
 status_t ResolveType(const char* mimeType, Target* target)
 {
-#ifdef ORV_HAVE_MIME
 	if (mimeType == nullptr || !BMimeType::IsValid(mimeType))
 		return B_BAD_VALUE;
 	BMimeType type(mimeType);
@@ -76,11 +69,6 @@ status_t ResolveType(const char* mimeType, Target* target)
 	target->executable = hint.Path();
 	target->signature = preferred;
 	return B_OK;
-#else
-	(void)mimeType;
-	(void)target;
-	return B_LAUNCH_FAILED_NO_PREFERRED_APP;
-#endif
 }
 
 // A document opens in its own preferred application, else in its type's; an executable
@@ -93,7 +81,6 @@ status_t ResolveRef(const entry_ref* ref, Target* target, bool* document)
 	if (!IsFile(host))
 		return B_ENTRY_NOT_FOUND;
 	*document = true;
-#ifdef ORV_HAVE_NODE_INFO
 	BNode node(ref);
 	BNodeInfo info(&node);
 	char signature[B_MIME_TYPE_LENGTH] = "";
@@ -109,7 +96,6 @@ status_t ResolveRef(const entry_ref* ref, Target* target, bool* document)
 		if (access(host.c_str(), X_OK) != 0)
 			return status;
 	}
-#endif
 	if (access(host.c_str(), X_OK) == 0) {
 		*document = false;
 		target->executable = ref->Path();

@@ -29,7 +29,9 @@ enum button_spacing {
 };
 
 // A modal box with an icon, a text and up to three buttons, left to right; the last is the
-// default button.
+// default button. With ORVANE_ALERT_LOG=<host file> set, every alert shown appends
+// "<title><TAB><text>\n" to that file (line breaks of the text written as "\n"), so that
+// tests see the alerts of other processes.
 class BAlert : public BWindow {
 public:
 	BAlert(const char* title, const char* text, const char* button1,

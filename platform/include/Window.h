@@ -182,6 +182,10 @@ public:
 	uint32 Flags() const;
 	bool IsModal() const;
 	bool IsFloating() const;
+	// A subset window (modal or floating subset feel) belongs to `window`, which the window
+	// manager keeps below it. Call with `window` locked.
+	status_t AddToSubset(BWindow* window);
+	status_t RemoveFromSubset(BWindow* window);
 
 	// Layer: what views, menus and the display back ends use.
 	void _Invalidate(BRect rectInWindow);
@@ -267,6 +271,7 @@ private:
 	int32 fFrameCount = 0;
 	std::unique_ptr<layer::HostWindow> fHost;
 	bool fPulseRegistered = false;
+	uint64 fSubsetOwner = 0;  // the owner's handle on the display
 };
 
 #endif

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <cstdio>
+#include <string>
 #include <mutex>
 
 #include "Button.h"
@@ -77,6 +80,25 @@ public:
 private:
 	alert_type fType;
 };
+
+// For tests: see Alert.h.
+void RecordAlert(const char* title, const char* text)
+{
+	const char* log = getenv("ORVANE_ALERT_LOG");
+	if (log == nullptr || *log == '\0')
+		return;
+	std::string line = std::string(title != nullptr ? title : "") + "\t";
+	for (const char* c = text != nullptr ? text : ""; *c != '\0'; c++) {
+		if (*c == '\n')
+			line += "\\n";
+		else
+			line += *c;
+	}
+	line += "\n";
+	std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(log, "ae"), fclose);
+	if (file)
+		fputs(line.c_str(), file.get());
+}
 
 }  // namespace
 
@@ -229,26 +251,21 @@ int32 BAlert::Go()
 		if (window != this && layer::WindowRegistry::IsWindowThread(window))
 			caller = window;
 	}
+	RecordAlert(Title(), fTextView->Text());
 	Show();
+	// The caller's thread holds its window's lock while it waits, so nothing else changes
+	// the window meanwhile: what it had to draw is drawn now, once.
+	if (caller != nullptr)
+		caller->UpdateIfNeeded();
 	std::unique_lock<std::mutex> guard(waiter->lock);
-	while (!waiter->finished) {
-		if (caller == nullptr) {
-			waiter->done.wait(guard);
-			continue;
-		}
-		waiter->done.wait_for(guard, std::chrono::milliseconds(50));
-		if (!waiter->finished) {
-			guard.unlock();
-			caller->UpdateIfNeeded();
-			guard.lock();
-		}
-	}
+	waiter->done.wait(guard, [&] { return waiter->finished; });
 	return waiter->which;
 }
 
 status_t BAlert::Go(BInvoker* invoker)
 {
 	fInvoker.reset(invoker);
+	RecordAlert(Title(), fTextView->Text());
 	Show();
 	return B_OK;
 }

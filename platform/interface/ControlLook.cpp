@@ -24,6 +24,17 @@ void StrokeShape(BView* view, BRect frame, ControlLook::Shape shape)
 	}
 }
 
+// The left and top edges in one colour, then the right and bottom ones in the other.
+void StrokeBevel(BView* view, BRect frame, rgb_color upperLeft, rgb_color lowerRight)
+{
+	view->SetHighColor(upperLeft);
+	view->StrokeLine(frame.LeftBottom(), frame.LeftTop());
+	view->StrokeLine(frame.RightTop());
+	view->SetHighColor(lowerRight);
+	view->StrokeLine(frame.RightBottom());
+	view->StrokeLine(frame.LeftBottom());
+}
+
 }  // namespace
 
 rgb_color ControlLook::DisabledLabelColor(rgb_color background)
@@ -63,11 +74,8 @@ void ControlLook::DrawBorder(BView* view, BRect frame, rgb_color base, Border bo
 			view->StrokeRect(BRect(frame.left + 1, frame.top + 1, frame.right, frame.bottom));
 			break;
 		case Border::kSunken:
-			view->StrokeLine(frame.LeftBottom(), frame.LeftTop());
-			view->StrokeLine(frame.RightTop());
-			view->SetHighColor(tint_color(base, B_LIGHTEN_2_TINT));
-			view->StrokeLine(frame.RightBottom());
-			view->StrokeLine(frame.LeftBottom());
+			StrokeBevel(view, frame, tint_color(base, B_DARKEN_2_TINT),
+				tint_color(base, B_LIGHTEN_2_TINT));
 			view->SetHighColor(tint_color(base, B_DARKEN_3_TINT));
 			view->StrokeRect(frame.InsetByCopy(1, 1));
 			break;
@@ -159,12 +167,7 @@ rgb_color ControlLook::DrawPopUpFace(BView* view, BRect frame, rgb_color base, u
 	rgb_color face = ui_color(B_MENU_BACKGROUND_COLOR);
 	view->SetHighColor(face);
 	view->FillRect(frame);
-	view->SetHighColor(tint_color(face, B_LIGHTEN_2_TINT));
-	view->StrokeLine(frame.LeftBottom(), frame.LeftTop());
-	view->StrokeLine(frame.RightTop());
-	view->SetHighColor(tint_color(face, B_DARKEN_2_TINT));
-	view->StrokeLine(frame.RightBottom());
-	view->StrokeLine(frame.LeftBottom());
+	StrokeBevel(view, frame, tint_color(face, B_LIGHTEN_2_TINT), tint_color(face, B_DARKEN_2_TINT));
 	view->SetHighColor(tint_color(base, B_DARKEN_3_TINT));
 	view->StrokeRect(frame.InsetByCopy(-1, -1));
 	if ((flags & kFocused) != 0)

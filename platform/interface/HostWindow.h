@@ -39,6 +39,10 @@ public:
 	virtual void Minimize(bool minimize) = 0;
 	// Shows the part `dirty` (window coordinates) of the window's B_RGB32 buffer.
 	virtual void Present(const BBitmap* buffer, BRect dirty) = 0;
+	// The display's handle of the window (0 when it has none), and the window this one
+	// belongs to (0 for none): the window manager keeps an owned window above its owner.
+	virtual uint64 NativeHandle() const { return 0; }
+	virtual void SetOwner(uint64) {}
 };
 
 }  // namespace layer

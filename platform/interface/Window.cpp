@@ -937,6 +937,29 @@ void BWindow::_CreateHost()
 	setup.minHeight = fMinHeight;
 	setup.maxHeight = fMaxHeight;
 	fHost = layer::HostDisplay::Get()->CreateWindow(this, setup);
+	if (fHost != nullptr && fSubsetOwner != 0)
+		fHost->SetOwner(fSubsetOwner);
+}
+
+status_t BWindow::AddToSubset(BWindow* window)
+{
+	if (window == nullptr || window == this)
+		return B_BAD_VALUE;
+	layer::HostWindow* owner = window->_Host();
+	fSubsetOwner = owner != nullptr ? owner->NativeHandle() : 0;
+	if (fHost != nullptr)
+		fHost->SetOwner(fSubsetOwner);
+	return B_OK;
+}
+
+status_t BWindow::RemoveFromSubset(BWindow* window)
+{
+	if (window == nullptr || window == this)
+		return B_BAD_VALUE;
+	fSubsetOwner = 0;
+	if (fHost != nullptr)
+		fHost->SetOwner(0);
+	return B_OK;
 }
 
 void BWindow::Show()

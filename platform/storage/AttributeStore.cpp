@@ -141,6 +141,11 @@ status_t AttributeStore::Settle(IndexStore& store, const std::string& path,
 	FaultHook::At("attr-after");
 	// Also drops a value in our store that the file no longer points at.
 	status_t status = store.NoteAttribute(path, name, slot);
+	if (status == B_BAD_DATA) {
+		// Found damaged on the way: opened again, which repairs it, and told once more.
+		if (std::shared_ptr<IndexStore> repaired = IndexStore::Boot())
+			status = repaired->NoteAttribute(path, name);
+	}
 	// When the index could not take it, the journal keeps the file for a later repair.
 	store.EndWrite(slot, status == B_OK);
 	return status;

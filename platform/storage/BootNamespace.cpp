@@ -16,6 +16,8 @@ namespace {
 struct DefaultRoots {
 	std::string home;
 	std::string settings;
+	// The rest of /boot/home/config (the boot script, add-ons): out of sight, not ~/config.
+	std::string config;
 	std::string var;
 	std::string system;
 	std::string apps;
@@ -84,6 +86,7 @@ DefaultRoots ComputeRoots()
 	roots.system = storage::JoinPath(roots.home, ".local/lib/orvane/system");
 	roots.apps = storage::JoinPath(roots.home, ".local/lib/orvane/apps");
 	roots.rest = storage::JoinPath(roots.home, ".local/share/orvane/boot");
+	roots.config = storage::JoinPath(roots.home, ".local/share/orvane/config");
 
 	std::string runtime = Env("XDG_RUNTIME_DIR");
 	struct stat st;
@@ -228,6 +231,7 @@ std::string HostPath(const std::string& platformPath)
 	std::shared_ptr<const DefaultRoots> roots = Roots();
 	const std::pair<const char*, const std::string*> table[] = {
 		{"/boot/home/config/settings", &roots->settings},
+		{"/boot/home/config", &roots->config},
 		{"/boot/home", &roots->home},
 		{"/boot/var", &roots->var},
 		{"/boot/system", &roots->system},
@@ -268,6 +272,7 @@ bool PlatformPath(const std::string& hostPath, std::string* platformPath)
 	std::shared_ptr<const DefaultRoots> roots = Roots();
 	const std::pair<const std::string*, const char*> table[] = {
 		{&roots->settings, "/boot/home/config/settings"},
+		{&roots->config, "/boot/home/config"},
 		{&roots->home, "/boot/home"},
 		{&roots->var, "/boot/var"},
 		{&roots->system, "/boot/system"},

@@ -12,6 +12,7 @@
 
 #include "BootNamespace.h"
 #include "Directory.h"
+#include "FaultHook.h"
 #include "IndexStore.h"
 #include "Path.h"
 #include "PathNames.h"
@@ -259,19 +260,38 @@ status_t BEntry::Rename(const char* path, bool clobber)
 		return B_NAME_TOO_LONG;
 	std::string from = layer::HostPath(fPath);
 	std::string to = layer::HostPath(target);
+	std::shared_ptr<IndexStore> store = IndexStore::Boot();
+	// Until the index has the move, the journal names both places (as trees: a folder's
+	// files move with it), so a crash in between is read in again.
+	int fromSlot = -1;
+	int toSlot = -1;
+	if (store && (store->BeginWrite("*" + fPath, &fromSlot) != B_OK
+			|| store->BeginWrite("*" + target, &toSlot) != B_OK)) {
+		store->EndWrite(fromSlot, true);
+		fromSlot = -1;
+	}
 	int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
 		clobber ? 0 : RENAME_NOREPLACE);
 	if (result != 0 && errno == EINVAL && !clobber) {
 		// The file system cannot refuse to replace by itself.
 		struct stat st;
 		if (lstat(to.c_str(), &st) == 0)
-			return B_FILE_EXISTS;
-		result = rename(from.c_str(), to.c_str());
+			result = -2;
+		else
+			result = rename(from.c_str(), to.c_str());
 	}
-	if (result != 0)
-		return b_status_from_errno(errno);
-	if (std::shared_ptr<IndexStore> store = IndexStore::Boot())
-		store->NoteMoved(fPath, target);
+	status = result == -2 ? B_FILE_EXISTS : result != 0 ? b_status_from_errno(errno) : B_OK;
+	bool agreed = status != B_OK;
+	if (status == B_OK && store) {
+		FaultHook::At("move-after");
+		agreed = store->NoteMoved(fPath, target) == B_OK;
+	}
+	if (store) {
+		store->EndWrite(fromSlot, agreed);
+		store->EndWrite(toSlot, agreed);
+	}
+	if (status != B_OK)
+		return status;
 	fPath = target;
 	return B_OK;
 }

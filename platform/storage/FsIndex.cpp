@@ -122,9 +122,14 @@ status_t RebuildIndex(dev_t device, const char* platformFolder, int64* files)
 	int64 ignored = 0;
 	if (files == nullptr)
 		files = &ignored;
-	std::shared_ptr<IndexStore> store;
-	status_t status = BootStore(device, &store);
-	if (status != B_OK)
+	if (status_t(device) < 0)
+		return B_BAD_VALUE;
+	if (device != dev_for_path("/boot"))
+		return B_UNSUPPORTED;
+	// Whatever state the file is in: read through, and set aside and made anew when damaged.
+	status_t status = B_OK;
+	std::shared_ptr<IndexStore> store = IndexStore::Boot(&status, true);
+	if (!store)
 		return status;
 	std::string folder = "/boot";
 	if (platformFolder != nullptr) {

@@ -213,22 +213,24 @@ std::shared_ptr<IndexStore> IndexStore::Boot()
 	return Boot(&ignored);
 }
 
-std::shared_ptr<IndexStore> IndexStore::Boot(status_t* status)
+std::shared_ptr<IndexStore> IndexStore::Boot(status_t* status, bool checkThrough)
 {
 	std::string hostPath = layer::HostPath(kDatabasePath);
 	std::lock_guard<std::mutex> guard(sStoreLock);
 	*status = B_OK;
 	if (sStore && sStoreKey == hostPath && sStorePid == getpid() && !sStore->fDamaged
-		&& sStore->StillCurrent(hostPath))
+		&& !checkThrough && sStore->StillCurrent(hostPath))
 		return sStore;
 	if (sStore && sStorePid != getpid()) {
 		// Kept alive on purpose: the parent's connection is not ours to close.
 		static auto* inherited = new std::vector<std::shared_ptr<IndexStore>>();
 		inherited->push_back(sStore);
 	}
+	// One found damaged in use is checked through, whoever else has it open.
+	bool damaged = checkThrough || (sStore && sStore->fDamaged);
 	sStore.reset();
 	std::shared_ptr<IndexStore> store(new IndexStore());
-	*status = store->Open(hostPath);
+	*status = store->Open(hostPath, damaged);
 	if (*status != B_OK)
 		return nullptr;
 	sStore = store;
@@ -244,7 +246,7 @@ bool IndexStore::StillCurrent(const std::string& hostPath) const
 	return stat(hostPath.c_str(), &st) == 0 && st.st_dev == fDevice && st.st_ino == fNode;
 }
 
-status_t IndexStore::Open(const std::string& hostPath)
+status_t IndexStore::Open(const std::string& hostPath, bool thorough)
 {
 	std::string folder = storage::ParentOf(hostPath);
 	if (!MakeFolders(folder, 0700))
@@ -262,12 +264,17 @@ status_t IndexStore::Open(const std::string& hostPath)
 	status = fJournal.LockAll();
 	if (status != B_OK)
 		return status;
-	status = OpenChecked(hostPath);
+	// Read through by the first process that opens it; while others have it open (they
+	// checked it, and a statement that meets damage has it checked again) the first page and
+	// the schema do.
+	status = OpenChecked(hostPath, thorough || !fJournal.OthersOpen());
+	if (status == B_OK)
+		fJournal.MarkOpen();
 	fJournal.UnlockAll();
 	return status;
 }
 
-status_t IndexStore::OpenChecked(const std::string& hostPath)
+status_t IndexStore::OpenChecked(const std::string& hostPath, bool thorough)
 {
 	std::string aside;
 	struct stat st;
@@ -278,20 +285,21 @@ status_t IndexStore::OpenChecked(const std::string& hostPath)
 		if (aside.empty())
 			return B_BAD_DATA;
 	}
-	status_t status = fDb.Open(hostPath);
-	if (status == B_OK)
-		status = fDb.Check();
-	if (status == B_BAD_DATA && aside.empty()) {
+	status_t status = B_OK;
+	bool created = false;
+	for (int attempt = 0; attempt < 2; attempt++) {
+		status = fDb.Open(hostPath);
+		if (status == B_OK)
+			status = thorough ? fDb.Check() : fDb.CheckSchema();
+		if (status == B_OK)
+			status = CreateSchema(&created);
+		if (status != B_BAD_DATA || !aside.empty())
+			break;
 		fDb.Close();
 		aside = SetAside(hostPath, "is damaged");
 		if (aside.empty())
 			return B_BAD_DATA;
-		status = fDb.Open(hostPath);
 	}
-	if (status != B_OK)
-		return status;
-	bool created = false;
-	status = CreateSchema(&created);
 	if (status != B_OK)
 		return status;
 	if (stat(hostPath.c_str(), &st) != 0)
@@ -744,24 +752,29 @@ status_t IndexStore::Recover()
 	std::vector<std::pair<int, std::string>> left;
 	if (!fJournal.IsOpen() || fJournal.Left(&left) != B_OK || left.empty())
 		return B_OK;
-	bool whole = false;
+	// Single files first, in one transaction; trees ("*", a move or a rebuild cut short, or a
+	// damaged slot: the whole volume) are walked again.
+	std::set<std::string> trees;
 	{
 		Transaction transaction(*this, true);
 		if (!transaction.Ok())
 			return transaction.Status();
 		for (const auto& [slot, path] : left) {
-			if (path.empty() || path[0] == '*')
-				whole = true;
-			else if (OnBootVolume(path) && SyncPath(path, nullptr, -1) != B_OK)
+			if (path.empty())
+				trees.insert("/boot");
+			else if (path[0] == '*' && OnBootVolume(path.substr(1)))
+				trees.insert(path.substr(1));
+			else if (path[0] != '*' && OnBootVolume(path)
+				&& SyncPath(path, nullptr, -1) != B_OK)
 				return transaction.Check(SQLITE_ERROR);
 		}
 		status_t status = transaction.Commit();
 		if (status != B_OK)
 			return status;
 	}
-	if (whole) {
+	for (const std::string& tree : trees) {
 		int64 files = 0;
-		status_t status = Rebuild("/boot", &files);
+		status_t status = Rebuild(tree, &files);
 		if (status != B_OK)
 			return status;
 	}

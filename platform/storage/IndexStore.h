@@ -51,8 +51,9 @@ class IndexStore {
 public:
 	// Null when the database cannot be opened or repaired.
 	static std::shared_ptr<IndexStore> Boot();
-	// The same, with the reason when it cannot be had.
-	static std::shared_ptr<IndexStore> Boot(status_t* status);
+	// The same, with the reason when it cannot be had; `checkThrough` opens it anew and
+	// reads every page (repairing it when damaged) even while others have it open.
+	static std::shared_ptr<IndexStore> Boot(status_t* status, bool checkThrough = false);
 	static bool OnBootVolume(const std::string& platformPath);
 	static const char* DatabasePath();
 
@@ -120,8 +121,8 @@ private:
 	class Transaction;
 
 	IndexStore();
-	status_t Open(const std::string& hostPath);
-	status_t OpenChecked(const std::string& hostPath);
+	status_t Open(const std::string& hostPath, bool thorough);
+	status_t OpenChecked(const std::string& hostPath, bool thorough);
 	status_t CreateSchema(bool* created);
 	void Salvage(const std::string& asideHostPath);
 	bool StillCurrent(const std::string& hostPath) const;

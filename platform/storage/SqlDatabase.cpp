@@ -251,3 +251,15 @@ status_t SqlDatabase::Check()
 	sqlite3_finalize(statement);
 	return status == B_OK && !ok ? B_BAD_DATA : status;
 }
+
+status_t SqlDatabase::CheckSchema()
+{
+	sqlite3_stmt* statement = nullptr;
+	int result = sqlite3_prepare_v2(fDb, "SELECT count(*) FROM sqlite_master", -1, &statement,
+		nullptr);
+	if (result == SQLITE_OK)
+		result = sqlite3_step(statement);
+	status_t status = result == SQLITE_ROW ? B_OK : StatusOf(sqlite3_extended_errcode(fDb));
+	sqlite3_finalize(statement);
+	return status == B_OK || result == SQLITE_ROW ? status : (status == B_OK ? B_BAD_DATA : status);
+}

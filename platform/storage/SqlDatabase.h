@@ -19,6 +19,8 @@ public:
 	status_t Open(const std::string& hostPath);
 	// B_OK when every page reads as a sound database, B_BAD_DATA when not.
 	status_t Check();
+	// Only the first page and the schema.
+	status_t CheckSchema();
 	void Close();
 	// Leaves the connection open without closing it (it belongs to a parent process).
 	void Abandon();

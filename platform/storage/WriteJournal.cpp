@@ -102,6 +102,26 @@ void WriteJournal::UnlockAll()
 	flock(fFd.Get(), LOCK_UN);
 }
 
+bool WriteJournal::OthersOpen()
+{
+	struct flock probe = {};
+	probe.l_type = F_WRLCK;
+	probe.l_whence = SEEK_SET;
+	probe.l_start = 0;
+	probe.l_len = 1;
+	return fcntl(fFd.Get(), F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+void WriteJournal::MarkOpen()
+{
+	struct flock mark = {};
+	mark.l_type = F_RDLCK;
+	mark.l_whence = SEEK_SET;
+	mark.l_start = 0;
+	mark.l_len = 1;
+	fcntl(fFd.Get(), F_OFD_SETLK, &mark);
+}
+
 bool WriteJournal::LockSlot(int slot, bool wait)
 {
 	struct flock lock = {};

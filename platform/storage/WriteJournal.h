@@ -32,6 +32,11 @@ public:
 	status_t LockAll();
 	void UnlockAll();
 
+	// Every open index holds a mark here while it lives (the system drops it with the
+	// process): whether another one is open, and this one's mark.
+	bool OthersOpen();
+	void MarkOpen();
+
 	// Claims a free slot for `path`; B_BUSY when every slot is taken.
 	status_t Claim(const std::string& path, int* slot);
 	// The index agrees with the file: the slot is free again.

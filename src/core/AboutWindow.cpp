@@ -56,7 +56,7 @@ BWindow* ShowAboutWindow(int)
 	BRect txlFrame(40, inner.bottom - 40, inner.right - 90, inner.bottom - 5);
 	auto* txl = new BTextView(txlFrame, "txl", txlFrame.OffsetToCopy(0, 0), B_FOLLOW_ALL_SIDES,
 		B_WILL_DRAW);
-	txl->SetText((std::string(getLabel(107)) + kCredits).c_str());
+	txl->SetText((std::string(getLabel(kLabelThanksTo)) + kCredits).c_str());
 	txl->SetViewColor(panel);
 	view->AddChild(txl);
 

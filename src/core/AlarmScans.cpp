@@ -197,9 +197,13 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp)
 
 	std::vector<std::string> paths;
 	status_t status = FindEvents(&paths, E_ALARM);
-	// The alarms known so far keep ringing until a scan can run again.
-	if (status != B_OK)
+	// The alarms known so far keep ringing until a scan can run again; asked for a summary,
+	// the user learns why there is none.
+	if (status != B_OK) {
+		if (showBox)
+			AnyAlert(strerror_b(status), " Ok ");
 		return status;
+	}
 	EmptyEventList(list);
 	std::vector<Judgement> judgements = JudgeAll(paths, 0);
 

@@ -16,7 +16,8 @@ class BList;
 // event is judged by EVENT:NextA alone, any other such event is skipped and keeps its state.
 //
 // When the query cannot run (the volume's index cannot be used) the scan returns its status
-// and changes nothing: the list keeps the alarms it had, no state is written, no box shown.
+// and changes nothing: the list keeps the alarms it had, no state is written; with showBox
+// the box carries the system's text of the failure instead of the summary.
 status_t AllEventInAlert(BList* list, bool showBox, bool sortUp);
 
 // Appends (without emptying) a record for every event whose alarm has come or passed,

@@ -7,11 +7,7 @@
 #include "Diagnostics.h"
 #include "GlobalDateFormat.h"
 #include "OS.h"
-
-#if __has_include("_zt_sim_locale.h")
 #include "_zt_sim_locale.h"
-#define ORV_HAVE_LABELS 1
-#endif
 
 std::atomic<int32> Datum::fDFormat{0};
 std::atomic<int32> Datum::datumC{0};
@@ -40,16 +36,12 @@ const LabelName kLocalisedNames[] = {
 
 const char* LabelText(const LabelName& name)
 {
-#ifdef ORV_HAVE_LABELS
 	// Before the catalogue is filled every lookup gives the not-found text; the English
 	// name beats printing that in a date.
 	const char* text = getLabel(name.number);
 	if (text == nullptr || strcmp(text, "-nf-") == 0)
 		return name.english;
 	return text;
-#else
-	return name.english;
-#endif
 }
 
 void Localise(std::string& text)

@@ -19,7 +19,7 @@ void CheckWatcherShutDown()
 	bool warn = GetWarningState();
 	if (CheckDeskbar(0)) {
 		if (warn)
-			OpenQuery(6, nullptr);
+			OpenQuery(kQueryWarn, nullptr);
 		return;
 	}
 	BList list;
@@ -31,7 +31,7 @@ void CheckWatcherShutDown()
 	if (status != B_OK)
 		diag_printf("CheckWatcherShutDown: no scan: %s\n", strerror_b(status));
 	if (warn && (count > 0 || status != B_OK))
-		OpenQuery(6, nullptr);
+		OpenQuery(kQueryWarn, nullptr);
 	if (!warn)
 		diag_printf("\nDONT WARN AGAIN..\n");
 }

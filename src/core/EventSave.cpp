@@ -5,6 +5,7 @@
 #include "EventFile.h"
 #include "EventRules.h"
 #include "Node.h"
+#include "fs_attr.h"
 
 namespace {
 
@@ -14,9 +15,12 @@ void Keep(status_t* first, status_t status)
 		*first = status;
 }
 
-// Removing an attribute that is not there is no failure.
+// Removing an attribute that is not there is no failure, and costs no index update.
 void Remove(status_t* first, BNode* node, const char* name)
 {
+	attr_info info;
+	if (node->GetAttrInfo(name, &info) != B_OK)
+		return;
 	status_t status = node->RemoveAttr(name);
 	if (status != B_ENTRY_NOT_FOUND)
 		Keep(first, status);

@@ -84,18 +84,18 @@ std::string QueryTargetPath(int kind, const entry_ref* file)
 {
 	const char* query = "Ev_Aktiv";
 	switch (kind) {
-		case 2: query = "Ev_Idle"; break;
-		case 3: query = "Ev_Url"; break;
-		case 4: query = "Ev_Mail"; break;
-		case 5: query = "Ev_Rule"; break;
-		case 6: query = "Ev_Warn"; break;
-		case 40:
+		case kQueryIdle: query = "Ev_Idle"; break;
+		case kQueryUrl: query = "Ev_Url"; break;
+		case kQueryMail: query = "Ev_Mail"; break;
+		case kQueryRule: query = "Ev_Rule"; break;
+		case kQueryWarn: query = "Ev_Warn"; break;
+		case kQueryFile:
 			return file != nullptr ? std::string(file->Path()) : std::string();
-		case 80:
+		case kQueryPeople:
 			return FolderOf(B_USER_DIRECTORY, "/boot/home") + "/people";
-		case 83:
+		case kQueryStyledEdit:
 			return "/boot/system/apps/StyledEdit";
-		case 84: {
+		case kQueryTime: {
 			entry_ref hint;
 			if (BMimeType(kTimeSignature).GetAppHint(&hint) != B_OK)
 				return "";
@@ -109,7 +109,7 @@ std::string QueryTargetPath(int kind, const entry_ref* file)
 
 void OpenQuery(int kind, entry_ref* file)
 {
-	if (kind <= 5 && FolderOf(B_USER_DIRECTORY, "").find("/boot/home") == std::string::npos)
+	if (kind <= kQueryRule && FolderOf(B_USER_DIRECTORY, "").find("/boot/home") == std::string::npos)
 		AnyAlert(" This is a Adminfunction", " Sorry ");
 	std::string target = QueryTargetPath(kind, file);
 	if (target.empty()) {

@@ -17,9 +17,19 @@ extern const char* const kTrackerPath;  // "/boot/system/Tracker"
 constexpr uint32 kExportMessage = (uint32('4') << 24) | (uint32('e') << 16)
 	| (uint32('x') << 8) | uint32('p');
 
-// Opens in the file manager: 1 (and every kind not listed) Ev_Aktiv, 2 Ev_Idle, 3 Ev_Url,
-// 4 Ev_Mail, 5 Ev_Rule, 6 Ev_Warn, 40 the given file, 80 the people folder, 83 StyledEdit,
-// 84 the Time preferences.
+// The kinds OpenQuery takes; callers pass the numbers, so they stay as they are.
+constexpr int kQueryActive = 1;  // Ev_Aktiv, also for every kind not listed
+constexpr int kQueryIdle = 2;  // Ev_Idle
+constexpr int kQueryUrl = 3;  // Ev_Url
+constexpr int kQueryMail = 4;  // Ev_Mail
+constexpr int kQueryRule = 5;  // Ev_Rule
+constexpr int kQueryWarn = 6;  // Ev_Warn
+constexpr int kQueryFile = 40;  // the given file
+constexpr int kQueryPeople = 80;  // the people folder
+constexpr int kQueryStyledEdit = 83;
+constexpr int kQueryTime = 84;  // the Time preferences
+
+// Opens the kind's query, file, folder or program in the file manager.
 void OpenQuery(int kind, entry_ref* file);
 
 // The path OpenQuery hands the file manager for a kind ("" when there is none).

@@ -66,7 +66,7 @@ BWindow* ShowNextWindow(BList* list, unsigned long nowSecs)
 
 	const float width = next24rect.Width();
 	const float height = float(rows) * 28.5f + 40;
-	std::string label = rows > 0 ? std::string(" OK ") : std::string(" 0 ") + getLabel(109);
+	std::string label = rows > 0 ? std::string(" OK ") : std::string(" 0 ") + getLabel(kLabelItemsToday);
 	auto* button = new BButton(BRect(0, 0, 10, 10), "exit", label.c_str(),
 		new BMessage(B_QUIT_REQUESTED));
 	button->ResizeToPreferred();

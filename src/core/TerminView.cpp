@@ -128,5 +128,5 @@ void TerminView::Draw(BRect)
 void TerminView::MouseDown(BPoint)
 {
 	if (termptr != nullptr && termptr->entr != nullptr)
-		OpenQuery(40, termptr->entr.get());
+		OpenQuery(kQueryFile, termptr->entr.get());
 }

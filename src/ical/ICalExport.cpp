@@ -118,7 +118,11 @@ std::string PrintToFile(const EventForm& form, time_t now)
 		line("X-ORVANE-RULE:" + EscapeText(form.sExRule));
 	} else if (const long lead = AlarmOffset(form.sAlarm.c_str()); lead > 0) {
 		line(Mark(4));
-		line(Mark(28) + ":-" + form.sAlarm);
+		// Days as hours: "PT1D" is no iCalendar duration, and earlier versions read hours.
+		const std::string trigger = form.sAlarm == "PT1D" ? "PT24H"
+			: form.sAlarm == "PT2D"                       ? "PT48H"
+														  : form.sAlarm;
+		line(Mark(28) + ":-" + trigger);
 		line(Mark(0) + ":DISPLAY");
 		line("DESCRIPTION:" + EscapeText(form.fField[0].empty() ? "Reminder" : form.fField[0]));
 		line(Mark(13));

@@ -359,7 +359,8 @@ bool ICalImport::TimeOf(const Value& value, time_t* instant) const
 	const bool ownLocal = utc && digits < 6 && (fOwnCalendar || fOwnText);
 	if (utc && !ownLocal)
 		return zone_time_to_instant("UTC", &wall, instant) == B_OK;
-	if (!utc) {
+	// A date is a day of the calendar, in no zone.
+	if (!utc && digits > 0) {
 		const std::string zone = Param(value.params, "TZID");
 		if (!zone.empty() && zone_time_to_instant(zone.c_str(), &wall, instant) == B_OK)
 			return true;
@@ -410,6 +411,8 @@ void ICalImport::SegmentFromPlain(const char* keyword, int32 field, std::string*
 			return;
 		fForm->fField[field] = StartText(instant);
 		(field == 3 ? fForm->fExec : fForm->fEnd) = instant;
+		if (field == 4)
+			fEndSeen = true;
 		return;
 	}
 	std::string text = value.text;
@@ -463,7 +466,8 @@ void ICalImport::ImportLook4Alarm(std::string* report)
 	}
 	if (report != nullptr)
 		*report += "alarm: " + value.text + "\n";
-	if (!SetAlarmMenu(&value.text)) {
+	// "Rule" comes only with a rule string of its own (ImportLook4Rule).
+	if (value.text == "Rule" || !SetAlarmMenu(&value.text)) {
 		long long lead = 0;
 		time_t moment = 0;
 		if (IsSimpleTrigger(value.text))
@@ -483,7 +487,6 @@ void ICalImport::ImportLook4Alarm(std::string* report)
 
 void ICalImport::ImportLook4Rule(std::string* report)
 {
-	fRuleSeen = false;
 	std::string rule;
 	Value value;
 	const size_t own = FindProperty("X-ORVANE-RULE", OUTSIDE_PARTS);
@@ -495,7 +498,6 @@ void ICalImport::ImportLook4Rule(std::string* report)
 	}
 	const size_t r = FindProperty("RRULE", OUTSIDE_PARTS);
 	if (rule.empty() && r != npos && ValueAt(r, 5, &value, true)) {
-		fRuleSeen = true;
 		const std::string& text = value.text;
 		const std::string freq = StartsWith(text, "FREQ=") ? text.substr(5) : std::string();
 		if (StartsWith(freq, "YM1 ") || StartsWith(freq, "MD ") || StartsWith(freq, "W1 ")
@@ -532,20 +534,22 @@ void ICalImport::ImportLook4Rule(std::string* report)
 
 void ICalImport::FinishEnd()
 {
-	if (fForm->fField[4].size() < 8)
+	// A to-do's due date, or the event's duration, when there is no DTEND.
+	if (!fEndSeen)
 		SegmentFromPlain("DUE", 4, nullptr);
 	Value value;
 	long long seconds = 0;
-	if (fForm->fField[4].size() < 8) {
+	if (!fEndSeen) {
 		const size_t d = FindProperty("DURATION", OUTSIDE_PARTS);
 		if (d != npos && ValueAt(d, 8, &value, true) && DurationSeconds(value.text, &seconds)
 			&& seconds >= 0) {
 			fForm->fEnd = fForm->fExec + time_t(seconds);
 			fForm->fField[4] = StartText(fForm->fEnd);
+			fEndSeen = true;
 		}
 	}
-	// An end before the start (or none) becomes the start.
-	if (fForm->fField[4].size() < 8 || fForm->fEnd < fForm->fExec) {
+	// An end before the start, or none for an event of its own, becomes the start.
+	if ((!fEndSeen && fFreshForm) || fForm->fField[4].size() < 8 || fForm->fEnd < fForm->fExec) {
 		fForm->fEnd = fForm->fExec;
 		fForm->fField[4] = fForm->fField[3];
 	}
@@ -571,6 +575,7 @@ void ICalImport::ImportFromText(std::string_view bytes)
 {
 	fBuffer = UnfoldLines(DecodeCalendarBytes(bytes));
 	fOwnText = fBuffer.find(kOwnProdid) != npos;
+	fEndSeen = false;
 	if (!fBuffer.empty()) {
 		FindParts();
 		SegmentFromPlain("SUMMARY", 0, nullptr);
@@ -643,7 +648,7 @@ std::string ICalImport::NameOf(std::string_view segment)
 }
 
 status_t ICalImport::WriteSegment(const std::string& folder, const std::string& name,
-	std::string_view segment, std::string* path)
+	std::string_view segment, std::string* path, BFile* file)
 {
 	// Never replace a file: the next free name gets a number after it.
 	for (int number = 1; number < 100000; number++) {
@@ -653,20 +658,19 @@ status_t ICalImport::WriteSegment(const std::string& folder, const std::string& 
 			leaf = CutAtCharBoundary(name, 255 - suffix.size()) + suffix;
 		}
 		*path = folder + "/" + leaf;
-		BFile file(path->c_str(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-		status_t status = file.InitCheck();
+		status_t status = file->SetTo(path->c_str(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
 		if (status == B_FILE_EXISTS)
 			continue;
 		if (status != B_OK)
 			return status;
 		size_t done = 0;
 		while (done < segment.size()) {
-			const ssize_t written = file.Write(segment.data() + done, segment.size() - done);
+			const ssize_t written = file->Write(segment.data() + done, segment.size() - done);
 			if (written <= 0)
 				return written < 0 ? status_t(written) : B_IO_ERROR;
 			done += size_t(written);
 		}
-		BNodeInfo info(&file);
+		BNodeInfo info(file);
 		return info.SetType(EVENT_MIME_TYPE);
 	}
 	return B_FILE_EXISTS;
@@ -711,6 +715,10 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 	create_directory(folder.c_str(), 0755);
 
 	const int32 dateFormat = fForm->fDateFormat;
+	// A date value alive for the whole split keeps every other one from reading the date
+	// order from the settings again.
+	const time_t now = real_time_clock();
+	const Datum keepOrder(now);
 	int32 count = 0;
 	// Each event starts at a line start (the file's first byte too) with the line end
 	// before it, and ends behind its END:VEVENT or where the next one begins.
@@ -734,26 +742,34 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 		const std::string name = EventFileName(prefix + NameOf(segment));
 		diag_printf(" *** NEXT: '%s' \n", name.c_str());
 		std::string path;
-		status_t status = WriteSegment(folder, name, segment, &path);
+		BFile event;
+		status_t status = WriteSegment(folder, name, segment, &path, &event);
 		diag_printf(" *** FILE: '%s' \n", path.c_str());
 		diag_printf(" *** von %ld bis %ld %s\n\n", long(b), long(end), KEYMARKS[15]);
 		if (status != B_OK) {
 			diag_printf(" *** not written: %s\n", strerror_b(status));
 			continue;
 		}
+		// Each event starts from an empty form: a new event, starting now.
 		*fForm = EventForm();
 		fForm->fDateFormat = dateFormat;
+		fForm->fExec = fForm->fEnd = now;
+		fForm->fField[3] = fForm->fField[4] = StartText(fForm->fExec);
+		fFreshForm = true;
+		// The new file holds exactly the segment: it is imported from there without reading
+		// it back, and saved through the same open file.
 		get_ref_for_path(path.c_str(), &lfile);
-		ImportFromPlain();
-		BFile event(path.c_str(), B_READ_WRITE);
+		diag_printf("ImportFromPlain() possible: 1 \n");
+		ImportFromText(segment);
 		SaveEventForm(&event, *fForm);
 		fWritten.push_back(path);
 		count++;
 	}
 	lfile = *calendar;
 	fOwnCalendar = false;
+	fFreshForm = false;
 
-	std::string message = " Imported " + std::to_string(count) + " Events.\n\n" + getLabel(115);
+	std::string message = " Imported " + std::to_string(count) + " Events.\n\n" + getLabel(kLabelNoNeedToSave);
 	if (fNotHeld > 0) {
 		message += "\n\n" + std::to_string(fNotHeld)
 			+ " of them repeat in a way no rule can hold: they keep the alarm of their first "

@@ -9,6 +9,7 @@
 
 #include "EntryRef.h"
 #include "EventForm.h"
+#include "File.h"
 #include "SupportDefs.h"
 
 // The calendar import of the event editor view, over an EventForm.
@@ -66,7 +67,7 @@ private:
 	void FinishEnd();
 	std::string NameOf(std::string_view segment);
 	status_t WriteSegment(const std::string& folder, const std::string& name,
-		std::string_view segment, std::string* path);
+		std::string_view segment, std::string* path, BFile* file);
 
 	EventForm* fForm;
 	// The calendar's PRODID is this program's own.
@@ -74,7 +75,9 @@ private:
 	bool fOwnText = false;
 	// Components inside the event (alarms, time zones): [begin, end) and whether an alarm.
 	std::vector<std::pair<std::pair<size_t, size_t>, bool>> fParts;
-	bool fRuleSeen = false;
+	// Splitting a calendar: the form was reset for this event.
+	bool fFreshForm = false;
+	bool fEndSeen = false;
 };
 
 #endif

@@ -11,12 +11,14 @@
 #include "Beep.h"
 #include "Bitmap.h"
 #include "BootScript.h"
+#include "Datum.h"
 #include "Deskbar.h"
 #include "Diagnostics.h"
 #include "EvCLink.h"
 #include "Entry.h"
 #include "Errors.h"
 #include "File.h"
+#include "EventFile.h"
 #include "EventXWindow.h"
 #include "FindDirectory.h"
 #include "fs_index.h"
@@ -29,6 +31,8 @@
 #include "Message.h"
 #include "MessageRunner.h"
 #include "NextWindow.h"
+#include "Node.h"
+#include "Notification.h"
 #include "OS.h"
 #include "Path.h"
 #include "PopUpMenu.h"
@@ -64,6 +68,28 @@ void OpenInFileManager(const char* path, const char* tracker = kTrackerPath)
 	const char* args[] = {path};
 	status_t status = be_roster->Launch(&executable, 1, args);
 	diag_printf("dpv Tracker '%s': %s\n", path, strerror_b(status));
+}
+
+// Shows a firing alarm on the desktop as well: what, when and where; a click opens the event.
+void NotifyAlarm(const char* path, time_t moment)
+{
+	BNode node(path);
+	std::string summary;
+	std::string location;
+	if (ReadTextAttr(&node, E_SUMMARY, &summary) != B_OK || summary.empty())
+		summary = BPath(path).Leaf();
+	ReadTextAttr(&node, E_LOCATION, &location);
+	std::string content = Datum(moment).Styled(4);
+	if (!location.empty())
+		content += "\n" + location;
+	BNotification notification(B_IMPORTANT_NOTIFICATION);
+	notification.SetGroup(kWatcherItemName);
+	notification.SetTitle(summary.c_str());
+	notification.SetContent(content.c_str());
+	entry_ref ref;
+	ref.SetPath(path);
+	notification.SetOnClickFile(&ref);
+	notification.Send();
 }
 
 // The boot script's text ("" when it cannot be read).
@@ -114,6 +140,7 @@ DeskbarEventView::DeskbarEventView(BMessage* archive)
 	ResizeTo(17, 16);
 	SetFlags(Flags() | B_WILL_DRAW | B_PULSE_NEEDED);
 	_InitCommon();
+	fChangeStamp = layer::IndexChangeStamp();
 	_Scan();
 }
 
@@ -126,7 +153,7 @@ void DeskbarEventView::_InitCommon()
 	fScanTicks = 0;
 	fOopsCount = 0;
 	fScanStatus = B_OK;
-	fChangeStamp = layer::IndexChangeStamp();
+	fChangeStamp = -1;
 	fChangePulses = 0;
 	fRescans = 0;
 	fNextWin = nullptr;
@@ -216,8 +243,8 @@ void DeskbarEventView::LanguageChanged()
 	if (fWorkspaceMenu == nullptr)
 		return;
 	if (fWorkspaceMenu->Superitem() != nullptr)
-		fWorkspaceMenu->Superitem()->SetLabel(getLabel(37));
-	fCurrentItem->SetLabel(getLabel(154));
+		fWorkspaceMenu->Superitem()->SetLabel(getLabel(kLabelOnWorkspace));
+	fCurrentItem->SetLabel(getLabel(kLabelCurrent));
 }
 
 void DeskbarEventView::Draw(BRect)
@@ -279,11 +306,12 @@ void DeskbarEventView::_Scan()
 
 void DeskbarEventView::_Rescan()
 {
+	// Taken before the scan: a change while it runs, which it may have missed, brings another.
+	fChangeStamp = layer::IndexChangeStamp();
+	fChangePulses = 0;
 	_Scan();
 	fDaySecs = CurrentDaySecond();
 	fRescans++;
-	fChangeStamp = layer::IndexChangeStamp();
-	fChangePulses = 0;
 	Invalidate();
 }
 
@@ -334,11 +362,14 @@ void DeskbarEventView::Pulse()
 		if (alarm == nullptr || uint32(fDaySecs - alarm->execSec) >= kRingWindow)
 			continue;
 		BPath path;
-		if (alarm->ent != nullptr && alarm->ent->GetPath(&path) == B_OK)
+		bool found = alarm->ent != nullptr && alarm->ent->GetPath(&path) == B_OK;
+		if (found)
 			OpenInFileManager(path.Path(), kAlarmTrackerPath);
 		alarm->execSec -= kRungMark;
 		if (fWatchPrefs->fUseSound)
 			system_beep(kAlarmBeepEvent);
+		if (found)
+			NotifyAlarm(path.Path(), alarm->naTime);
 		fScanTicks = 120;
 		break;
 	}
@@ -430,12 +461,11 @@ void DeskbarEventView::StartViaBootscript(BMessage* message)
 		if (status == B_OK)
 			fBootItem->Message()->what = kMsgBootScriptOn;
 	} else if (message->what == kMsgBootScriptOn) {
-		// Without the block there is no line to switch on: add it first.
-		if (BootScriptText().find(kBootMarker) == std::string::npos) {
+		// Without the block there is no line to switch on: add it first. A missing script is
+		// only created (with its header) by the first call; the second adds the block to it.
+		if (BootScriptText().find(kBootMarker) == std::string::npos
+			&& !FixInUserBootscript(true, false, false, &status) && status == B_OK)
 			FixInUserBootscript(true, false, false, &status);
-			if (status == B_OK)
-				FixInUserBootscript(true, false, false, &status);
-		}
 		if (status == B_OK)
 			FixInUserBootscript(false, true, false, &status);
 		if (status == B_OK)
@@ -472,13 +502,13 @@ void DeskbarEventView::MessageReceived(BMessage* message)
 		case kMsgNewEvent:
 			OpenForNewEvent();
 			break;
-		case 'EQ_1':
-		case 'EQ_2':
-		case 'EQ_3':
-		case 'EQ_4':
-		case 'EQ_5':
-		case 'EQ_6':
-			OpenQuery(int(message->what - kMsgQuery1) + 1, nullptr);
+		case kMsgQuery1:
+		case kMsgQuery2:
+		case kMsgQuery3:
+		case kMsgQuery4:
+		case kMsgQuery5:
+		case kMsgQuery6:
+			OpenQuery(kQueryActive + int(message->what - kMsgQuery1), nullptr);
 			break;
 		case kMsgRunner:
 			break;

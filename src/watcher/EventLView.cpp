@@ -70,19 +70,19 @@ void EventLView::Init()
 	fPopUp = std::make_unique<BPopUpMenu>("PopUpEMenu", false, false, B_ITEMS_IN_COLUMN);
 	fPopUp->SetFont(be_plain_font);
 
-	fNewItem = new BMenuItem(getLabel(1), new BMessage(kMsgNewEvent));
+	fNewItem = new BMenuItem(getLabel(kLabelNewEvent), new BMessage(kMsgNewEvent));
 	fPopUp->AddItem(fNewItem);
 	fPopUp->AddSeparatorItem();
-	fCountdownItem = new BMenuItem(getLabel(39), new BMessage(kMsgCountdown));
+	fCountdownItem = new BMenuItem(getLabel(kLabelCountdown), new BMessage(kMsgCountdown));
 	fPopUp->AddItem(fCountdownItem);
-	fRescanItem = new BMenuItem(getLabel(38), new BMessage(kMsgRescan));
+	fRescanItem = new BMenuItem(getLabel(kLabelRescan), new BMessage(kMsgRescan));
 	fPopUp->AddItem(fRescanItem);
-	fWarnItem = new BMenuItem(getLabel(120), new BMessage(kMsgQuery6));
+	fWarnItem = new BMenuItem(getLabel(kLabelQueryActive), new BMessage(kMsgQuery6));
 	fPopUp->AddItem(fWarnItem);
 
 	BEntry home("/boot/home");
 	if (IsUserEvent(&home)) {
-		fQueryMenu = new BMenu(getLabel(15));
+		fQueryMenu = new BMenu(getLabel(kLabelOpenQuery));
 		static const char* const kBuiltWith[5] = {"Aktiv", "Idle", "Url", "Mail", "Rule"};
 		for (int32 i = 0; i < 5; i++) {
 			fQueryItems[i] = new BMenuItem(kBuiltWith[i], new BMessage(kMsgQuery1 + uint32(i)));
@@ -91,14 +91,14 @@ void EventLView::Init()
 		fPopUp->AddItem(fQueryMenu);
 	}
 	fPopUp->AddSeparatorItem();
-	fRemoveItem = new BMenuItem(getLabel(33), new BMessage(kMsgRemove));
+	fRemoveItem = new BMenuItem(getLabel(kLabelRemoveFromDeskbar), new BMessage(kMsgRemove));
 	fPopUp->AddItem(fRemoveItem);
 	fPopUp->AddSeparatorItem();
-	fBootItem = new BMenuItem(getLabel(31), new BMessage(kMsgBootScript));
+	fBootItem = new BMenuItem(getLabel(kLabelBootScript), new BMessage(kMsgBootScript));
 	fPopUp->AddItem(fBootItem);
 
-	fWorkspaceMenu = new BMenu(getLabel(37));
-	fCurrentItem = new BMenuItem(getLabel(154), new BMessage(kMsgWorkspaceCurrent));
+	fWorkspaceMenu = new BMenu(getLabel(kLabelOnWorkspace));
+	fCurrentItem = new BMenuItem(getLabel(kLabelCurrent), new BMessage(kMsgWorkspaceCurrent));
 	fWorkspaceMenu->AddItem(fCurrentItem);
 	int32 workspaces = count_workspaces();
 	for (int32 n = 1; n <= 9; n++) {
@@ -108,10 +108,10 @@ void EventLView::Init()
 		fWorkspaceMenu->AddItem(new BMenuItem(label, new BMessage(kMsgWorkspace1 + uint32(n - 1))));
 	}
 	fPopUp->AddItem(fWorkspaceMenu);
-	fNoiseItem = new BMenuItem(getLabel(165), new BMessage(kMsgNoise));
+	fNoiseItem = new BMenuItem(getLabel(kLabelUseNoise), new BMessage(kMsgNoise));
 	fPopUp->AddItem(fNoiseItem);
 	fPopUp->AddSeparatorItem();
-	fAboutItem = new BMenuItem(getLabel(13), new BMessage(kMsgAbout));
+	fAboutItem = new BMenuItem(getLabel(kLabelAbout), new BMessage(kMsgAbout));
 	fPopUp->AddItem(fAboutItem);
 	fPopUp->AddSeparatorItem();
 	fPopUp->AddItem(fLangMenu);
@@ -135,19 +135,19 @@ void EventLView::LanguageChanged()
 {
 	if (fPopUp == nullptr)
 		return;
-	fNewItem->SetLabel(getLabel(1));
-	fCountdownItem->SetLabel(getLabel(39));
-	fRescanItem->SetLabel(getLabel(38));
-	fRemoveItem->SetLabel(getLabel(33));
-	fAboutItem->SetLabel(getLabel(13));
-	fNoiseItem->SetLabel(getLabel(165));
-	fWarnItem->SetLabel(getLabel(125));
-	fBootItem->SetLabel(getLabel(31));
+	fNewItem->SetLabel(getLabel(kLabelNewEvent));
+	fCountdownItem->SetLabel(getLabel(kLabelCountdown));
+	fRescanItem->SetLabel(getLabel(kLabelRescan));
+	fRemoveItem->SetLabel(getLabel(kLabelRemoveFromDeskbar));
+	fAboutItem->SetLabel(getLabel(kLabelAbout));
+	fNoiseItem->SetLabel(getLabel(kLabelUseNoise));
+	fWarnItem->SetLabel(getLabel(kLabelQueryWarn));
+	fBootItem->SetLabel(getLabel(kLabelBootScript));
 	if (fQueryMenu != nullptr) {
 		if (fQueryMenu->Superitem() != nullptr)
-			fQueryMenu->Superitem()->SetLabel(getLabel(15));
+			fQueryMenu->Superitem()->SetLabel(getLabel(kLabelOpenQuery));
 		for (int32 i = 0; i < 5; i++)
-			fQueryItems[i]->SetLabel(getLabel(120 + i));
+			fQueryItems[i]->SetLabel(getLabel(kLabelQueryActive + i));
 	}
 }
 

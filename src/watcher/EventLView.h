@@ -56,7 +56,11 @@ enum : uint32 {
 	kMsgNewEvent = 'Enew',
 	kMsgCountdown = 'Evpr',
 	kMsgRescan = 'Evp2',
-	kMsgQuery1 = 'EQ_1',
+	kMsgQuery1 = 'EQ_1',  // to 'EQ_6': the queries, in the order of their kinds
+	kMsgQuery2 = 'EQ_2',
+	kMsgQuery3 = 'EQ_3',
+	kMsgQuery4 = 'EQ_4',
+	kMsgQuery5 = 'EQ_5',
 	kMsgQuery6 = 'EQ_6',
 	kMsgRemove = 'Evqt',
 	kMsgBootScript = 'UBS_',

@@ -46,7 +46,7 @@ EventXWindow::EventXWindow(BRect frame, BMessenger* target, Prefs* prefs)
 
 	BRect bounds = fBackView->Bounds();
 	auto* quit = new BButton(BRect(bounds.right - 80, 4, bounds.right - 10, 18), "quit", "Quit",
-		new BMessage('Evqt'), B_FOLLOW_RIGHT | B_FOLLOW_TOP);
+		new BMessage(kMsgRemove), B_FOLLOW_RIGHT | B_FOLLOW_TOP);
 	quit->SetFontSize(11);
 	fBackView->AddChild(quit);
 

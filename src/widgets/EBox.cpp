@@ -119,11 +119,11 @@ void EBox::MouseDown(BPoint where)
 	uint32 buttons = 0;
 	GetMouse(&mouse, &buttons, false);
 	if (seditRect.Contains(mouse))
-		OpenQuery(83, nullptr);
+		OpenQuery(kQueryStyledEdit, nullptr);
 	else if (timeRect.Contains(mouse))
-		OpenQuery(84, nullptr);
+		OpenQuery(kQueryTime, nullptr);
 	else if (peopleRect.Contains(mouse))
-		OpenQuery(80, nullptr);
+		OpenQuery(kQueryPeople, nullptr);
 	else if (flipRect.Contains(mouse) && Window() != nullptr)
 		Window()->PostMessage(kEBoxFlipMessage);
 }

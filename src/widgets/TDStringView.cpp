@@ -88,7 +88,7 @@ void TDStringView::FormatValue(int32 v)
 			snprintf(text, sizeof(text), "%4ld", long(v));
 			break;
 		case TD_CELL_MONTH:
-			snprintf(text, sizeof(text), "%s", getLabel(74 + v));
+			snprintf(text, sizeof(text), "%s", getLabel(kLabelJanuaryShort - 1 + v));
 			break;
 		default:
 			if (lnr > 10)

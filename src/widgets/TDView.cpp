@@ -121,7 +121,7 @@ TDView::TDView(BRect frame, const char* initial, const char* title, int32 dateFo
 	auto* message = new BMessage(kQuitMod);
 	message->AddInt32("_QuitMod", 1);
 	auto* done = new BButton(BRect(b.right - 90, top, b.right - 8, top + 22), "done",
-		getLabel(28), message);
+		getLabel(kLabelDone), message);
 	message = new BMessage(kQuitMod);
 	message->AddInt32("_QuitMod", 0);
 	BRect cancelFrame(b.right - 200, top, b.right - 110, top + 22);
@@ -129,7 +129,7 @@ TDView::TDView(BRect frame, const char* initial, const char* title, int32 dateFo
 		cancelFrame.right -= 10;
 		cancelFrame.OffsetBy(20, 0);
 	}
-	auto* cancel = new BButton(cancelFrame, "cancel", getLabel(54), message);
+	auto* cancel = new BButton(cancelFrame, "cancel", getLabel(kLabelCancel), message);
 	for (BButton* button : {done, cancel}) {
 		button->SetFont(&font);
 		AddChild(button);

@@ -35,7 +35,13 @@ TDWindow::TDWindow(BPoint where, const char* title, TTextControl* field, bool wi
 	fWithMinSec(withTime),
 	fOnlyTime(onlyTime)
 {
-	SetFeel(B_MODAL_APP_WINDOW_FEEL);
+	// Modal to the window of its field, which the window manager keeps below it.
+	if (field != nullptr && field->Window() != nullptr) {
+		SetFeel(B_MODAL_SUBSET_WINDOW_FEEL);
+		AddToSubset(field->Window());
+	} else {
+		SetFeel(B_MODAL_APP_WINDOW_FEEL);
+	}
 	SetTitle(title != nullptr ? title : "");
 	if (!fWithMinSec)
 		ResizeTo(230, 70);

@@ -60,10 +60,10 @@ void TStatusView::AttachedToWindow()
 {
 	BView::AttachedToWindow();
 	const BRect b = Bounds();
-	const float doorWidth = StringWidth(getLabel(29)) + 16;
+	const float doorWidth = StringWidth(getLabel(kLabelChange)) + 16;
 	const float doorTop = floorf((b.Height() - 1 - 23) / 2);
 	door = new BButton(BRect(b.left + 23, doorTop, b.left + 23 + doorWidth, doorTop + 23), "door",
-		getLabel(29), new BMessage(TS_CHANGE_RULE));
+		getLabel(kLabelChange), new BMessage(TS_CHANGE_RULE));
 	AddChild(door);
 	door->SetTarget(Parent() != nullptr ? static_cast<BHandler*>(Parent()) : Window());
 
@@ -84,7 +84,7 @@ void TStatusView::AttachedToWindow()
 	AddChild(fTimeView);
 
 	clLost = new BButton(BRect(b.right - 160, b.top + 11, b.right - 30, b.top + 11 + 23 / 1.2f),
-		"clLo", getLabel(53), new BMessage(TS_SKIP));
+		"clLo", getLabel(kLabelSkip), new BMessage(TS_SKIP));
 	AddChild(clLost);
 	clLost->SetTarget(this);
 	if (fWText.size() <= 20)
@@ -120,18 +120,18 @@ void TStatusView::StateToColor(int32 state)
 	switch (state) {
 		case 0:
 			fBand = make_color(234, 234, 180, 0);
-			mainText = getLabel(111);
+			mainText = getLabel(kLabelNothingToDo);
 			textSet = true;
 			break;
 		case 1:
 		case 2:
 			fBand = make_color(150, 244, 110, 0);
-			mainText = getLabel(112);
+			mainText = getLabel(kLabelEventStandby);
 			textSet = true;
 			break;
 		case 3:
 			fBand = make_color(250, 140, 140, 100);
-			mainText = getLabel(113);
+			mainText = getLabel(kLabelEventGone);
 			break;
 		case 4:
 			fBand = fWText.size() < 6 ? make_color(200, 200, 254, 0)

@@ -1,8 +1,11 @@
 #include "TTextControl.h"
 
+#include <algorithm>
+
 #include "Font.h"
 #include "InterfaceDefs.h"
 #include "Message.h"
+#include "Screen.h"
 #include "TDWindow.h"
 #include "TFieldLink.h"
 #include "TextView.h"
@@ -79,6 +82,14 @@ void TTextControl::MouseDown(BPoint where)
 	if (fOnlyTime)
 		corner -= BPoint(120, 60);
 	tdwin = new TDWindow(corner, fLabel.c_str(), this, true, fOnlyTime, nullptr);
+	// Near a screen edge the picker moves in, so that its buttons can be reached.
+	const BRect screen = BScreen(Window()).Frame();
+	const BRect frame = tdwin->Frame();
+	BPoint inside = frame.LeftTop();
+	inside.x = std::max(screen.left, std::min(inside.x, screen.right - frame.Width()));
+	inside.y = std::max(screen.top, std::min(inside.y, screen.bottom - frame.Height()));
+	if (inside != frame.LeftTop())
+		tdwin->MoveTo(inside);
 	fPicker = BMessenger(tdwin);
 	tdwin->Show();
 }

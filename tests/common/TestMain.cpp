@@ -58,7 +58,9 @@ class HermeticRoot : public testing::EmptyTestEventListener {
 		layer::SetTimeZone(kTestZone);
 		layer::SetFixedClock(kTestNow);
 		layer::SetBootRoot(sRoot.c_str());
-		// The desktop's own data (sound themes) and its session bus stay out of reach.
+		// The desktop's display, its own data (sound themes) and its session bus stay out
+		// of reach.
+		unsetenv("DISPLAY");
 		setenv("XDG_DATA_HOME", (sRoot + "/xdg-data").c_str(), 1);
 		setenv("XDG_DATA_DIRS", (sRoot + "/xdg-data-dirs").c_str(), 1);
 		unsetenv("DBUS_SESSION_BUS_ADDRESS");

@@ -14,6 +14,7 @@
 #include "InputDefs.h"
 #include "KeyboardState.h"
 #include "Message.h"
+#include "X11Keys.h"
 
 namespace layer {
 
@@ -38,66 +39,6 @@ void AppendUtf8(std::string& out, uint32 code)
 		out += char(0x80 | ((code >> 6) & 0x3f));
 		out += char(0x80 | (code & 0x3f));
 	}
-}
-
-// The byte the layer sends for keys that type no character, or 0.
-uint8 SpecialKey(KeySym sym, int32* functionKey)
-{
-	*functionKey = 0;
-	switch (sym) {
-		case XK_Return:
-		case XK_KP_Enter:
-			return B_ENTER;
-		case XK_Tab:
-		case XK_ISO_Left_Tab:
-			return B_TAB;
-		case XK_Escape:
-			return B_ESCAPE;
-		case XK_BackSpace:
-			return B_BACKSPACE;
-		case XK_Delete:
-		case XK_KP_Delete:
-			return B_DELETE;
-		case XK_Insert:
-		case XK_KP_Insert:
-			return B_INSERT;
-		case XK_Home:
-		case XK_KP_Home:
-			return B_HOME;
-		case XK_End:
-		case XK_KP_End:
-			return B_END;
-		case XK_Page_Up:
-		case XK_KP_Page_Up:
-			return B_PAGE_UP;
-		case XK_Page_Down:
-		case XK_KP_Page_Down:
-			return B_PAGE_DOWN;
-		case XK_Left:
-		case XK_KP_Left:
-			return B_LEFT_ARROW;
-		case XK_Right:
-		case XK_KP_Right:
-			return B_RIGHT_ARROW;
-		case XK_Up:
-		case XK_KP_Up:
-			return B_UP_ARROW;
-		case XK_Down:
-		case XK_KP_Down:
-			return B_DOWN_ARROW;
-		default:
-			break;
-	}
-	if (sym >= XK_F1 && sym <= XK_F12) {
-		*functionKey = int32(B_F1_KEY + (sym - XK_F1));
-		return B_FUNCTION_KEY;
-	}
-	return 0;
-}
-
-bool IsModifier(KeySym sym)
-{
-	return IsModifierKey(sym) || sym == XK_Caps_Lock || sym == XK_Num_Lock;
 }
 
 }  // namespace
@@ -239,23 +180,11 @@ std::unique_ptr<BMessage> X11Input::Translate(::Display* display, XEvent& event,
 			uint32 oldModifiers = fModifiers;
 			bool down = event.type == KeyPress;
 			KeySym plain = XLookupKeysym(&key, 0);
-			uint32 mods = _Modifiers(key.state);
-			// The state is from before the event; a modifier key changes it.
-			if (plain == XK_Shift_L || plain == XK_Shift_R)
-				mods = down ? mods | B_SHIFT_KEY : mods & ~uint32(B_SHIFT_KEY | B_LEFT_SHIFT_KEY);
-			else if (plain == XK_Control_L || plain == XK_Control_R)
-				mods = down ? mods | B_CONTROL_KEY
-					: mods & ~uint32(B_CONTROL_KEY | B_LEFT_CONTROL_KEY);
-			else if (plain == XK_Alt_L || plain == XK_Alt_R || plain == XK_Meta_L)
-				mods = down ? mods | B_COMMAND_KEY
-					: mods & ~uint32(B_COMMAND_KEY | B_LEFT_COMMAND_KEY);
-			else if (plain == XK_Super_L || plain == XK_Super_R)
-				mods = down ? mods | B_OPTION_KEY
-					: mods & ~uint32(B_OPTION_KEY | B_LEFT_OPTION_KEY);
+			uint32 mods = X11Keys::ModifiersAfter(plain, down, _Modifiers(key.state));
 			fModifiers = mods;
 			KeyboardState::SetModifiers(mods);
 			KeyboardState::SetKey(key.keycode >= 8 ? key.keycode - 8 : 0, down);
-			if (IsModifier(plain)) {
+			if (X11Keys::IsModifier(plain)) {
 				message = std::make_unique<BMessage>(B_MODIFIERS_CHANGED);
 				message->AddInt64("when", when);
 				message->AddInt32("modifiers", int32(mods));
@@ -263,7 +192,7 @@ std::unique_ptr<BMessage> X11Input::Translate(::Display* display, XEvent& event,
 				return message;
 			}
 			int32 functionKey = 0;
-			uint8 special = SpecialKey(sym, &functionKey);
+			uint8 special = X11Keys::SpecialByte(sym, &functionKey);
 			std::string bytes;
 			if (special != 0) {
 				bytes = char(special);

@@ -160,9 +160,22 @@ void X11Window::_ApplyHints()
 	XDeleteProperty(x, fWindow, fDisplay->GetAtom("_NET_WM_STATE"));
 	_SetState("_NET_WM_STATE_MODAL", modal);
 	_SetState("_NET_WM_STATE_ABOVE", floating && !fOverride);
-	_SetState("_NET_WM_STATE_BELOW", (fSetup.flags & B_AVOID_FRONT) != 0);
+	// A modal or floating window must not sink below the windows it serves.
+	_SetState("_NET_WM_STATE_BELOW", (fSetup.flags & B_AVOID_FRONT) != 0 && !modal && !floating);
 	SetWorkspaces(fSetup.workspaces);
 	fDisplay->Flush();
+}
+
+void X11Window::SetOwner(uint64 nativeHandle)
+{
+	if (fDisplay->IsLost())
+		return;
+	::Display* x = fDisplay->XDisplay();
+	if (nativeHandle != 0)
+		XSetTransientForHint(x, fWindow, ::Window(nativeHandle));
+	else
+		XDeleteProperty(x, fWindow, XA_WM_TRANSIENT_FOR);
+	XFlush(x);
 }
 
 void X11Window::Show()

@@ -29,6 +29,8 @@ public:
 	void Activate() override;
 	void Minimize(bool minimize) override;
 	void Present(const BBitmap* buffer, BRect dirty) override;
+	uint64 NativeHandle() const override { return uint64(fWindow); }
+	void SetOwner(uint64 nativeHandle) override;
 
 	BWindow* Owner() const { return fOwner; }
 	// Where the content stands on the screen, as the event thread last learnt it.

@@ -1,22 +1,27 @@
-// Runs the launch lines of the user boot script at login, as the platform's boot does: each
-// enabled line that names a program by its path starts that program through the roster,
-// with its words as arguments. The script is read, never handed to a shell; lines with shell
+// Runs the launch lines of the user boot script at login, as the platform's boot does: first
+// the panel, waited for until it answers, then each enabled line that names a program by its
+// path starts that program through the roster, with its words as arguments. The script is read, never handed to a shell; lines with shell
 // syntax beyond that are reported and skipped.
 //
 //   orv-bootscript                              run the user boot script
+//   orv-bootscript --log                        the same, its output and that of the programs
+//                                               it starts appended to the log file
 //   orv-bootscript --install-autostart <entry>  install this program and its autostart entry
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "BootNamespace.h"
+#include "Deskbar.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "File.h"
@@ -31,6 +36,9 @@ const char kWho[] = "orv-bootscript";
 const char kInstalledPath[] = "/boot/system/bin/orv-bootscript";
 const char kAutostartPath[] = "/boot/home/config/settings/autostart/orvane-bootscript.desktop";
 const char kExecPlaceholder[] = "@BOOTSCRIPT_RUNNER@";
+const char kPanelPath[] = "/boot/system/Deskbar";
+// A panel that has not answered by then is reported; the script runs all the same.
+constexpr auto kPanelPatience = std::chrono::seconds(30);
 
 bool ReadFile(const char* path, std::string* text)
 {
@@ -91,8 +99,39 @@ bool Launch(const bootscript::LaunchLine& line)
 	return true;
 }
 
+// On the platform the panel is up before the boot script runs, so that the programs it
+// starts find it for their replicants. No panel installed is a login without one.
+bool StartPanel()
+{
+	if (BDeskbar().IsRunning())
+		return true;
+	BEntry panel(kPanelPath);
+	if (!panel.Exists())
+		return true;
+	entry_ref ref;
+	status_t status = panel.GetRef(&ref);
+	if (status == B_OK)
+		status = be_roster->Launch(&ref, 0, nullptr);
+	if (status != B_OK && status != B_ALREADY_RUNNING) {
+		fprintf(stderr, "%s: cannot start %s: %s\n", kWho, kPanelPath, strerror_b(status));
+		return false;
+	}
+	auto limit = std::chrono::steady_clock::now() + kPanelPatience;
+	while (!BDeskbar().IsRunning()) {
+		if (std::chrono::steady_clock::now() > limit) {
+			fprintf(stderr, "%s: %s does not answer\n", kWho, kPanelPath);
+			return false;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	printf("started %s\n", kPanelPath);
+	fflush(stdout);
+	return true;
+}
+
 int RunBootScript()
 {
+	bool panelUp = StartPanel();
 	BPath path;
 	if (find_directory(B_USER_BOOT_DIRECTORY, &path) != B_OK
 		|| path.Append("UserBootscript") != B_OK) {
@@ -102,9 +141,9 @@ int RunBootScript()
 	std::string script;
 	if (!ReadFile(path.Path(), &script)) {
 		// No script is nothing to do.
-		return 0;
+		return panelUp ? 0 : 1;
 	}
-	int failures = 0;
+	int failures = panelUp ? 0 : 1;
 	size_t start = 0, number = 0;
 	while (start < script.size()) {
 		size_t end = script.find('\n', start);
@@ -235,17 +274,55 @@ int InstallAutostart(const char* templatePath)
 	return 0;
 }
 
+// The log of the programs a login starts: $XDG_STATE_HOME/orvane/orvane.log, by default under
+// ~/.local/state. Standard output and errors go there, and the programs started inherit them.
+bool LogToStateFile()
+{
+	const char* state = getenv("XDG_STATE_HOME");
+	std::string folder;
+	if (state != nullptr && state[0] == '/')
+		folder = state;
+	else if (const char* home = getenv("HOME"); home != nullptr && home[0] == '/')
+		folder = std::string(home) + "/.local/state";
+	else
+		return false;
+	folder += "/orvane";
+	for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+		if (mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
+			return false;
+		if (slash == std::string::npos)
+			break;
+	}
+	std::string log = folder + "/orvane.log";
+	int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return false;
+	fflush(stdout);
+	fflush(stderr);
+	bool ok = dup2(fd, STDOUT_FILENO) >= 0 && dup2(fd, STDERR_FILENO) >= 0;
+	close(fd);
+	// Lines in the order they were said, whichever stream said them.
+	setvbuf(stdout, nullptr, _IOLBF, 0);
+	return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
 	if (argc == 1)
 		return RunBootScript();
+	if (argc == 2 && strcmp(argv[1], "--log") == 0) {
+		if (!LogToStateFile())
+			fprintf(stderr, "%s: no log file: %s\n", kWho, strerror(errno));
+		return RunBootScript();
+	}
 	if (argc == 3 && strcmp(argv[1], "--install-autostart") == 0)
 		return InstallAutostart(argv[2]);
 	fprintf(stderr,
 		"usage: %s                               run the user boot script\n"
+		"       %s --log                         the same, with its output in the log file\n"
 		"       %s --install-autostart <entry>   install this program and its login entry\n",
-		kWho, kWho);
+		kWho, kWho, kWho);
 	return 2;
 }

@@ -311,6 +311,7 @@ int OpenFile(const std::string& path)
 	entry_ref tracker;
 	tracker.SetPath(kTrackerPath);
 	const char* args[] = {path.c_str()};
+	printf("%s: opening %s\n", kWho, path.c_str());
 	status_t status = be_roster->Launch(&tracker, 1, args);
 	if (status != B_OK && status != B_ALREADY_RUNNING) {
 		fprintf(stderr, "%s: cannot open %s: %s\n", kWho, path.c_str(), strerror_b(status));

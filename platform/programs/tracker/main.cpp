@@ -1,7 +1,10 @@
 // The file manager stand-in. Started with paths: a folder opens in the desktop's own file
 // manager, a saved query is run and its results shown there as a folder of links, an
 // application is started, and any other file opens in the preferred application of its
-// type (the file's own preferred application first).
+// type (the file's own preferred application first). Only a file without a type goes to the
+// desktop's opener: a typed file keeps its data in attributes, which a desktop program
+// would show as an empty file, so a typed file that no application opens is reported in
+// an alert instead.
 
 #include <cerrno>
 #include <cstdio>
@@ -12,10 +15,14 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "Alert.h"
+#include "Application.h"
 #include "BootNamespace.h"
 #include "Entry.h"
 #include "HandOff.h"
+#include "InterfaceTesting.h"
 #include "MimeType.h"
 #include "Node.h"
 #include "NodeInfo.h"
@@ -31,6 +38,14 @@ const char kWho[] = "Tracker";
 const char kQueryAttribute[] = "_trk/qrystr";
 const char kResultsFolder[] = "/boot/var/tmp/Tracker/queries";
 const off_t kMaxPredicate = 64 * 1024;
+
+// What could not be opened, for the alert at the end.
+std::vector<std::string> sProblems;
+
+std::string Leaf(const std::string& path)
+{
+	return path.substr(path.rfind('/') + 1);
+}
 
 bool ReadString(const BNode& node, const char* name, std::string* value)
 {
@@ -154,6 +169,8 @@ int Launch(const std::string& signature, const std::string& path)
 	if (status != B_OK && status != B_ALREADY_RUNNING) {
 		fprintf(stderr, "%s: cannot open %s in %s: %s\n", kWho, path.c_str(), signature.c_str(),
 			strerror_b(status));
+		sProblems.push_back("\"" + Leaf(path) + "\" could not be opened in " + signature + ": "
+			+ strerror_b(status) + ".");
 		return 1;
 	}
 	return 0;
@@ -196,10 +213,38 @@ int Open(const std::string& argument)
 	}
 
 	std::string signature = PreferredApp(nodeInfo, hasType ? type : nullptr);
-	// A file no application claims goes to the desktop, which knows ordinary files.
-	if (signature.empty() || strcasecmp(signature.c_str(), handoff::kTrackerSignature) == 0)
-		return handoff::HandToDesktop(kWho, "xdg-open", {host});
+	if (signature.empty() || strcasecmp(signature.c_str(), handoff::kTrackerSignature) == 0) {
+		// An ordinary file no application claims goes to the desktop, which knows those.
+		if (!hasType)
+			return handoff::HandToDesktop(kWho, "xdg-open", {host});
+		fprintf(stderr, "%s: no application is registered to open %s (%s)\n", kWho,
+			path.c_str(), type);
+		sProblems.push_back("No application is registered to open \"" + Leaf(path)
+			+ "\", a file of type " + type + ".");
+		return 1;
+	}
 	return Launch(signature, path);
+}
+
+// One alert for everything that could not be opened. On a headless display nobody can
+// answer it, so there it is only shown.
+void ShowProblems()
+{
+	if (sProblems.empty())
+		return;
+	std::string text;
+	for (const std::string& problem : sProblems)
+		text += (text.empty() ? "" : "\n\n") + problem;
+	BApplication app(handoff::kTrackerSignature);
+	auto* alert = new BAlert(kWho, text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+		B_WARNING_ALERT);
+	if (layer::IsHeadlessDisplay()) {
+		alert->Go(nullptr);
+		if (alert->Lock())
+			alert->Quit();
+	} else {
+		alert->Go();
+	}
 }
 
 }  // namespace
@@ -213,5 +258,6 @@ int main(int argc, char** argv)
 	int result = 0;
 	for (int i = 1; i < argc; i++)
 		result |= Open(argv[i]);
+	ShowProblems();
 	return result;
 }

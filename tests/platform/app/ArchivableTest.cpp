@@ -12,6 +12,8 @@
 
 namespace {
 
+const uint32 kArchive = 'ARCV';
+
 class Gadget : public BArchivable {
 public:
 	explicit Gadget(int32 size) : fSize(size) {}
@@ -103,7 +105,7 @@ TEST_F(ArchivableTest, ArchivesFromElsewhereLoadNothingUnregistered)
 		{"class a string of nonsense", "../../evil", kAddOnSignature},
 	};
 	for (const Case& c : cases) {
-		BMessage archive('ARCV');
+		BMessage archive(kArchive);
 		archive.AddString("class", c.className);
 		if (!c.addOn.empty())
 			archive.AddString("add_on", c.addOn.c_str());
@@ -121,7 +123,7 @@ TEST_F(ArchivableTest, RegisteredAddOnIsLoadedForItsClass)
 {
 	ASSERT_EQ(access(AddOnPath().c_str(), F_OK), 0) << AddOnPath();
 	ASSERT_EQ(layer::RegisterApplication(kAddOnSignature, AddOnPath().c_str()), B_OK);
-	BMessage archive('ARCV');
+	BMessage archive(kArchive);
 	archive.AddString("class", "TestReplicant");
 	archive.AddString("add_on", kAddOnSignature);
 	image_id image = -1;
@@ -131,7 +133,7 @@ TEST_F(ArchivableTest, RegisteredAddOnIsLoadedForItsClass)
 	EXPECT_TRUE(AddOnWasLoaded());
 
 	// A class the loaded add-on does not have is still refused.
-	BMessage other('ARCV');
+	BMessage other(kArchive);
 	other.AddString("class", "Elsewhere");
 	other.AddString("add_on", kAddOnSignature);
 	EXPECT_EQ(instantiate_object(&other), nullptr);

@@ -15,6 +15,8 @@ using app_test::RunningLooper;
 
 namespace {
 
+const uint32 kHold = 'HOLD';
+const uint32 kRedirected = 'REDI';
 const uint32 kWork = 'WORK';
 
 // Answers 'ASK?' with the "value" plus one, and holds 'HOLD' until released.
@@ -26,7 +28,7 @@ public:
 			BMessage reply('ANS!');
 			reply.AddInt32("value", message->GetInt32("value", 0) + 1);
 			message->SendReply(&reply);
-		} else if (message->what == 'HOLD') {
+		} else if (message->what == kHold) {
 			std::unique_lock<std::mutex> guard(lock);
 			released.wait(guard, [this] { return release; });
 		} else if (message->what == 'DROP') {
@@ -157,7 +159,7 @@ TEST(LooperTest, SynchronousRepliesAndTheirFailures)
 	EXPECT_EQ(reply.what, uint32(B_MESSAGE_NOT_UNDERSTOOD));
 
 	// A reply that does not come in time; the handler is released afterwards.
-	BMessage hold('HOLD');
+	BMessage hold(kHold);
 	EXPECT_EQ(messenger.SendMessage(&hold, &reply, B_INFINITE_TIMEOUT, 20000), B_TIMED_OUT);
 	{
 		std::lock_guard<std::mutex> guard(answerer.lock);
@@ -305,7 +307,7 @@ TEST(LooperTest, FiltersSkipAndRedirect)
 	Recorder redirected;
 	class Redirect : public BMessageFilter {
 	public:
-		explicit Redirect(BHandler* to) : BMessageFilter('REDI'), fTo(to) {}
+		explicit Redirect(BHandler* to) : BMessageFilter(kRedirected), fTo(to) {}
 		filter_result Filter(BMessage*, BHandler** target) override
 		{
 			*target = fTo;
@@ -322,13 +324,13 @@ TEST(LooperTest, FiltersSkipAndRedirect)
 
 	// Without a handler, messages go to the preferred handler, the recorder.
 	running.looper->PostMessage('SKIP', nullptr);
-	running.looper->PostMessage('REDI', nullptr);
+	running.looper->PostMessage(kRedirected, nullptr);
 	running.looper->PostMessage(kWork, nullptr);
 	ASSERT_TRUE(running.recorder.WaitForCount(1));
 	ASSERT_TRUE(redirected.WaitForCount(1));
 	EXPECT_EQ(running.recorder.Messages().size(), 1u);
 	EXPECT_EQ(running.recorder.Messages()[0].what, kWork);
-	EXPECT_EQ(redirected.Messages()[0].what, uint32('REDI'));
+	EXPECT_EQ(redirected.Messages()[0].what, kRedirected);
 
 	ASSERT_TRUE(running.looper->Lock());
 	running.looper->RemoveHandler(&redirected);

@@ -10,6 +10,8 @@ using app_test::RunningLooper;
 
 namespace {
 
+const uint32 kTick = 'TICK';
+
 const bigtime_t kSecond = 1000000;
 
 // The runner's messages that have come so far, after everything already sent has been
@@ -20,7 +22,7 @@ size_t Settled(RunningLooper& running)
 	BMessenger(running.looper).SendMessage('SYNC', &reply);
 	size_t count = 0;
 	for (const BMessage& message : running.recorder.Messages())
-		count += message.what == 'TICK' ? 1 : 0;
+		count += message.what == kTick ? 1 : 0;
 	return count;
 }
 
@@ -29,7 +31,7 @@ size_t Settled(RunningLooper& running)
 TEST(MessageRunnerTest, CountedRunnerFiresAsTheClockMoves)
 {
 	RunningLooper running;
-	BMessage tick('TICK');
+	BMessage tick(kTick);
 	BMessageRunner runner(BMessenger(&running.recorder), &tick, kSecond, 3);
 	ASSERT_EQ(runner.InitCheck(), B_OK);
 	bigtime_t interval;
@@ -55,7 +57,7 @@ TEST(MessageRunnerTest, CountedRunnerFiresAsTheClockMoves)
 TEST(MessageRunnerTest, EveryPassedIntervalSendsOneMessage)
 {
 	RunningLooper running;
-	BMessage tick('TICK');
+	BMessage tick(kTick);
 	BMessageRunner runner(BMessenger(&running.recorder), tick, 250000);
 	layer::AdvanceClock(5 * 250000);
 	ASSERT_TRUE(running.recorder.WaitForCount(5));
@@ -68,7 +70,7 @@ TEST(MessageRunnerTest, EveryPassedIntervalSendsOneMessage)
 TEST(MessageRunnerTest, DeletedRunnerSendsNothingMore)
 {
 	RunningLooper running;
-	BMessage tick('TICK');
+	BMessage tick(kTick);
 	auto runner = std::make_unique<BMessageRunner>(BMessenger(&running.recorder), &tick,
 		kSecond);
 	layer::AdvanceClock(2 * kSecond);
@@ -85,7 +87,7 @@ TEST(MessageRunnerTest, DeletedRunnerSendsNothingMore)
 TEST(MessageRunnerTest, CountAndIntervalCanChange)
 {
 	RunningLooper running;
-	BMessage tick('TICK');
+	BMessage tick(kTick);
 	BMessageRunner runner(BMessenger(&running.recorder), &tick, kSecond);
 	ASSERT_EQ(runner.SetInterval(2 * kSecond), B_OK);
 	ASSERT_EQ(runner.SetCount(2), B_OK);
@@ -102,7 +104,7 @@ TEST(MessageRunnerTest, CountAndIntervalCanChange)
 
 TEST(MessageRunnerTest, RefusesWhatCannotRun)
 {
-	BMessage tick('TICK');
+	BMessage tick(kTick);
 	struct Case {
 		bool validTarget;
 		const BMessage* message;
@@ -132,7 +134,7 @@ TEST(MessageRunnerTest, RefusesWhatCannotRun)
 TEST(MessageRunnerTest, SnoozeOnTheFixedClockDrivesRunners)
 {
 	RunningLooper running;
-	BMessage tick('TICK');
+	BMessage tick(kTick);
 	BMessageRunner runner(BMessenger(&running.recorder), &tick, kSecond, 2);
 	snooze(2 * kSecond);
 	ASSERT_TRUE(running.recorder.WaitForCount(2));

@@ -247,3 +247,20 @@ TEST_F(PanelTest, TheProgramTellsWhetherAPanelRuns)
 	EXPECT_EQ(after.Wait(), 0);
 	EXPECT_TRUE(panel.Running());
 }
+
+TEST_F(PanelTest, TheProgramTellsWhetherThePanelHoldsAReplicant)
+{
+	panel_test::Child noPanel(panel_test::Program("Deskbar"), {"--has", "Counter"});
+	EXPECT_EQ(noPanel.Wait(), 1);
+	Panel panel;
+	ASSERT_TRUE(panel.Ready());
+	panel_test::Child empty(panel_test::Program("Deskbar"), {"--has", "Counter"});
+	EXPECT_EQ(empty.Wait(), 1);
+	ArchiveView view("Counter", "TestReplicant", kAddOn);
+	ASSERT_EQ(BDeskbar().AddItem(&view), B_OK) << panel.Errors();
+	panel_test::Child held(panel_test::Program("Deskbar"), {"--has", "Counter"});
+	EXPECT_EQ(held.Wait(), 0);
+	panel_test::Child other(panel_test::Program("Deskbar"), {"--has", "Other"});
+	EXPECT_EQ(other.Wait(), 1);
+	EXPECT_TRUE(panel.Running());
+}

@@ -1,4 +1,9 @@
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -8,9 +13,14 @@
 #include "InterfaceTestSupport.h"
 #include "InterfaceTesting.h"
 #include "Invoker.h"
+#include "TestEnv.h"
 #include "TextView.h"
+#include "View.h"
+#include "Window.h"
 
 namespace {
+
+const uint32 kMsgAnswer = FourCC("ANsw");
 
 class AlertTest : public testing::Test {
 protected:
@@ -73,10 +83,10 @@ TEST_F(AlertTest, NonBlockingAlertsReturnAtOnceAndReportByMessage)
 
 	RecorderHolder recorder;
 	auto* asking = new BAlert("Ask", "Which?", "A", "B");
-	asking->Go(new BInvoker(new BMessage(FourCC("ANsw")), recorder.get()));
+	asking->Go(new BInvoker(new BMessage(kMsgAnswer), recorder.get()));
 	Press("Ask", 0);
-	ASSERT_TRUE(recorder->WaitFor(FourCC("ANsw")));
-	EXPECT_EQ(recorder->Get(FourCC("ANsw")).GetInt32("which", -1), 0);
+	ASSERT_TRUE(recorder->WaitFor(kMsgAnswer));
+	EXPECT_EQ(recorder->Get(kMsgAnswer).GetInt32("which", -1), 0);
 }
 
 TEST_F(AlertTest, ShortcutKeysPressTheirButton)
@@ -122,4 +132,93 @@ TEST_F(AlertTest, EachTypeShowsItsOwnIcon)
 		if (alert->Lock())
 			alert->Quit();
 	}
+}
+
+namespace {
+
+const uint32 kAskNow = 'AskN';
+
+// Tells when it has drawn itself red.
+class PaintView : public BView {
+public:
+	explicit PaintView(BRect frame) : BView(frame, "paint", B_FOLLOW_ALL, B_WILL_DRAW) {}
+
+	void Draw(BRect) override
+	{
+		if (ViewColor().red == 255 && ViewColor().green == 0)
+			fDrewRed = true;
+	}
+
+	std::atomic<bool> fDrewRed{false};
+};
+
+// A window that, when told, paints its view red and asks a blocking alert on its own thread.
+class AskingWindow : public BWindow {
+public:
+	AskingWindow()
+		: BWindow(BRect(100, 100, 199, 199), "Asking", B_TITLED_WINDOW, 0)
+	{
+		fView = new PaintView(Bounds());
+		fView->SetViewColor(255, 255, 255);
+		AddChild(fView);
+	}
+
+	bool DrewRed() const { return fView->fDrewRed.load(); }
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != kAskNow) {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		fView->SetViewColor(255, 0, 0);
+		fView->Invalidate();
+		fAnswer = (new BAlert("Asked", "Painted?", "No", "Yes"))->Go();
+	}
+
+	std::atomic<int32> fAnswer{-5};
+
+private:
+	PaintView* fView;
+};
+
+}  // namespace
+
+TEST_F(AlertTest, AWindowWaitingForItsAlertHasDrawnWhatItHadToDraw)
+{
+	auto* window = new AskingWindow;
+	window->Show();
+	ASSERT_TRUE(layer::SyncWindow(window));
+	window->PostMessage(kAskNow);
+	BWindow* alert = layer::WaitForWindow("Asked");
+	ASSERT_NE(alert, nullptr);
+	// The window is busy with the alert, yet drew its change before it began to wait.
+	auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+	while (!window->DrewRed() && std::chrono::steady_clock::now() < limit)
+		std::this_thread::yield();
+	EXPECT_TRUE(window->DrewRed());
+	Press("Asked", 1);
+	ASSERT_TRUE(layer::SyncWindow(window));
+	EXPECT_EQ(window->fAnswer.load(), 1);
+	rgb_color pixel = layer::WindowPixel(window, 50, 50);
+	EXPECT_EQ(pixel.red, 255);
+	EXPECT_EQ(pixel.green, 0);
+	if (window->Lock())
+		window->Quit();
+}
+
+TEST_F(AlertTest, EveryAlertShownIsRecordedWhenAskedTo)
+{
+	std::string log = orv_test::BootRoot() + "/alerts.log";
+	setenv("ORVANE_ALERT_LOG", log.c_str(), 1);
+	(new BAlert("First", "One line", "OK"))->Go(nullptr);
+	Press("First", 0);
+	std::thread caller([] { (new BAlert("Second", "Two\nlines", "OK"))->Go(); });
+	Press("Second", 0);
+	caller.join();
+	unsetenv("ORVANE_ALERT_LOG");
+	std::ifstream in(log);
+	std::stringstream text;
+	text << in.rdbuf();
+	EXPECT_EQ(text.str(), "First\tOne line\nSecond\tTwo\\nlines\n");
 }

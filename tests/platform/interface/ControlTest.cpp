@@ -14,6 +14,13 @@
 
 namespace {
 
+const uint32 kMsgOk = FourCC("BTok");
+const uint32 kMsgGo = FourCC("BTgo");
+const uint32 kMsgCheck = FourCC("CHck");
+const uint32 kMsgRadio = FourCC("RDio");
+const uint32 kMsgTextInvoked = FourCC("TXin");
+const uint32 kMsgTextModified = FourCC("TXmd");
+
 class ControlTest : public testing::Test {
 protected:
 	void SetUp() override
@@ -52,13 +59,13 @@ protected:
 
 TEST_F(ControlTest, AClickedButtonSendsItsMessageToItsTarget)
 {
-	auto* button = new BButton(BRect(10, 10, 89, 33), "ok", "OK", new BMessage(FourCC("BTok")));
+	auto* button = new BButton(BRect(10, 10, 89, 33), "ok", "OK", new BMessage(kMsgOk));
 	button->SetTarget(fRecorder.get());
 	fWindow->AddChild(button);
 	Show();
 	layer::SendClick(fWindow, CenterOf(button));
-	ASSERT_TRUE(fRecorder->WaitFor(FourCC("BTok")));
-	BMessage sent = fRecorder->Get(FourCC("BTok"));
+	ASSERT_TRUE(fRecorder->WaitFor(kMsgOk));
+	BMessage sent = fRecorder->Get(kMsgOk);
 	EXPECT_EQ(sent.GetPointer("source", nullptr), button);
 	EXPECT_TRUE(sent.HasInt64("when"));
 
@@ -67,7 +74,7 @@ TEST_F(ControlTest, AClickedButtonSendsItsMessageToItsTarget)
 	layer::SendMouseMoved(fWindow, BPoint(200, 200), 1);
 	layer::SendMouseUp(fWindow, BPoint(200, 200));
 	ASSERT_TRUE(layer::SyncWindow(fWindow));
-	EXPECT_EQ(fRecorder->Count(FourCC("BTok")), 1u);
+	EXPECT_EQ(fRecorder->Count(kMsgOk), 1u);
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_EQ(button->Value(), B_CONTROL_OFF);
 	fWindow->Unlock();
@@ -75,20 +82,20 @@ TEST_F(ControlTest, AClickedButtonSendsItsMessageToItsTarget)
 
 TEST_F(ControlTest, DisabledControlsIgnoreClicks)
 {
-	auto* button = new BButton(BRect(10, 10, 89, 33), "ok", "OK", new BMessage(FourCC("BTok")));
+	auto* button = new BButton(BRect(10, 10, 89, 33), "ok", "OK", new BMessage(kMsgOk));
 	button->SetTarget(fRecorder.get());
 	button->SetEnabled(false);
 	fWindow->AddChild(button);
 	Show();
 	layer::SendClick(fWindow, CenterOf(button));
 	ASSERT_TRUE(layer::SyncWindow(fWindow));
-	EXPECT_FALSE(fRecorder->WaitFor(FourCC("BTok"), 1, 100));
+	EXPECT_FALSE(fRecorder->WaitFor(kMsgOk, 1, 100));
 }
 
 TEST_F(ControlTest, EnterPressesTheDefaultButtonAndPreferredSizeFitsTheLabel)
 {
 	auto* button = new BButton(BRect(10, 10, 20, 20), "go", "A rather long label",
-		new BMessage(FourCC("BTgo")));
+		new BMessage(kMsgGo));
 	button->SetTarget(fRecorder.get());
 	fWindow->AddChild(button);
 	ASSERT_TRUE(fWindow->Lock());
@@ -99,18 +106,18 @@ TEST_F(ControlTest, EnterPressesTheDefaultButtonAndPreferredSizeFitsTheLabel)
 	fWindow->Unlock();
 	Show();
 	layer::SendKey(fWindow, "\n");
-	ASSERT_TRUE(fRecorder->WaitFor(FourCC("BTgo")));
+	ASSERT_TRUE(fRecorder->WaitFor(kMsgGo));
 }
 
 TEST_F(ControlTest, CheckBoxesToggleAndRadioButtonsExcludeEachOther)
 {
-	auto* check = new BCheckBox(BRect(10, 10, 150, 30), "check", "Check", new BMessage(FourCC("CHck")));
+	auto* check = new BCheckBox(BRect(10, 10, 150, 30), "check", "Check", new BMessage(kMsgCheck));
 	check->SetTarget(fRecorder.get());
 	BBox* group = new BBox(BRect(10, 40, 200, 150), "group");
 	group->SetLabel("Group");
 	BRadioButton* radios[3];
 	for (int32 i = 0; i < 3; i++) {
-		BMessage* message = new BMessage(FourCC("RDio"));
+		BMessage* message = new BMessage(kMsgRadio);
 		message->AddInt32("i", i);
 		radios[i] = new BRadioButton(BRect(10, 20 + 25 * i, 150, 40 + 25 * i), "radio",
 			"Choice", message);
@@ -122,19 +129,19 @@ TEST_F(ControlTest, CheckBoxesToggleAndRadioButtonsExcludeEachOther)
 	fWindow->AddChild(group);
 	Show();
 	layer::SendClick(fWindow, CenterOf(check));
-	ASSERT_TRUE(fRecorder->WaitFor(FourCC("CHck")));
+	ASSERT_TRUE(fRecorder->WaitFor(kMsgCheck));
 	layer::SendClick(fWindow, CenterOf(radios[2]));
-	ASSERT_TRUE(fRecorder->WaitFor(FourCC("RDio")));
+	ASSERT_TRUE(fRecorder->WaitFor(kMsgRadio));
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_EQ(check->Value(), B_CONTROL_ON);
 	EXPECT_EQ(radios[0]->Value(), B_CONTROL_OFF);
 	EXPECT_EQ(radios[2]->Value(), B_CONTROL_ON);
 	fWindow->Unlock();
-	EXPECT_EQ(fRecorder->Get(FourCC("RDio")).GetInt32("i", -1), 2);
-	EXPECT_EQ(fRecorder->Get(FourCC("CHck")).GetInt32("be:value", -1), B_CONTROL_ON);
+	EXPECT_EQ(fRecorder->Get(kMsgRadio).GetInt32("i", -1), 2);
+	EXPECT_EQ(fRecorder->Get(kMsgCheck).GetInt32("be:value", -1), B_CONTROL_ON);
 	layer::SendClick(fWindow, CenterOf(check));
-	ASSERT_TRUE(fRecorder->WaitFor(FourCC("CHck"), 2));
-	EXPECT_EQ(fRecorder->Get(FourCC("CHck"), 1).GetInt32("be:value", -1), B_CONTROL_OFF);
+	ASSERT_TRUE(fRecorder->WaitFor(kMsgCheck, 2));
+	EXPECT_EQ(fRecorder->Get(kMsgCheck, 1).GetInt32("be:value", -1), B_CONTROL_OFF);
 }
 
 TEST_F(ControlTest, StringViewsAlignTheirText)
@@ -180,21 +187,21 @@ TEST_F(ControlTest, StringViewsAlignTheirText)
 TEST_F(ControlTest, TextControlsReportChangesAndCommits)
 {
 	auto* field = new BTextControl(BRect(10, 10, 300, 30), "name", "Name", "abc",
-		new BMessage(FourCC("TXin")));
-	field->SetModificationMessage(new BMessage(FourCC("TXmd")));
+		new BMessage(kMsgTextInvoked));
+	field->SetModificationMessage(new BMessage(kMsgTextModified));
 	field->SetTarget(fRecorder.get());
 	fWindow->AddChild(field);
 	Show();
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_STREQ(field->Text(), "abc");
-	EXPECT_EQ(fRecorder->Count(FourCC("TXmd")), 0u);
+	EXPECT_EQ(fRecorder->Count(kMsgTextModified), 0u);
 	EXPECT_GT(field->Divider(), 0);
 	fWindow->Unlock();
 	layer::SendClick(fWindow, CenterOf(field->TextView()));
 	layer::TypeText(fWindow, "dé");
-	ASSERT_TRUE(fRecorder->WaitFor(FourCC("TXmd"), 2));
+	ASSERT_TRUE(fRecorder->WaitFor(kMsgTextModified, 2));
 	layer::SendKey(fWindow, "\n");
-	ASSERT_TRUE(fRecorder->WaitFor(FourCC("TXin")));
+	ASSERT_TRUE(fRecorder->WaitFor(kMsgTextInvoked));
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_STREQ(field->Text(), "abcdé");
 	EXPECT_EQ(field->TextView()->TextLength(), 6);

@@ -11,6 +11,8 @@
 
 namespace {
 
+const uint32 kMsgSaved = FourCC("MySv");
+
 class FilePanelTest : public testing::Test {
 protected:
 	void SetUp() override
@@ -59,7 +61,7 @@ TEST_F(FilePanelTest, TheGivenMessageAndTargetAreUsedAndCancelSaysSo)
 	RecorderHolder recorder;
 	BFilePanel panel(B_SAVE_PANEL);
 	panel.SetTarget(BMessenger(recorder.get()));
-	BMessage message(FourCC("MySv"));
+	BMessage message(kMsgSaved);
 	message.AddInt32("extra", 7);
 	panel.SetMessage(&message);
 	panel.SetHideWhenDone(false);
@@ -71,9 +73,9 @@ TEST_F(FilePanelTest, TheGivenMessageAndTargetAreUsedAndCancelSaysSo)
 	panel.Show();
 	ASSERT_TRUE(layer::SyncWindow(panel.Window()));
 	Click(panel.Window(), "save");
-	ASSERT_TRUE(recorder->WaitFor(FourCC("MySv")));
-	EXPECT_EQ(recorder->Get(FourCC("MySv")).GetInt32("extra", 0), 7);
-	EXPECT_STREQ(recorder->Get(FourCC("MySv")).GetString("name", ""), "Birthday");
+	ASSERT_TRUE(recorder->WaitFor(kMsgSaved));
+	EXPECT_EQ(recorder->Get(kMsgSaved).GetInt32("extra", 0), 7);
+	EXPECT_STREQ(recorder->Get(kMsgSaved).GetString("name", ""), "Birthday");
 	ASSERT_TRUE(layer::SyncWindow(panel.Window()));
 	EXPECT_TRUE(panel.IsShowing());
 	Click(panel.Window(), "cancel");

@@ -14,6 +14,12 @@
 
 namespace {
 
+const uint32 kMsgSave = FourCC("SaVe");
+const uint32 kMsgWindow = FourCC("WiNd");
+const uint32 kMsgCountdown = FourCC("Evpr");
+const uint32 kMsgNew = FourCC("NeW_");
+const uint32 kMsgNewEvent = FourCC("Enew");
+
 class CountingWindow : public BWindow {
 public:
 	CountingWindow()
@@ -25,7 +31,7 @@ public:
 	void MenusEnded() override { endings++; }
 	void MessageReceived(BMessage* message) override
 	{
-		if (message->what == FourCC("WiNd"))
+		if (message->what == kMsgWindow)
 			windowMessages++;
 		else
 			BWindow::MessageReceived(message);
@@ -86,12 +92,12 @@ TEST_F(MenuTest, AnItemChosenFromTheMenuBarReachesItsTarget)
 {
 	auto* bar = new BMenuBar(BRect(0, 0, 32767, 15), "bar");
 	auto* file = new BMenu("File");
-	auto* save = new BMenuItem("Save", new BMessage(FourCC("SaVe")), 'S');
+	auto* save = new BMenuItem("Save", new BMessage(kMsgSave), 'S');
 	save->SetTarget(fRecorder.get());
-	file->AddItem(new BMenuItem("New", new BMessage(FourCC("NeW_"))));
+	file->AddItem(new BMenuItem("New", new BMessage(kMsgNew)));
 	file->AddSeparatorItem();
 	file->AddItem(save);
-	file->AddItem(new BMenuItem("Window", new BMessage(FourCC("WiNd"))));
+	file->AddItem(new BMenuItem("Window", new BMessage(kMsgWindow)));
 	bar->AddItem(file);
 	fWindow->AddChild(bar);
 	Show();
@@ -103,8 +109,8 @@ TEST_F(MenuTest, AnItemChosenFromTheMenuBarReachesItsTarget)
 
 	layer::SendClick(fWindow, title);
 	ChooseIn("File", save);
-	ASSERT_TRUE(fRecorder->WaitFor(FourCC("SaVe")));
-	EXPECT_EQ(fRecorder->Get(FourCC("SaVe")).GetInt32("index", -1), 2);
+	ASSERT_TRUE(fRecorder->WaitFor(kMsgSave));
+	EXPECT_EQ(fRecorder->Get(kMsgSave).GetInt32("index", -1), 2);
 	ASSERT_TRUE(layer::SyncWindow(fWindow));
 	EXPECT_EQ(fWindow->beginnings.load(), 1);
 	EXPECT_EQ(fWindow->endings.load(), 1);
@@ -117,13 +123,13 @@ TEST_F(MenuTest, AnItemChosenFromTheMenuBarReachesItsTarget)
 
 	// The shortcut works after MenusBeginning; a disabled item does not answer it.
 	layer::SendKey(fWindow, "s", B_COMMAND_KEY);
-	ASSERT_TRUE(fRecorder->WaitFor(FourCC("SaVe"), 2));
+	ASSERT_TRUE(fRecorder->WaitFor(kMsgSave, 2));
 	ASSERT_TRUE(fWindow->Lock());
 	save->SetEnabled(false);
 	fWindow->Unlock();
 	layer::SendKey(fWindow, "s", B_COMMAND_KEY);
 	ASSERT_TRUE(layer::SyncWindow(fWindow));
-	EXPECT_FALSE(fRecorder->WaitFor(FourCC("SaVe"), 3, 100));
+	EXPECT_FALSE(fRecorder->WaitFor(kMsgSave, 3, 100));
 }
 
 TEST_F(MenuTest, SubmenusOpenAndRadioModeKeepsOneMark)
@@ -166,7 +172,7 @@ TEST_F(MenuTest, AMenuFieldShowsTheMarkedItemAndDeliversToTheWindow)
 {
 	auto* popUp = new BPopUpMenu("Alarm");
 	for (const char* label : {"None", "5 Minutes", "1 Hour"})
-		popUp->AddItem(new BMenuItem(label, new BMessage(FourCC("WiNd"))));
+		popUp->AddItem(new BMenuItem(label, new BMessage(kMsgWindow)));
 	auto* field = new BMenuField(BRect(10, 40, 200, 62), "alarm", nullptr, popUp);
 	fWindow->AddChild(field);
 	Show();
@@ -188,13 +194,13 @@ TEST_F(MenuTest, PopUpMenusGoWithoutBlockingOrWaitForTheChoice)
 {
 	Show();
 	auto* popUp = new BPopUpMenu("PopUpEMenu", false, false);
-	auto* item = new BMenuItem("Countdown", new BMessage(FourCC("Evpr")));
+	auto* item = new BMenuItem("Countdown", new BMessage(kMsgCountdown));
 	item->SetTarget(fRecorder.get());
-	popUp->AddItem(new BMenuItem("New Event", new BMessage(FourCC("Enew"))));
+	popUp->AddItem(new BMenuItem("New Event", new BMessage(kMsgNewEvent)));
 	popUp->AddItem(item);
 	EXPECT_EQ(popUp->Go(BPoint(300, 300), true, false, true), nullptr);
 	ChooseIn("PopUpEMenu", item);
-	ASSERT_TRUE(fRecorder->WaitFor(FourCC("Evpr")));
+	ASSERT_TRUE(fRecorder->WaitFor(kMsgCountdown));
 
 	// Synchronous: the caller gets the chosen item back, and nothing is sent.
 	std::atomic<BMenuItem*> chosen{nullptr};
@@ -207,6 +213,6 @@ TEST_F(MenuTest, PopUpMenusGoWithoutBlockingOrWaitForTheChoice)
 	caller.join();
 	EXPECT_TRUE(returned.load());
 	EXPECT_EQ(chosen.load(), item);
-	EXPECT_FALSE(fRecorder->WaitFor(FourCC("Evpr"), 2, 100));
+	EXPECT_FALSE(fRecorder->WaitFor(kMsgCountdown, 2, 100));
 	delete popUp;
 }

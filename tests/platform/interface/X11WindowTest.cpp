@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "Clipboard.h"
+#include "DisplayServer.h"
 #include "InterfaceTesting.h"
 #include "Message.h"
 #include "TextView.h"
@@ -30,39 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string FindProgram(const char* name)
-{
-	const char* path = getenv("PATH");
-	std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-	size_t start = 0;
-	while (start <= dirs.size()) {
-		size_t end = dirs.find(':', start);
-		if (end == std::string::npos)
-			end = dirs.size();
-		std::string candidate = dirs.substr(start, end - start) + "/" + name;
-		if (access(candidate.c_str(), X_OK) == 0)
-			return candidate;
-		start = end + 1;
-	}
-	return "";
-}
-
-pid_t Spawn(std::vector<std::string> args)
-{
-	std::vector<char*> argv;
-	for (std::string& arg : args)
-		argv.push_back(arg.data());
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-	pid_t pid = -1;
-	if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-		pid = -1;
-	posix_spawn_file_actions_destroy(&actions);
-	return pid;
-}
+using orv_test::FindProgram;
 
 // The client window of ours whose name is `title`.
 ::Window FindByName(::Display* display, ::Window parent, const char* title)
@@ -118,27 +88,10 @@ protected:
 		if (sUsed)
 			GTEST_SKIP() << "the process already used its display; run the case alone";
 		sUsed = true;
-		std::string xvfb = FindProgram("Xvfb");
-		if (xvfb.empty())
+		if (FindProgram("Xvfb").empty())
 			GTEST_SKIP() << "no Xvfb installed";
-		int number = 0;
-		for (int candidate = 200 + getpid() % 150; candidate < 600; candidate++) {
-			std::string lock = "/tmp/.X" + std::to_string(candidate) + "-lock";
-			std::string socket = "/tmp/.X11-unix/X" + std::to_string(candidate);
-			if (access(lock.c_str(), F_OK) != 0 && access(socket.c_str(), F_OK) != 0) {
-				number = candidate;
-				break;
-			}
-		}
-		ASSERT_NE(number, 0);
-		fDisplayName = ":" + std::to_string(number);
-		fServer = Spawn({xvfb, fDisplayName, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-		ASSERT_GT(fServer, 0);
-		std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-		auto deadline = Clock::now() + std::chrono::seconds(20);
-		while (access(socket.c_str(), F_OK) != 0 && Clock::now() < deadline)
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
-		ASSERT_EQ(access(socket.c_str(), F_OK), 0);
+		ASSERT_TRUE(fServer.Start(200, "800x600x24")) << "Xvfb did not start";
+		fDisplayName = fServer.Name();
 		setenv("DISPLAY", fDisplayName.c_str(), 1);
 		for (int tries = 0; tries < 200 && fDisplay == nullptr; tries++) {
 			fDisplay = XOpenDisplay(fDisplayName.c_str());
@@ -157,10 +110,6 @@ protected:
 		}
 		if (fDisplay != nullptr)
 			XCloseDisplay(fDisplay);
-		if (fServer > 0) {
-			kill(fServer, SIGTERM);
-			waitpid(fServer, nullptr, 0);
-		}
 	}
 
 	::Window Shown(BWindow* window)
@@ -181,7 +130,7 @@ protected:
 	Atom GetAtom(const char* name) { return XInternAtom(fDisplay, name, False); }
 
 	std::string fDisplayName;
-	pid_t fServer = -1;
+	orv_test::DisplayServer fServer;
 	::Display* fDisplay = nullptr;
 	std::vector<BWindow*> fWindows;
 };
@@ -229,6 +178,42 @@ TEST_F(X11WindowTest, WindowsCarryTheirHintsToTheWindowManager)
 	EXPECT_EQ(Atom(type[0]), GetAtom("_NET_WM_WINDOW_TYPE_UTILITY"));
 }
 
+TEST_F(X11WindowTest, ASubsetWindowBelongsToItsOwnerAndStaysAboveIt)
+{
+	auto* editor = new BWindow(BRect(50, 50, 449, 249), "Editor", B_TITLED_WINDOW, 0);
+	::Window owner = Shown(editor);
+	ASSERT_NE(owner, 0u);
+	auto* picker = new BWindow(BRect(60, 60, 330, 130), "Picker", B_FLOATING_WINDOW_LOOK,
+		B_MODAL_SUBSET_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_AVOID_FRONT);
+	ASSERT_TRUE(editor->Lock());
+	EXPECT_EQ(picker->AddToSubset(editor), B_OK);
+	EXPECT_EQ(picker->AddToSubset(picker), B_BAD_VALUE);
+	editor->Unlock();
+	::Window owned = Shown(picker);
+	ASSERT_NE(owned, 0u);
+	::Window transientFor = 0;
+	ASSERT_NE(XGetTransientForHint(fDisplay, owned, &transientFor), 0);
+	EXPECT_EQ(transientFor, owner);
+	std::vector<long> state = Property(fDisplay, owned, "_NET_WM_STATE");
+	EXPECT_NE(std::find(state.begin(), state.end(), long(GetAtom("_NET_WM_STATE_MODAL"))),
+		state.end());
+	EXPECT_EQ(std::find(state.begin(), state.end(), long(GetAtom("_NET_WM_STATE_BELOW"))),
+		state.end());
+
+	ASSERT_TRUE(picker->Lock());
+	EXPECT_EQ(picker->RemoveFromSubset(editor), B_OK);
+	picker->Unlock();
+	// The display thread sends the change on its own connection: wait until the server has it.
+	bool released = false;
+	auto deadline = Clock::now() + std::chrono::seconds(10);
+	while (!released && Clock::now() < deadline) {
+		ASSERT_TRUE(layer::SyncWindow(picker, 100000));
+		XSync(fDisplay, False);
+		released = XGetTransientForHint(fDisplay, owned, &transientFor) == 0;
+	}
+	EXPECT_TRUE(released);
+}
+
 TEST_F(X11WindowTest, TypedKeysAndTheClipboardGoThroughTheDisplay)
 {
 	std::string xdotool = FindProgram("xdotool");
@@ -243,8 +228,8 @@ TEST_F(X11WindowTest, TypedKeysAndTheClipboardGoThroughTheDisplay)
 	window->Unlock();
 	::Window xid = Shown(window);
 	ASSERT_NE(xid, 0u);
-	pid_t typist = Spawn({xdotool, "mousemove", "200", "150", "click", "1", "type", "--delay",
-		"1", "Hi there"});
+	pid_t typist = orv_test::SpawnProgram({xdotool, "mousemove", "200", "150", "click", "1",
+		"type", "--delay", "1", "Hi there"}, {fServer.Environment()}, nullptr);
 	ASSERT_GT(typist, 0);
 	int status = 0;
 	ASSERT_EQ(waitpid(typist, &status, 0), typist);

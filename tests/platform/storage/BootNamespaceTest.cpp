@@ -107,7 +107,10 @@ TEST_F(DefaultMapping, FoldersOfTheUser)
 		{"/boot/home/events/Dentist", home + "/events/Dentist"},
 		{"/boot/home/config/settings", home + "/.config"},
 		{"/boot/home/config/settings/Orvane/Orvane_settings", home + "/.config/Orvane/Orvane_settings"},
-		{"/boot/home/config/boot/UserBootscript", home + "/config/boot/UserBootscript"},
+		{"/boot/home/config/boot/UserBootscript",
+			home + "/.local/share/orvane/config/boot/UserBootscript"},
+		{"/boot/home/config/add-ons", home + "/.local/share/orvane/config/add-ons"},
+		{"/boot/home/config", home + "/.local/share/orvane/config"},
 		{"/boot/var/tmp/EventDraft", var + "/tmp/EventDraft"},
 		{"/boot/var/run", var + "/run"},
 		{"/boot/system/Tracker", home + "/.local/lib/orvane/system/Tracker"},
@@ -143,6 +146,20 @@ TEST_F(DefaultMapping, MakingTheSettingsFolderLeavesTheHomeAlone)
 	EXPECT_STREQ("/boot/home/config/settings", path.Path());
 	EXPECT_TRUE(fs::is_directory(fBase + "/home/.config"));
 	EXPECT_FALSE(fs::exists(fBase + "/home/config"));
+}
+
+TEST_F(DefaultMapping, TheOtherConfigFoldersStayOutOfSightOfTheHome)
+{
+	for (directory_which which : {B_USER_CONFIG_DIRECTORY, B_USER_BOOT_DIRECTORY,
+			B_USER_ADDONS_DIRECTORY}) {
+		BPath path;
+		ASSERT_EQ(B_OK, find_directory(which, &path, true)) << which;
+		EXPECT_TRUE(fs::is_directory(layer::HostPath(path.Path()))) << path.Path();
+	}
+	EXPECT_TRUE(fs::is_directory(fBase + "/home/.local/share/orvane/config/boot"));
+	// Nothing new and visible in the home: only hidden folders.
+	for (const auto& entry : fs::directory_iterator(fBase + "/home"))
+		EXPECT_EQ(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 TEST_F(DefaultMapping, WithoutRuntimeFolderVarIsPrivateUnderTmp)

@@ -20,6 +20,7 @@
 
 #include "BootNamespace.h"
 #include "Directory.h"
+#include "Entry.h"
 #include "File.h"
 #include "LayerTesting.h"
 #include "Node.h"
@@ -260,6 +261,30 @@ INSTANTIATE_TEST_SUITE_P(Steps, NewEventCrashTest,
 		return name;
 	});
 
+// A rename killed before the index took it: the event is found under its new name, the
+// file and a whole folder alike.
+TEST_F(CrashSafetyTest, MoveKilledBeforeTheIndexIsFoundWhereTheFileIs)
+{
+	ASSERT_EQ(B_OK, WriteValue(kEvent, "BEOS:TYPE", "text/x-Orvane"));
+	const struct {
+		const char* from;
+		const char* to;
+		const char* found;
+	} cases[] = {
+		{kEvent, "/boot/home/events/Doctor", "/boot/home/events/Doctor"},
+		{"/boot/home/events", "/boot/home/dates", "/boot/home/dates/Doctor"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.to);
+		Outcome outcome = InChild("move-after", [&] {
+			BEntry entry(c.from);
+			return entry.Rename(c.to);
+		});
+		ASSERT_TRUE(outcome.killed);
+		EXPECT_EQ(std::set<std::string>{c.found}, Found("BEOS:TYPE=='text/x-Orvane'"));
+	}
+}
+
 TEST_F(CrashSafetyTest, RemovalKilledBeforeTheIndexLeavesNoStaleValue)
 {
 	const std::string old = Value('A', kLarge);
@@ -441,6 +466,20 @@ TEST_P(DamagedIndexTest, SetAsideAndRebuiltFromTheFiles)
 	EXPECT_EQ(GetParam().keptAside, lstat((DatabaseHostPath() + ".damaged").c_str(), &st) == 0);
 }
 
+// The process that had it open when the damage happened writes and asks first.
+TEST_P(DamagedIndexTest, TheProcessThatHadItOpenKeepsWritingAndFinding)
+{
+	status_t written = WriteValue("/boot/home/events/e3", "EVENT:Alarm", "None");
+	if (written == B_OK)
+		EXPECT_EQ(std::set<std::string>{"/boot/home/events/e3"}, Found("EVENT:Alarm=='None'"));
+	else
+		EXPECT_EQ(std::string("PT15M"), ReadValue("/boot/home/events/e3", "EVENT:Alarm"));
+	status_t fetched = B_ERROR;
+	std::set<std::string> found = Found(kEventQuery, &fetched);
+	EXPECT_EQ(B_OK, fetched);
+	EXPECT_EQ(fEvents, found);
+}
+
 TEST_P(DamagedIndexTest, ReindexRebuildsWhateverStateTheFileIsIn)
 {
 	std::string reindex = orv_test::BinaryDir() + "/bin/reindex";
@@ -452,6 +491,38 @@ TEST_P(DamagedIndexTest, ReindexRebuildsWhateverStateTheFileIsIn)
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedIndexTest, testing::ValuesIn(DamageCases()),
 	[](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// A user who may not write the index's folder: a write is either indexed or refused with
+// the file left as it was, never done and lost to the queries.
+TEST_F(CrashSafetyTest, ReadOnlyIndexFolderNeverLosesAWrite)
+{
+	const std::string folder = layer::HostPath("/boot/.index");
+	Outcome outcome = InChild("", []() -> status_t {
+		std::string root = orv_test::BootRoot();
+		if (getuid() == 0) {
+			// Root writes anywhere: become a user the folder's mode applies to.
+			for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+				if (lchown(entry.path().c_str(), 65534, 65534) != 0)
+					return B_ERROR;
+			if (lchown(root.c_str(), 65534, 65534) != 0 || setgid(65534) != 0
+				|| setuid(65534) != 0)
+				return B_ERROR;
+		}
+		std::string index = layer::HostPath("/boot/.index");
+		for (const char* leftover : {"/volume.db-wal", "/volume.db-shm"})
+			unlink((index + leftover).c_str());
+		if (chmod(index.c_str(), 0500) != 0)
+			return B_ERROR;
+		status_t written = WriteValue(kEvent, "BEOS:TYPE", "text/x-Orvane");
+		std::set<std::string> found = Found("BEOS:TYPE=='text/x-Orvane'");
+		bool typed = !ReadValue(kEvent, "BEOS:TYPE").empty();
+		if (written == B_OK)
+			return typed && found == std::set<std::string>{kEvent} ? B_OK : B_MISMATCHED_VALUES;
+		return typed ? B_MISMATCHED_VALUES : B_OK;
+	});
+	chmod(folder.c_str(), 0700);
+	EXPECT_EQ(B_OK, outcome.status) << strerror_b(outcome.status);
+}
 
 // With no place for the index at all, writes and queries say so instead of passing.
 TEST_F(CrashSafetyTest, UnusableIndexFailsWritesAndQueries)

@@ -56,14 +56,20 @@ void MakeEvent(const std::string& folder, const EventSpec& spec)
 	ASSERT_EQ(4, file.WriteAttr("EVENT:tStart", B_TIME_TYPE, 0, &start, 4));
 }
 
-std::set<std::string> Query(const char* predicate, status_t* fetchStatus = nullptr)
+// Sets the query to the predicate on the boot volume and fetches.
+status_t FetchOnBoot(BQuery& query, const char* predicate)
 {
 	BVolume volume;
 	BVolumeRoster().GetBootVolume(&volume);
-	BQuery query;
 	EXPECT_EQ(B_OK, query.SetVolume(&volume));
 	EXPECT_EQ(B_OK, query.SetPredicate(predicate));
-	status_t status = query.Fetch();
+	return query.Fetch();
+}
+
+std::set<std::string> Query(const char* predicate, status_t* fetchStatus = nullptr)
+{
+	BQuery query;
+	status_t status = FetchOnBoot(query, predicate);
 	if (fetchStatus != nullptr)
 		*fetchStatus = status;
 	else
@@ -73,6 +79,20 @@ std::set<std::string> Query(const char* predicate, status_t* fetchStatus = nullp
 	while (query.GetNextRef(&ref) == B_OK)
 		names.insert(ref.name);
 	return names;
+}
+
+using Paths = std::vector<std::string>;
+
+// Where the entries of the answer are now.
+Paths QueryPaths(const char* predicate)
+{
+	BQuery query;
+	EXPECT_EQ(B_OK, FetchOnBoot(query, predicate)) << predicate;
+	Paths paths;
+	BEntry entry;
+	while (query.GetNextEntry(&entry) == B_OK)
+		paths.push_back(entry.PlatformPath());
+	return paths;
 }
 
 // The indexes the editor makes at every start.
@@ -276,24 +296,12 @@ TEST_F(StaleIndexTest, FileMovedOutsideIsNotReportedAtItsOldPlace)
 	ASSERT_EQ(B_OK, create_directory("/boot/home/archive", 0755));
 	ASSERT_EQ(0, rename(layer::HostPath("/boot/home/events/Dentist").c_str(),
 		layer::HostPath("/boot/home/archive/Dentist").c_str()));
-	BVolume volume;
-	BVolumeRoster().GetBootVolume(&volume);
-	BQuery query;
-	query.SetVolume(&volume);
-	query.SetPredicate(fWarned);
-	ASSERT_EQ(B_OK, query.Fetch());
-	BEntry entry;
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, query.GetNextEntry(&entry));
+	EXPECT_EQ(Paths(), QueryPaths(fWarned));
 	// A rebuild finds it where it is now.
 	int64 files = 0;
 	ASSERT_EQ(B_OK, layer::RebuildIndex(dev_for_path("/boot"), nullptr, &files));
 	EXPECT_GE(files, 4);
-	BQuery again;
-	again.SetVolume(&volume);
-	again.SetPredicate(fWarned);
-	ASSERT_EQ(B_OK, again.Fetch());
-	ASSERT_EQ(B_OK, again.GetNextEntry(&entry));
-	EXPECT_STREQ("/boot/home/archive/Dentist", entry.PlatformPath());
+	EXPECT_EQ(Paths({"/boot/home/archive/Dentist"}), QueryPaths(fWarned));
 }
 
 TEST_F(StaleIndexTest, FileMovedAndRenamedThroughTheLayer)
@@ -302,29 +310,13 @@ TEST_F(StaleIndexTest, FileMovedAndRenamedThroughTheLayer)
 	ASSERT_EQ(B_OK, create_directory("/boot/home/archive/2009", 0755));
 	BDirectory archive("/boot/home/archive/2009");
 	ASSERT_EQ(B_OK, entry.MoveTo(&archive, "Dentist again"));
-	BVolume volume;
-	BVolumeRoster().GetBootVolume(&volume);
-	BQuery query;
-	query.SetVolume(&volume);
-	query.SetPredicate(fWarned);
-	ASSERT_EQ(B_OK, query.Fetch());
-	BEntry found;
-	ASSERT_EQ(B_OK, query.GetNextEntry(&found));
-	EXPECT_STREQ("/boot/home/archive/2009/Dentist again", found.PlatformPath());
-	EXPECT_EQ(B_ENTRY_NOT_FOUND, query.GetNextEntry(&found));
+	EXPECT_EQ(Paths({"/boot/home/archive/2009/Dentist again"}), QueryPaths(fWarned));
 
 	// A whole folder moved: everything below it moves in the index.
 	BEntry folder("/boot/home/archive");
 	ASSERT_EQ(B_OK, folder.Rename("/boot/home/attic"));
 	EXPECT_EQ(Names({"Dentist again"}), Query(fWarned));
-	BVolume boot;
-	BVolumeRoster().GetBootVolume(&boot);
-	BQuery byName;
-	byName.SetVolume(&boot);
-	byName.SetPredicate("name=='Dentist again'");
-	ASSERT_EQ(B_OK, byName.Fetch());
-	ASSERT_EQ(B_OK, byName.GetNextEntry(&found));
-	EXPECT_STREQ("/boot/home/attic/2009/Dentist again", found.PlatformPath());
+	EXPECT_EQ(Paths({"/boot/home/attic/2009/Dentist again"}), QueryPaths("name=='Dentist again'"));
 }
 
 TEST_F(StaleIndexTest, ChangesThroughTheLayerAreSeenAtOnce)
@@ -405,12 +397,8 @@ TEST(QueryLarge, ManyCandidatesCheckedTogether)
 		else
 			expected.insert("e" + std::to_string(i));
 	}
-	BVolume volume;
-	BVolumeRoster().GetBootVolume(&volume);
 	BQuery query;
-	query.SetVolume(&volume);
-	query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
-	ASSERT_EQ(B_OK, query.Fetch());
+	ASSERT_EQ(B_OK, FetchOnBoot(query, "BEOS:TYPE=='text/x-Orvane'"));
 	EXPECT_EQ(int32(expected.size()), query.CountEntries());
 	std::set<std::string> found;
 	entry_ref ref;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ClockHooks.h"
 #include "LayerTesting.h"
 #include "OS.h"
 #include "TestEnv.h"
@@ -25,4 +26,31 @@ TEST(Clock, LocalTimeFollowsTheZone)
 	localtime_b(&now, &parts);
 	EXPECT_EQ(parts.tm_hour, 8);
 	EXPECT_EQ(parts.tm_wday, 2);
+}
+
+namespace {
+
+void CountMove(void* data)
+{
+	++*static_cast<int*>(data);
+}
+
+}  // namespace
+
+TEST(Clock, WaitersAreToldEachTimeAFixedClockMovesUntilTheyLeave)
+{
+	int moves = 0;
+	layer::AddClockHook(CountMove, &moves);
+	layer::AdvanceClock(1000);
+	snooze(1000);
+	layer::SetFixedClock(orv_test::kTestNow + 60);
+	EXPECT_EQ(moves, 3);
+	// Back on the host's clock: told once, and moving it then does nothing.
+	layer::ClearFixedClock();
+	layer::AdvanceClock(1000);
+	EXPECT_EQ(moves, 4);
+	layer::SetFixedClock(orv_test::kTestNow);
+	layer::RemoveClockHook(CountMove, &moves);
+	layer::AdvanceClock(1000);
+	EXPECT_EQ(moves, 5);
 }

@@ -10,6 +10,9 @@
 
 namespace {
 
+const uint32 kCode = 'abcd';
+const uint32 kKeep = 'keep';
+
 std::string Flat(const BMessage& message)
 {
 	std::string bytes(static_cast<size_t>(message.FlattenedSize()), '\0');
@@ -153,7 +156,7 @@ TEST(MessageFlatten, StreamsThroughDataIO)
 
 TEST(MessageFlatten, RefusesTooSmallBufferAndNullArguments)
 {
-	BMessage m('abcd');
+	BMessage m(kCode);
 	m.AddString("s", "text");
 	std::vector<char> buffer(size_t(m.FlattenedSize()));
 	EXPECT_EQ(m.Flatten(buffer.data(), ssize_t(buffer.size()) - 1), B_BAD_VALUE);
@@ -164,7 +167,7 @@ TEST(MessageFlatten, RefusesTooSmallBufferAndNullArguments)
 
 TEST(MessageFlatten, IgnoresBytesAfterTheMessage)
 {
-	BMessage m('abcd');
+	BMessage m(kCode);
 	m.AddInt32("n", 1);
 	std::string bytes = Flat(m) + "trailing";
 	BMessage back;
@@ -175,7 +178,7 @@ TEST(MessageFlatten, IgnoresBytesAfterTheMessage)
 TEST(MessageFlatten, EveryTruncationIsRefusedAndLeavesTheMessageAlone)
 {
 	std::string bytes = Flat(EveryType());
-	BMessage target('keep');
+	BMessage target(kKeep);
 	target.AddString("mine", "still here");
 	const std::string before = Flat(target);
 	for (size_t length = 0; length < bytes.size(); length++) {
@@ -256,12 +259,12 @@ class MalformedMessage : public testing::TestWithParam<MalformedCase> {};
 TEST_P(MalformedMessage, IsRefusedCleanly)
 {
 	std::string bytes = GetParam().bytes();
-	BMessage m('keep');
+	BMessage m(kKeep);
 	m.AddInt32("mine", 1);
 	status_t status = m.Unflatten(bytes.data(), ssize_t(bytes.size()));
 	EXPECT_TRUE(status == B_BAD_DATA || status == B_BAD_VALUE) << GetParam().label << ": "
 		<< status;
-	EXPECT_EQ(m.what, uint32('keep'));
+	EXPECT_EQ(m.what, kKeep);
 	EXPECT_EQ(m.GetInt32("mine", 0), 1);
 	BMemoryIO stream(bytes.data(), bytes.size());
 	EXPECT_NE(m.Unflatten(&stream), B_OK) << GetParam().label;
@@ -371,11 +374,11 @@ INSTANTIATE_TEST_SUITE_P(Table, MalformedMessage, testing::ValuesIn(kMalformed))
 TEST(MessageFlatten, HandMadeBytesMatchTheWrittenForm)
 {
 	// Guards the documented layout: a reader written from the document must agree.
-	std::string expected = Bytes().Header(2, 'abcd')
+	std::string expected = Bytes().Header(2, kCode)
 		.Field(B_INT32_TYPE, 1, "n", 2).U32(4).U32(7).U32(0xffffffff)
 		.Field(B_STRING_TYPE, 0, "s", 1).U32(3).Raw(std::string("hi\0", 3))
 		.Done();
-	BMessage m('abcd');
+	BMessage m(kCode);
 	m.AddInt32("n", 7);
 	m.AddInt32("n", -1);
 	m.AddString("s", "hi");

@@ -8,6 +8,10 @@
 
 namespace {
 
+const uint32 kOriginal = 'orig';
+const uint32 kFirst = 'frst';
+const uint32 kSecond = 'scnd';
+
 // One typed family: add two values under one name, then read them back through Find,
 // Get, Has and Replace, and check the type guard.
 struct TypedCase {
@@ -116,17 +120,17 @@ std::vector<TypedCase> Families()
 			}},
 		TypedCase{"message", B_MESSAGE_TYPE,
 			[](BMessage& m, const char* name, int n) {
-				BMessage inner(n == 0 ? 'frst' : 'scnd');
+				BMessage inner(n == 0 ? kFirst : kSecond);
 				inner.AddInt32("n", n);
 				return m.AddMessage(name, &inner);
 			},
 			[](const BMessage& m, const char* name, int32 index, int n) {
 				BMessage inner;
 				return m.FindMessage(name, index, &inner) == B_OK
-					&& inner.what == uint32(n == 0 ? 'frst' : 'scnd') && inner.GetInt32("n", -1) == n;
+					&& inner.what == uint32(n == 0 ? kFirst : kSecond) && inner.GetInt32("n", -1) == n;
 			},
 			[](BMessage& m, const char* name, int32 index, int n) {
-				BMessage inner(n == 0 ? 'frst' : 'scnd');
+				BMessage inner(n == 0 ? kFirst : kSecond);
 				inner.AddInt32("n", n);
 				return m.ReplaceMessage(name, index, &inner);
 			}},
@@ -326,7 +330,7 @@ TEST(Message, StringPointersSurviveLaterAdds)
 
 TEST(Message, CopyTakesFieldsAndWhatButNotDeliveryState)
 {
-	BMessage m('orig');
+	BMessage m(kOriginal);
 	m.AddString("s", "x");
 	m._SetSourceWaiting(true);
 	m._SetIsReply(true);
@@ -339,7 +343,7 @@ TEST(Message, CopyTakesFieldsAndWhatButNotDeliveryState)
 	EXPECT_EQ(offset, BPoint(1, 1));
 
 	BMessage copy(m);
-	EXPECT_EQ(copy.what, uint32('orig'));
+	EXPECT_EQ(copy.what, kOriginal);
 	EXPECT_STREQ(copy.GetString("s"), "x");
 	EXPECT_FALSE(copy.IsSourceWaiting());
 	EXPECT_FALSE(copy.IsReply());
@@ -351,7 +355,7 @@ TEST(Message, CopyTakesFieldsAndWhatButNotDeliveryState)
 	assigned._SetIsReply(true);
 	assigned = m;
 	EXPECT_TRUE(assigned.IsReply());  // its own delivery state stays
-	EXPECT_EQ(assigned.what, uint32('orig'));
+	EXPECT_EQ(assigned.what, kOriginal);
 
 	// Copies are independent.
 	copy.ReplaceString("s", "y");

@@ -13,6 +13,8 @@
 #include "BootNamespace.h"
 #include "EvCLink.h"
 #include "EventFiles.h"
+#include "HandOffTestSupport.h"
+#include "InterfaceTesting.h"
 #include "LayerTesting.h"
 #include "List.h"
 #include "Node.h"
@@ -219,6 +221,13 @@ TEST(AlarmScans, AnIndexThatCannotBeUsedFailsTheScansAndKeepsTheList)
 	EXPECT_NE(AlarmEvents(&missed.list), B_OK);
 	EXPECT_EQ(missed.Count(), 0);
 	EXPECT_LT(OopsEvents(), 0);
+	// Asked for its summary, the scan says why there is none.
+	layer::UseHeadlessDisplay();
+	status_t failure = AllEventInAlert(&alerts.list, true, true);
+	ASSERT_NE(failure, B_OK);
+	handoff_test::Box box = handoff_test::TakeInfoBox();
+	EXPECT_EQ(box.text, strerror_b(failure));
+	EXPECT_EQ(alerts.Count(), 1);
 
 	std::filesystem::remove(folder);
 	EXPECT_EQ(AllEventInAlert(&alerts.list, false, true), B_OK);

@@ -151,6 +151,16 @@ TEST_F(CalendarSplit, NoEventTakesAnotherEventsValues)
 	EXPECT_EQ(Text(written[1], E_EXRULE), "<missing>");
 	EXPECT_EQ(Text(written[2], E_ALARM), "None");
 	EXPECT_EQ(Time(written[2], E_STIME), LocalTime(2010, 3, 22, 10));
+	EXPECT_EQ(Time(written[2], E_ETIME), LocalTime(2010, 3, 22, 10));
+
+	// Without a start an event starts now, as a new one does.
+	const std::vector<std::string> startless = Split("Loose.ics",
+		Calendar("BEGIN:VEVENT\r\nSUMMARY:Dated\r\nDTSTART:20100320T100000\r\n"
+				 "DTEND:20100320T120000\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nSUMMARY:Undated\r\n"
+				 "END:VEVENT\r\n"));
+	ASSERT_EQ(startless.size(), 2u);
+	EXPECT_EQ(Time(startless[1], E_STIME), orv_test::kTestNow);
+	EXPECT_EQ(Time(startless[1], E_ETIME), orv_test::kTestNow);
 }
 
 TEST_F(CalendarSplit, NamesStayInsideTheEventsFolderAndNeverReplaceAFile)

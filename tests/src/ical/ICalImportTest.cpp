@@ -41,12 +41,15 @@ TEST(ImportAlarm, TriggersMapOntoTheAlarmTexts)
 		{"TRIGGER:-PT4H", "PT6H"},
 		{"TRIGGER:PT4H", "PT5M"},
 		{"TRIGGER;RELATED=START:-PT30M", "PT30M"},
+		{"TRIGGER:-PT24H", "PT1D"},
+		{"TRIGGER:-PT48H", "PT2D"},
 		{"TRIGGER:-P1D", "PT1D"},
 		{"TRIGGER:-P0DT0H30M0S", "PT30M"},
 		{"TRIGGER:-P2W", "PT2D"},
 		{"TRIGGER:-PT0S", "PT5M"},
 		{"TRIGGER;VALUE=DATE-TIME:20100320T091500Z", "PT3H"},
 		{"DURATION:PT10M", "PT10M"},
+		{"TRIGGER:Rule", "PT5M"},
 	};
 	for (const auto& c : cases) {
 		EventForm form = Import(Event("DTSTART:20100320T120000Z\r\nBEGIN:VALARM\r\n"
@@ -162,6 +165,12 @@ TEST(ImportRule, OthersKeepTheAlarmOfTheirFirstDate)
 		"RRULE:FREQ=MONTHLY;BYMONTHDAY=1,15",
 		"RRULE:FREQ=WEEKLY;UNTIL=20050101T000000Z",
 		"RRULE:nonsense",
+		"RRULE:FREQ=DAILY;COUNT=0",
+		"RRULE:FREQ=WEEKLY;INTERVAL=0",
+		"RRULE:FREQ=MONTHLY;BYDAY=0FR",
+		"RRULE:FREQ=WEEKLY;BYDAY=XX",
+		"RRULE:FREQ=YEARLY;BYMONTH=13",
+		"RRULE:FREQ=DAILY;FREQ=WEEKLY",
 	};
 	for (const char* rrule : rrules) {
 		EventForm form = Import(Event("DTSTART:20100320T144500\r\n" + std::string(rrule)

@@ -8,6 +8,7 @@
 
 #include "BootNamespace.h"
 #include "EventFiles.h"
+#include "FakeNotificationService.h"
 #include "MenuItem.h"
 #include "PopUpMenu.h"
 #include "BootScript.h"
@@ -122,6 +123,46 @@ TEST_F(ReplicantTest, AnAlarmFiresOnTheNextPulseOnceAndARescanFollowsThirtySecon
 	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 }
 
+TEST_F(ReplicantTest, AnAlarmPostsADesktopNotificationWhoseClickOpensTheEvent)
+{
+	orv_test::FakeNotificationService service;
+	ASSERT_TRUE(orv_test::FakeNotificationService::InstallBridge());
+	service.SetSignals({"ActionInvoked (uint32 7, 'default')"});
+	SetClock(13, 59, 59);
+	std::string event = AlarmAt("Dentist", 14, 0);
+	{
+		BNode node(event.c_str());
+		orv_test::WriteText(node, "EVENT:Location", "Main Street 4");
+	}
+	AlarmAt("Without a place", 14, 1);
+	Host();
+	Tick();
+	// The event opens once at the alarm and once more by the click.
+	std::vector<std::string> opened = WaitForLines(TrackerLog(), 2);
+	ASSERT_EQ(opened.size(), 2u);
+	EXPECT_EQ(opened[0], event);
+	EXPECT_EQ(opened[1], event);
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+	std::vector<std::string> shown = service.NotifyArguments();
+	ASSERT_EQ(shown.size(), 8u);
+	EXPECT_EQ(shown[0], "'Tesvar'");
+	EXPECT_EQ(shown[3], "'Dentist'");
+	EXPECT_EQ(shown[4], "'10.Mar.09 14:05 Tue\\nMain Street 4'");
+	EXPECT_EQ(shown[6], "{'urgency': <byte 2>}");
+
+	// Without a place the notification shows only the time.
+	service.ClearLog();
+	service.SetSignals({"NotificationClosed (uint32 7, uint32 2)"});
+	Tick(60);
+	EXPECT_EQ(WaitForLines(TrackerLog(), 3).size(), 3u);
+	EXPECT_EQ(Lines(BeepLog()).size(), 2u);
+	ASSERT_TRUE(panel_test::WaitFor([&] { return !service.NotifyArguments().empty(); }, 20));
+	shown = service.NotifyArguments();
+	ASSERT_EQ(shown.size(), 8u);
+	EXPECT_EQ(shown[3], "'Without a place'");
+	EXPECT_EQ(shown[4], "'10.Mar.09 14:06 Tue'");
+}
+
 TEST_F(ReplicantTest, TwoAlarmsInOneSecondFireOnConsecutivePulses)
 {
 	SetClock(13, 59, 59);
@@ -148,14 +189,14 @@ TEST_F(ReplicantTest, UseNoiseOffMeansSilenceButTheEventStillOpens)
 	Host();
 	WithView([](DeskbarEventView* view) {
 		EXPECT_TRUE(view->fWatchPrefs->fUseSound);
-		BMenuItem* noise = view->PopUp()->FindItem('Esnd');
+		BMenuItem* noise = view->PopUp()->FindItem(kMsgNoise);
 		ASSERT_NE(noise, nullptr);
 		EXPECT_TRUE(noise->IsMarked());
 	});
-	Deliver('Esnd');
+	Deliver(kMsgNoise);
 	WithView([](DeskbarEventView* view) {
 		EXPECT_FALSE(view->fWatchPrefs->fUseSound);
-		EXPECT_FALSE(view->PopUp()->FindItem('Esnd')->IsMarked());
+		EXPECT_FALSE(view->PopUp()->FindItem(kMsgNoise)->IsMarked());
 	});
 	Tick();
 	EXPECT_EQ(WaitForLines(TrackerLog(), 1).size(), 1u);
@@ -165,7 +206,7 @@ TEST_F(ReplicantTest, UseNoiseOffMeansSilenceButTheEventStillOpens)
 TEST_F(ReplicantTest, UseNoiseIsStoredWhenTheReplicantEnds)
 {
 	Host();
-	Deliver('Esnd');
+	Deliver(kMsgNoise);
 	ASSERT_TRUE(fWindow->Lock());
 	fWindow->Quit();
 	fWindow = nullptr;
@@ -557,15 +598,15 @@ TEST_F(ReplicantTest, TheBootScriptItemSwitchesTheLaunchLine)
 	auto item = [](DeskbarEventView* view) { return view->PopUp()->ItemAt(9); };
 	WithView([&](DeskbarEventView* view) {
 		EXPECT_FALSE(item(view)->IsMarked());
-		EXPECT_EQ(item(view)->Message()->what, uint32('UBS+'));
+		EXPECT_EQ(item(view)->Message()->what, kMsgBootScriptOn);
 	});
-	Deliver('UBS+');
+	Deliver(kMsgBootScriptOn);
 	EXPECT_FALSE(FixInUserBootscript(false, false, true));
 	WithView([&](DeskbarEventView* view) {
 		EXPECT_TRUE(item(view)->IsMarked());
-		EXPECT_EQ(item(view)->Message()->what, uint32('UBS-'));
+		EXPECT_EQ(item(view)->Message()->what, kMsgBootScriptOff);
 	});
-	Deliver('UBS-');
+	Deliver(kMsgBootScriptOff);
 	EXPECT_TRUE(FixInUserBootscript(false, false, true));
 	WithView([&](DeskbarEventView* view) { EXPECT_FALSE(item(view)->IsMarked()); });
 }
@@ -576,9 +617,9 @@ TEST_F(ReplicantTest, WithoutTheBlockTheBootScriptItemIsOffAndSwitchingItOnAddsT
 	auto item = [](DeskbarEventView* view) { return view->PopUp()->ItemAt(9); };
 	WithView([&](DeskbarEventView* view) {
 		EXPECT_FALSE(item(view)->IsMarked());
-		EXPECT_EQ(item(view)->Message()->what, uint32('UBS+'));
+		EXPECT_EQ(item(view)->Message()->what, kMsgBootScriptOn);
 	});
-	Deliver('UBS+');
+	Deliver(kMsgBootScriptOn);
 	std::string script = panel_test::ReadText(layer::HostPath(UserBootscriptPath()));
 	EXPECT_NE(script.find(kBootLaunchOn), std::string::npos) << script;
 	EXPECT_NE(script.find(kBootMarker), std::string::npos);

@@ -9,6 +9,7 @@
 #include "Deskbar.h"
 #include "Errors.h"
 #include "EventFiles.h"
+#include "EventLView.h"
 #include "EventX_App.h"
 #include "InterfaceTesting.h"
 #include "LayerTesting.h"
@@ -122,7 +123,7 @@ TEST_F(EndToEndTest, TesvarIsRemindedOfAnEventInstalledInThePanelAndRemovedAgain
 	EXPECT_EQ(watcher_test::Lines(watcher_test::BeepLog()).size(), 1u);
 
 	// "Remove from deskbar".
-	ASSERT_EQ(panel_test::PostToItem("Tesvar", BMessage('Evqt')), B_OK);
+	ASSERT_EQ(panel_test::PostToItem("Tesvar", BMessage(kMsgRemove)), B_OK);
 	EXPECT_TRUE(panel_test::WaitFor([&] { return !deskbar.HasItem("Tesvar"); }, 20));
 	EXPECT_EQ(deskbar.CountItems(), 0u);
 	int32 shutdown = 0;
@@ -140,17 +141,7 @@ TEST_F(EndToEndTest, AnEventMadeWithTheToolsAMinuteAheadRingsOnTime)
 	// 09:00:00: the alarm rings at 09:01:00, five minutes before the start.
 	ASSERT_EQ(watcher_test::MakeEventElsewhere("Dentist", "PT5M",
 		orv_test::LocalTime(2009, 3, 10, 9, 6)), "/boot/home/events/Dentist");
-	for (int second = 1; second < 60; second++)
-		ASSERT_EQ(panel_test::AdvancePanelClock(1000000), B_OK);
-	EXPECT_TRUE(watcher_test::Lines(watcher_test::TrackerLog()).empty());
-	EXPECT_EQ(orv_test::ReadWarn("/boot/home/events/Dentist"), "wait");
-	ASSERT_EQ(panel_test::AdvancePanelClock(1000000), B_OK);
-	std::vector<std::string> opened = watcher_test::WaitForLines(watcher_test::TrackerLog(), 1);
-	ASSERT_EQ(opened.size(), 1u);
-	EXPECT_EQ(opened[0], "/boot/home/events/Dentist");
-	std::vector<std::string> beeps = watcher_test::Lines(watcher_test::BeepLog());
-	ASSERT_EQ(beeps.size(), 1u);
-	EXPECT_EQ(beeps[0].substr(0, beeps[0].find('\t')), "Orvane pops");
+	watcher_test::ExpectPanelAlarmAfter(60, "/boot/home/events/Dentist");
 }
 
 TEST_F(EndToEndTest, ThePanelEndsCleanlyWithTheReplicantAndItSavesItsPreferences)
@@ -159,7 +150,7 @@ TEST_F(EndToEndTest, ThePanelEndsCleanlyWithTheReplicantAndItSavesItsPreferences
 	ASSERT_TRUE(panel.Ready());
 	panel_test::Child tesvar(panel_test::Program("Tesvar"));
 	ASSERT_EQ(tesvar.Wait(), 0);
-	ASSERT_EQ(panel_test::PostToItem("Tesvar", BMessage('Esnd')), B_OK);
+	ASSERT_EQ(panel_test::PostToItem("Tesvar", BMessage(kMsgNoise)), B_OK);
 	ASSERT_EQ(BMessenger(deskbar::kPanelSignature).SendMessage(B_QUIT_REQUESTED), B_OK);
 	EXPECT_EQ(panel.Wait(), 0) << panel.Errors();
 	Prefs prefs;
@@ -213,7 +204,7 @@ TEST_F(EndToEndTest, WithoutThePanelTesvarKeepsItsOwnWindowAndInstallsItselfWhen
 	ASSERT_TRUE(panel.Ready());
 	EXPECT_FALSE(BDeskbar().HasItem("Tesvar"));
 	// "Quit" in the own window ends the program, which then installs the replicant.
-	own->PostMessage('Evqt');
+	own->PostMessage(kMsgRemove);
 	app->Run();
 	delete app;
 	EXPECT_TRUE(BDeskbar().HasItem("Tesvar"));

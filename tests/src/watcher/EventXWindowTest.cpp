@@ -119,7 +119,7 @@ TEST_F(EventXWindowTest, ResizingIsHeldTo345To600By80To215)
 TEST_F(EventXWindowTest, QuitAndRemovePassTheMessageOnAndTheCloseTellsTheOpener)
 {
 	EventXWindow* window = Open();
-	window->PostMessage('Evqt');
+	window->PostMessage(kMsgRemove);
 	ASSERT_TRUE(layer::WaitForWindowGone(window));
 	// A round trip behind the window's messages: the opener has handled them when it returns.
 	BMessage sync('sync'), reply;
@@ -128,7 +128,7 @@ TEST_F(EventXWindowTest, QuitAndRemovePassTheMessageOnAndTheCloseTellsTheOpener)
 	std::vector<uint32> received = fOpener->fReceived;
 	fOpener->Unlock();
 	ASSERT_GE(received.size(), 2u);
-	EXPECT_EQ(received[0], uint32('Evqt'));
+	EXPECT_EQ(received[0], kMsgRemove);
 	EXPECT_EQ(received[1], uint32('Ervq'));
 }
 
@@ -141,7 +141,7 @@ TEST_F(EventXWindowTest, TheMenuSquareHasTheWholePopupAndDeliversToTheWindow)
 	EXPECT_EQ(square->Frame(), BRect(10, 4, 30, 24));
 	ASSERT_NE(square->PopUp(), nullptr);
 	EXPECT_EQ(square->PopUp()->CountItems(), 16);
-	BMenuItem* remove = square->PopUp()->FindItem('Evqt');
+	BMenuItem* remove = square->PopUp()->FindItem(kMsgRemove);
 	ASSERT_NE(remove, nullptr);
 	BLooper* looper = nullptr;
 	remove->Target(&looper);
@@ -155,15 +155,15 @@ TEST_F(EventXWindowTest, UseNoiseInTheOwnWindowIsStoredAndMarked)
 	EventXWindow* window = Open();
 	ASSERT_TRUE(window->Lock());
 	EXPECT_TRUE(dynamic_cast<EventLView*>(window->FindView("inWin"))->PopUp()
-		->FindItem('Esnd')->IsMarked());
+		->FindItem(kMsgNoise)->IsMarked());
 	window->Unlock();
-	window->PostMessage('Esnd');
+	window->PostMessage(kMsgNoise);
 	layer::SyncWindow(window);
 	Prefs prefs;
 	EXPECT_FALSE(prefs.fUseSound);
 	ASSERT_TRUE(window->Lock());
 	auto* square = dynamic_cast<EventLView*>(window->FindView("inWin"));
-	EXPECT_FALSE(square->PopUp()->FindItem('Esnd')->IsMarked());
+	EXPECT_FALSE(square->PopUp()->FindItem(kMsgNoise)->IsMarked());
 	window->Unlock();
 	Close(window);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "BootNamespace.h"
 #include "File.h"
 #include "Node.h"
@@ -82,6 +84,22 @@ inline std::string MakeEventElsewhere(const char* name, const char* alarm, time_
 		&& AddAttrElsewhere({"EVENT:Alarm", alarm, path}) == 0
 		&& AddAttrElsewhere({"-t", "time", "EVENT:tStart", std::to_string(start), path}) == 0;
 	return made ? path : std::string();
+}
+
+// Moves the panel's clock on second by second: nothing rings for seconds - 1 of them, and at
+// the last the event's alarm does (the file manager stand-in opens it, "Orvane pops" beeps).
+inline void ExpectPanelAlarmAfter(int seconds, const std::string& event)
+{
+	for (int second = 1; second < seconds; second++)
+		ASSERT_EQ(panel_test::AdvancePanelClock(1000000), B_OK);
+	EXPECT_TRUE(Lines(TrackerLog()).empty());
+	ASSERT_EQ(panel_test::AdvancePanelClock(1000000), B_OK);
+	std::vector<std::string> opened = WaitForLines(TrackerLog(), 1);
+	ASSERT_EQ(opened.size(), 1u);
+	EXPECT_EQ(opened[0], event);
+	std::vector<std::string> beeps = Lines(BeepLog());
+	ASSERT_EQ(beeps.size(), 1u);
+	EXPECT_EQ(beeps[0].substr(0, beeps[0].find('\t')), "Orvane pops");
 }
 
 inline std::string SettingsPath()

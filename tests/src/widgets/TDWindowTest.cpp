@@ -1,11 +1,14 @@
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Button.h"
+#include "ColorDefs.h"
 #include "MiniDate.h"
+#include "PNGImage.h"
 #include "TTextControl.h"
 #include "TestEnv.h"
 #include "WidgetTestSupport.h"
@@ -35,6 +38,46 @@ struct Cells {
 	BRect frame[6];
 	bool hidden[6] = {};
 };
+
+// The windows as the screen shows them, later ones in front, on a grey ground: one picture
+// of the part of the screen they cover.
+status_t WriteScreenPNG(std::vector<BWindow*> windows, const char* path)
+{
+	BRect all;
+	for (BWindow* window : windows) {
+		if (!layer::SyncWindow(window) || !window->Lock())
+			return B_ERROR;
+		all = all.IsValid() ? all | window->Frame() : window->Frame();
+		window->Unlock();
+	}
+	all.InsetBy(-8, -8);
+	const int32 width = all.IntegerWidth() + 1;
+	const int32 height = all.IntegerHeight() + 1;
+	std::vector<uint8> pixels(size_t(width * height * 4), 0);
+	for (size_t i = 0; i < pixels.size(); i += 4) {
+		pixels[i] = pixels[i + 1] = pixels[i + 2] = 168;
+		pixels[i + 3] = 255;
+	}
+	for (BWindow* window : windows) {
+		if (!window->Lock())
+			return B_ERROR;
+		const BBitmap* buffer = window->_Buffer();
+		const BRect frame = window->Frame();
+		const auto* bits = static_cast<const uint8*>(buffer->Bits());
+		const int32 rows = buffer->Bounds().IntegerHeight() + 1;
+		const int32 columns = buffer->Bounds().IntegerWidth() + 1;
+		for (int32 y = 0; y < rows; y++) {
+			const int32 top = int32(frame.top - all.top) + y;
+			const int32 left = int32(frame.left - all.left);
+			if (top < 0 || top >= height || left < 0 || left + columns > width)
+				continue;
+			memcpy(&pixels[size_t((top * width + left) * 4)], bits + y * buffer->BytesPerRow(),
+				size_t(columns * 4));
+		}
+		window->Unlock();
+	}
+	return layer::WritePNG(pixels.data(), width, height, width * 4, false, path);
+}
 
 class TDWindowTest : public testing::Test {
 protected:
@@ -150,6 +193,20 @@ protected:
 		bool changed = fField->Changed();
 		fEditor->Unlock();
 		return changed;
+	}
+
+	void Cancel()
+	{
+		layer::SendKey(fPicker, kEscape);
+		ASSERT_TRUE(layer::WaitForWindowGone(fPicker));
+		fPicker = nullptr;
+	}
+
+	void CloseEditor()
+	{
+		ASSERT_TRUE(fEditor->Lock());
+		fEditor->Quit();
+		fEditor = nullptr;
 	}
 
 	void Confirm()
@@ -325,12 +382,8 @@ TEST_F(TDWindowTest, EscapeCancelAndASecondClickDeliverNothing)
 		fEditor->Unlock();
 		// The next click opens a new picker.
 		OpenPicker();
-		layer::SendKey(fPicker, kEscape);
-		ASSERT_TRUE(layer::WaitForWindowGone(fPicker));
-		fPicker = nullptr;
-		ASSERT_TRUE(fEditor->Lock());
-		fEditor->Quit();
-		fEditor = nullptr;
+		Cancel();
+		CloseEditor();
 	}
 }
 
@@ -385,6 +438,56 @@ TEST_F(TDWindowTest, ATimeOnlyFieldRoundTripsItsTimeWithERul)
 	EXPECT_EQ(fEditor->Count('TDnt'), 0u);
 }
 
+TEST_F(TDWindowTest, KeysSelectThroughTheHiddenDateCellsOfATimeOnlyPicker)
+{
+	MakeField("14:30", true);
+	OpenPicker();
+	const std::vector<int32> order = {TD_CELL_MINUTE, TD_CELL_YEAR, TD_CELL_MONTH, TD_CELL_DAY,
+		TD_CELL_HOUR};
+	for (int32 expected : order) {
+		Do(Tab);
+		EXPECT_EQ(Read().selected, expected);
+	}
+	Do(Left);
+	EXPECT_EQ(Read().selected, TD_CELL_DAY);
+	Do(Right);
+	Do(Up);
+	Confirm();
+	ASSERT_TRUE(fEditor->WaitFor('ERul'));
+	EXPECT_STREQ(fEditor->Get('ERul').GetString("RTim", ""), "15:30");
+}
+
+TEST_F(TDWindowTest, OnlyTheSelectedCellShowsItsBandAndArrows)
+{
+	MakeField("2009/03/10 09:45");
+	OpenPicker();
+	const rgb_color band = tint_color(ui_color(B_MENU_BACKGROUND_COLOR), B_LIGHTEN_2_TINT);
+	const rgb_color strip = tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_1_TINT);
+	Cells cells = Read();
+	auto bandIn = [&](int32 cell) {
+		return widget_test::CountPixels(fPicker, cells.frame[cell], band);
+	};
+	auto whiteIn = [&](int32 cell) {
+		return widget_test::CountPixels(fPicker, cells.frame[cell], make_color(255, 255, 255));
+	};
+	EXPECT_GT(bandIn(TD_CELL_DAY), 50);
+	EXPECT_GT(whiteIn(TD_CELL_DAY), 10);
+	for (int32 other : {TD_CELL_YEAR, TD_CELL_MONTH, TD_CELL_HOUR, TD_CELL_MINUTE}) {
+		EXPECT_EQ(bandIn(other), 0) << other;
+		EXPECT_EQ(whiteIn(other), 0) << other;
+	}
+	// The frame of each group runs along the cells 9 pixels inside their top.
+	const BRect day = cells.frame[TD_CELL_DAY];
+	EXPECT_GT(widget_test::CountDarkPixels(fPicker, BRect(day.left, day.top + 9, day.right,
+		day.top + 9)), int32(day.Width()) / 2);
+	// The strip along the left edge.
+	EXPECT_EQ(widget_test::CountPixels(fPicker, BRect(0, 0, 9, 10), strip), 110);
+	Do(Left);
+	cells = Read();
+	EXPECT_EQ(bandIn(TD_CELL_DAY), 0);
+	EXPECT_GT(bandIn(TD_CELL_MONTH), 50);
+}
+
 TEST_F(TDWindowTest, AFullFieldOpensThePickerAtThePointer)
 {
 	MakeField("2009/03/10 10:00");
@@ -394,8 +497,44 @@ TEST_F(TDWindowTest, AFullFieldOpensThePickerAtThePointer)
 	EXPECT_EQ(fPicker->Frame().LeftTop(), fEditor->ConvertToScreen(click));
 	EXPECT_EQ(fPicker->Bounds().Width(), 270);
 	EXPECT_EQ(fPicker->Bounds().Height(), 70);
-	EXPECT_TRUE(fPicker->IsModal());
+	// Modal to the field's window only, which it belongs to.
+	EXPECT_EQ(fPicker->Feel(), B_MODAL_SUBSET_WINDOW_FEEL);
+	EXPECT_EQ(fPicker->Look(), B_FLOATING_WINDOW_LOOK);
+	EXPECT_STREQ(fPicker->Title(), "Start");
 	fPicker->Unlock();
+}
+
+TEST_F(TDWindowTest, NearTheScreenEdgeThePickerMovesOntoTheScreen)
+{
+	layer::SetHeadlessScreen(640, 480);
+	struct Case {
+		const char* name;
+		BRect editor;
+		bool onlyTime;
+		BPoint corner;  // the picker's top-left, or (-1, -1) for the pointer's place
+	} cases[] = {
+		{"time-only at the top left", BRect(-100, 0, 299, 99), true, BPoint(0, 0)},
+		{"full at the right", BRect(400, 100, 799, 199), false, BPoint(639 - 270, -1)},
+		{"full at the bottom", BRect(100, 450, 499, 549), false, BPoint(-1, 479 - 70)},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		fEditor = new RecordingWindow(c.editor);
+		fField = new TTextControl(BRect(10, 10, 300, 30), "Start", 64,
+			c.onlyTime ? "14:30" : "2009/03/10 10:00", 'Mod ', 'Inv ', true, c.onlyTime);
+		fEditor->AddChild(fField);
+		fEditor->Show();
+		ASSERT_TRUE(layer::SyncWindow(fEditor));
+		BPoint pointer = fEditor->ConvertToScreen(FieldPoint());
+		OpenPicker();
+		ASSERT_TRUE(fPicker->Lock());
+		BPoint corner = fPicker->Frame().LeftTop();
+		fPicker->Unlock();
+		EXPECT_EQ(corner.x, c.corner.x >= 0 ? c.corner.x : pointer.x);
+		EXPECT_EQ(corner.y, c.corner.y >= 0 ? c.corner.y : pointer.y);
+		Cancel();
+		CloseEditor();
+	}
 }
 
 TEST_F(TDWindowTest, AFieldDestroyedWhileItsPickerIsOpenGetsNothing)
@@ -465,9 +604,7 @@ TEST_F(TDWindowTest, CellsFollowTheSharedDateOrder)
 		Confirm();
 		ASSERT_TRUE(fEditor->WaitFor('TDnt'));
 		EXPECT_EQ(FieldText(), c.result);
-		ASSERT_TRUE(fEditor->Lock());
-		fEditor->Quit();
-		fEditor = nullptr;
+		CloseEditor();
 	}
 }
 
@@ -510,7 +647,33 @@ TEST_F(TDWindowTest, WithoutAFieldOrStartingTextThePickerStartsNow)
 	EXPECT_EQ(cells.value[TD_CELL_DAY], 10);
 	EXPECT_EQ(cells.value[TD_CELL_HOUR], 9);
 	// Cancelled without a target: nothing to answer, nothing breaks.
-	layer::SendKey(fPicker, kEscape);
-	ASSERT_TRUE(layer::WaitForWindowGone(fPicker));
-	fPicker = nullptr;
+	Cancel();
+}
+
+TEST_F(TDWindowTest, PicturesForTheDocs)
+{
+	const char* folder = getenv("ORV_DOC_SHOTS");
+	if (folder == nullptr)
+		GTEST_SKIP() << "set ORV_DOC_SHOTS to a folder to write the pictures";
+	struct Shot {
+		const char* text;
+		bool onlyTime;
+		const char* file;
+	} shots[] = {
+		{"2009/03/10 09:45", false, "/picker-full.png"},
+		{"14:30", true, "/picker-time.png"},
+	};
+	for (const Shot& shot : shots) {
+		MakeField(shot.text, shot.onlyTime);
+		// Room above and left of the field for the time-only picker.
+		ASSERT_TRUE(fEditor->Lock());
+		fEditor->MoveTo(200, 120);
+		fEditor->Unlock();
+		OpenPicker();
+		Do(Right);  // the hour selected, or the minute in the time-only picker
+		EXPECT_EQ(WriteScreenPNG({fEditor, fPicker}, (std::string(folder) + shot.file).c_str()),
+			B_OK);
+		Cancel();
+		CloseEditor();
+	}
 }

@@ -288,3 +288,36 @@ TEST_F(TStatusViewTest, ChangeAsksTheParentForTheRuleEditor)
 		return got;
 	}));
 }
+
+TEST_F(TStatusViewTest, PicturesForTheDocs)
+{
+	const char* folder = getenv("ORV_DOC_SHOTS");
+	if (folder == nullptr)
+		GTEST_SKIP() << "set ORV_DOC_SHOTS to a folder to write the pictures";
+	Datum missed(orv_test::LocalTime(2009, 3, 9, 18, 30));
+	struct Strip {
+		int32 state;
+		const char* rule;
+		const char* warn;
+		Datum* last;
+	} strips[] = {
+		{0, "", "idle", nullptr},
+		{1, "", "wait", nullptr},
+		{3, "", "OOPS", nullptr},
+		{4, kWeekly, "wait", nullptr},
+		{4, kDaily, "OOPS", &missed},
+	};
+	ASSERT_TRUE(fWindow->Lock());
+	fWindow->ResizeTo(599, 10 + 44 * 5);
+	for (int i = 0; i < 5; i++) {
+		auto* strip = new TStatusView(BRect(10, 10 + 44 * i, 589, 47 + 44 * i), "RuleInfo",
+			strips[i].rule, strips[i].warn, strips[i].last);
+		fForm->AddChild(strip);
+		strip->StateToColor(strips[i].state);
+	}
+	fWindow->Unlock();
+	fWindow->Show();
+	ASSERT_TRUE(layer::SyncWindow(fWindow));
+	EXPECT_EQ(layer::WriteWindowPNG(fWindow, (std::string(folder) + "/status-strip.png").c_str()),
+		B_OK);
+}

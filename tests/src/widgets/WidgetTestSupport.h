@@ -84,15 +84,21 @@ inline void LoadLabels()
 	ZTLabel::getZTLabel("Orvane")->FillMirrorList(eLabel, true);
 }
 
-// Stores the shared date order ("time_format" of the watcher's settings).
-inline void SetDateOrder(int32 order)
+// A settings file of the programs' folder "Orvane", made when missing.
+inline BPath SettingsFile(const char* name)
 {
 	BPath path;
 	find_directory(B_USER_SETTINGS_DIRECTORY, &path);
 	path.Append("Orvane");
 	create_directory(path.Path(), 0755);
-	path.Append("VorivEvizori_settings");
-	BFile file(path.Path(), B_READ_WRITE | B_CREATE_FILE);
+	path.Append(name);
+	return path;
+}
+
+// Stores the shared date order ("time_format" of the watcher's settings).
+inline void SetDateOrder(int32 order)
+{
+	BFile file(SettingsFile("VorivEvizori_settings").Path(), B_READ_WRITE | B_CREATE_FILE);
 	const uint8 bytes[4] = {uint8(order), 0, 0, 0};
 	file.WriteAttr("time_format", B_INT32_TYPE, 0, bytes, sizeof(bytes));
 }

@@ -219,7 +219,7 @@ TEST(BootScriptRunner, InstallingPlacesTheRunnerAndItsLoginEntryOnce)
 	std::string text = program_test::ReadText(entry);
 	EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
 	EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
-	EXPECT_NE(text.find("\nExec=\"" + runner + "\"\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("\nExec=\"" + runner + "\" --log\n"), std::string::npos) << text;
 
 	auto stamp = fs::last_write_time(entry);
 	auto runnerStamp = fs::last_write_time(runner);
@@ -229,10 +229,17 @@ TEST(BootScriptRunner, InstallingPlacesTheRunnerAndItsLoginEntryOnce)
 	EXPECT_EQ(fs::last_write_time(entry), stamp);
 	EXPECT_EQ(fs::last_write_time(runner), runnerStamp);
 
-	// The installed runner is the one the login starts.
+	// The installed runner is the one the login starts; what it says goes to the log file.
 	StandIn tesvar("/boot/apps/Orvane/Tesvar");
-	WriteBoot(kScript, "/boot/apps/Orvane/Tesvar* &\n");
-	program_test::Result login = RunProgram(runner, {});
-	EXPECT_EQ(login.exitCode, 0) << login.errors;
+	WriteBoot(kScript, "/boot/apps/Orvane/Tesvar* &\n/boot/apps/Gone\n");
+	std::string state = orv_test::BootRoot() + "/state";
+	setenv("XDG_STATE_HOME", state.c_str(), 1);
+	program_test::Result login = RunProgram(runner, {"--log"});
+	EXPECT_EQ(login.exitCode, 1) << login.errors;
+	EXPECT_EQ(login.output, "");
+	EXPECT_EQ(login.errors, "");
 	EXPECT_EQ(tesvar.Arguments(), Lines{});
+	std::string log = program_test::ReadText(state + "/orvane/orvane.log");
+	EXPECT_EQ(log.rfind("started /boot/apps/Orvane/Tesvar\n"
+		"orv-bootscript: cannot start /boot/apps/Gone: ", 0), 0u) << log;
 }

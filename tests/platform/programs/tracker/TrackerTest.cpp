@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -242,10 +243,50 @@ TEST_F(TrackerTest, AFileWhosePreferredApplicationCannotStartIsReportedNotIgnore
 	EXPECT_EQ(result.exitCode, 1);
 	EXPECT_NE(result.errors.find(kWriter), std::string::npos) << result.errors;
 
-	// A file that no application claims goes to the desktop.
-	MakeFile("/boot/home/notes.txt", "text/x-vnd.Test-Unclaimed");
+	// An ordinary file, without a type, that no application claims goes to the desktop.
+	MakeFile("/boot/home/notes.txt", nullptr);
 	result = RunProgram(program_test::Program("Tracker"), {"/boot/home/notes.txt"});
 	EXPECT_EQ(result.exitCode, 0) << result.errors;
 	EXPECT_EQ(standIns.ArgumentsOf("xdg-open"),
 		(std::vector<std::string>{layer::HostPath("/boot/home/notes.txt")}));
+}
+
+TEST_F(TrackerTest, ATypedFileNoApplicationOpensIsReportedInAnAlertNeverHandedToTheDesktop)
+{
+	StandIns standIns;
+	standIns.Add("xdg-open");
+	std::string alerts = orv_test::BootRoot() + "/alerts.log";
+	setenv("ORVANE_ALERT_LOG", alerts.c_str(), 1);
+	setenv("ORVANE_HEADLESS", "1", 1);
+	ASSERT_EQ(layer::RegisterApplication(kWriter, "/boot/apps/NotThere"), B_OK);
+	ASSERT_EQ(BMimeType("text/x-vnd.Test-Broken").SetPreferredApp(kWriter), B_OK);
+	struct Case {
+		const char* path;
+		const char* type;
+		const char* preferredApp;
+		const char* alert;
+	} cases[] = {
+		{"/boot/home/events/Dentist", "text/x-Orvane", nullptr,
+			"Tracker\tNo application is registered to open \"Dentist\", a file of type "
+			"text/x-Orvane.\n"},
+		{"/boot/home/events/Mine", "text/x-Orvane", "application/x-vnd.Be-TRAK", nullptr},
+		{"/boot/home/events/Broken", "text/x-vnd.Test-Broken", nullptr,
+			"Tracker\t\"Broken\" could not be opened in application/x-vnd.Test-ArgvWriter: "},
+	};
+	for (const Case& item : cases) {
+		SCOPED_TRACE(item.path);
+		fs::remove(alerts);
+		MakeFile(item.path, item.type, item.preferredApp);
+		program_test::Result result = RunProgram(program_test::Program("Tracker"), {item.path});
+		EXPECT_EQ(result.exitCode, 1);
+		EXPECT_NE(result.errors.find(item.path), std::string::npos) << result.errors;
+		std::string shown = program_test::ReadText(alerts);
+		if (item.alert != nullptr)
+			EXPECT_EQ(shown.compare(0, strlen(item.alert), item.alert), 0) << shown;
+		else
+			EXPECT_NE(shown.find("No application is registered"), std::string::npos) << shown;
+	}
+	unsetenv("ORVANE_HEADLESS");
+	unsetenv("ORVANE_ALERT_LOG");
+	EXPECT_FALSE(standIns.Ran("xdg-open"));
 }
