@@ -59,3 +59,35 @@ case ":$PATH:" in
   *":$bin:"*) ;;
   *) echo "The attribute tools are in $bin; add it to PATH (a new login does so on Debian)." ;;
 esac
+
+# The desktop's own file manager offers Orvane for calendar files. They open through the
+# file manager stand-in, which names an untyped file by its contents and hands it to Orvane
+# as a document.
+applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+tracker="$system/Tracker"
+if [ -x "$tracker" ] && [ -x "$apps/Orvane" ]; then
+  case "$tracker" in
+    *$'\n'*) echo "install: not writing a desktop entry for a path with a line break" >&2 ;;
+    *)
+      # Quoted as desktop entries quote: backslash, double quote, backtick and dollar escaped.
+      quoted=$(printf '%s' "$tracker" | sed -e 's/[\\"`$]/\\&/g' -e 's/\\/\\\\/g')
+      mkdir -p "$applications"
+      entry="$applications/orvane.desktop"
+      cat > "$entry.new" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Orvane
+GenericName=Event reminder
+Comment=Edit events and their alarms
+Exec="$quoted" %F
+MimeType=text/calendar;
+Categories=Office;Calendar;
+Terminal=false
+ENTRY
+      mv "$entry.new" "$entry"
+      if command -v update-desktop-database >/dev/null 2>&1; then
+        update-desktop-database -q "$applications" 2>/dev/null || true
+      fi
+      ;;
+  esac
+fi

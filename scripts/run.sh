@@ -60,6 +60,12 @@ elif [ -x "$tesvar" ]; then
   fi
   started=1
 fi
+# A newcomer sees the editor with a blank event (Orvane runs once: starting it again only
+# reaches the one that runs).
+orvane="$apps/Orvane"
+if [ "$started" -eq 1 ] && [ -x "$orvane" ]; then
+  start "$orvane"
+fi
 if [ "$started" -eq 0 ]; then
   echo "Built into $build and installed into $system. The panel and Tesvar are not there yet; nothing to start."
 else

@@ -11,12 +11,11 @@ namespace {
 std::mutex sRegistryLock;
 int32 sNextPort = 1;
 
-// Never destroyed: a window's thread may still end its looper while the process's exit runs
-// the static destructors.
+// Never destroyed: a looper's thread may still end, and unregister, while the exit handlers run.
 std::map<int32, std::weak_ptr<LooperCore>>& Registry()
 {
-	static auto* registry = new std::map<int32, std::weak_ptr<LooperCore>>();
-	return *registry;
+	static auto& registry = *new std::map<int32, std::weak_ptr<LooperCore>>;
+	return registry;
 }
 
 }  // namespace
@@ -42,13 +41,17 @@ std::shared_ptr<LooperCore> LooperCore::Create(BLooper* looper)
 	return core;
 }
 
+// A core taken from the registry may be the last one holding it; it is let go only after
+// the lock, since its destructor takes the lock too.
 std::shared_ptr<LooperCore> LooperCore::Find(int32 port)
 {
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	auto found = Registry().find(port);
-	if (found == Registry().end())
-		return nullptr;
-	auto core = found->second.lock();
+	std::shared_ptr<LooperCore> core;
+	{
+		std::lock_guard<std::mutex> guard(sRegistryLock);
+		auto found = Registry().find(port);
+		if (found != Registry().end())
+			core = found->second.lock();
+	}
 	if (core == nullptr || !core->Alive())
 		return nullptr;
 	return core;
@@ -66,12 +69,14 @@ std::shared_ptr<LooperCore> LooperCore::ForThread(thread_id thread)
 std::vector<std::shared_ptr<LooperCore>> LooperCore::All()
 {
 	std::vector<std::shared_ptr<LooperCore>> cores;
-	std::lock_guard<std::mutex> guard(sRegistryLock);
-	for (auto& [port, weak] : Registry()) {
-		auto core = weak.lock();
-		if (core != nullptr && core->Alive())
-			cores.push_back(core);
+	{
+		std::lock_guard<std::mutex> guard(sRegistryLock);
+		for (auto& [port, weak] : Registry()) {
+			if (auto core = weak.lock())
+				cores.push_back(std::move(core));
+		}
 	}
+	std::erase_if(cores, [](const auto& core) { return !core->Alive(); });
 	return cores;
 }
 
@@ -83,13 +88,18 @@ bool LooperCore::Alive() const
 
 bool LooperCore::Post(std::unique_ptr<BMessage> message, int32 token, bool remote)
 {
+	bool queued = false;
 	{
 		std::lock_guard<std::mutex> guard(fQueueLock);
 		if (fOpen) {
 			fQueue.push_back({std::move(message), token, remote});
-			fQueueChanged.notify_one();
-			return true;
+			queued = true;
 		}
+	}
+	if (queued) {
+		// Told after the lock is free, so the woken thread does not block on it again.
+		fQueueChanged.notify_one();
+		return true;
 	}
 	// Dropped outside the queue lock: its reply target may post elsewhere.
 	message.reset();

@@ -35,6 +35,10 @@ void RunResetHooks();
 // Attribute writes and removals this process made through the layer, for benchmarks.
 uint64 AttributeChangeCount();
 
+// A fault for tests: after `allowed` more attribute writes and removals of this process,
+// every further one fails with `error` and changes nothing; a negative `allowed` ends it.
+void FailAttributeChanges(int64 allowed, status_t error);
+
 // Faults in the storage layer's host calls, as ORVANE_FAULT names them (nullptr or "" for
 // none): crash points inside an attribute write and a full disk.
 void SetFault(const char* spec);

@@ -16,9 +16,9 @@ enum notification_type {
 
 // A message shown by the desktop's notification service (the freedesktop one, over the
 // session bus). The platform's notification bridge posts it and, when the user clicks it,
-// opens the file given by SetOnClickFile through the file manager. Send() fails with
-// B_LAUNCH_FAILED_APP_NOT_FOUND when the bridge is not installed; whether a notification
-// service runs is the bridge's to find out, so a notification may still go unseen.
+// opens the file given by SetOnClickFile through the file manager. Send() fails when the
+// bridge is not installed; whether a notification service runs is the bridge's to find out
+// (it says so in its diagnostics), so a notification sent may still go unseen.
 class BNotification {
 public:
 	explicit BNotification(notification_type type);

@@ -1,12 +1,16 @@
 #include "FilePanelWindow.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Alert.h"
 #include "Button.h"
 #include "Directory.h"
+#include "Entry.h"
 #include "FilePanel.h"
+#include "Invoker.h"
 #include "Message.h"
 #include "ScrollView.h"
 #include "StringView.h"
@@ -19,6 +23,7 @@ namespace {
 
 const uint32 kMsgSave = B_FOURCC('_', 'F', 'P', 'S');
 const uint32 kMsgCancel = B_FOURCC('_', 'F', 'P', 'C');
+const uint32 kMsgReplace = B_FOURCC('_', 'F', 'P', 'R');
 
 }  // namespace
 
@@ -101,7 +106,12 @@ void FilePanelWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case kMsgSave:
 			if (fPanel != nullptr && fName->TextLength() > 0)
-				fPanel->_SaveRequested(fName->Text());
+				_SaveOrAsk(fName->Text());
+			return;
+		case kMsgReplace:
+			// Button 1 of the question is "Replace".
+			if (fPanel != nullptr && message->GetInt32("which", 0) == 1)
+				fPanel->_SaveRequested(message->GetString("name", ""));
 			return;
 		case kMsgCancel:
 			if (fPanel != nullptr)
@@ -110,6 +120,24 @@ void FilePanelWindow::MessageReceived(BMessage* message)
 		default:
 			BWindow::MessageReceived(message);
 	}
+}
+
+void FilePanelWindow::_SaveOrAsk(const char* name)
+{
+	// Saving over another file loses it: the user says so first.
+	std::string folder = fFolder->Text() != nullptr ? fFolder->Text() : "";
+	BEntry existing(strchr(name, '/') == nullptr ? (folder + "/" + name).c_str() : "");
+	if (fPanel->PanelMode() != B_SAVE_PANEL || !existing.Exists()) {
+		fPanel->_SaveRequested(name);
+		return;
+	}
+	std::string text = std::string("The file \"") + name
+		+ "\" already exists in the specified folder. Do you want to replace it?";
+	auto* question = new BAlert(kReplaceTitle, text.c_str(), "Cancel", "Replace", nullptr,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	auto* answer = new BMessage(kMsgReplace);
+	answer->AddString("name", name);
+	question->Go(new BInvoker(answer, this));
 }
 
 bool FilePanelWindow::QuitRequested()

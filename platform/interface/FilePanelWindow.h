@@ -26,7 +26,12 @@ public:
 
 	BTextControl* NameControl() const { return fName; }
 
+	// The title of the question asked before a file is replaced.
+	static constexpr const char* kReplaceTitle = "Replace file";
+
 private:
+	void _SaveOrAsk(const char* name);
+
 	BFilePanel* fPanel;
 	BStringView* fFolder;
 	BTextView* fList;

@@ -271,8 +271,11 @@ void BView::_Attach(BWindow* window)
 	SetNextHandler(fParent != nullptr ? static_cast<BHandler*>(fParent)
 		: static_cast<BHandler*>(window));
 	AttachedToWindow();
-	for (BView* child : fChildren)
-		child->_Attach(window);
+	// A child added by AttachedToWindow was attached by AddChild already.
+	for (BView* child : fChildren) {
+		if (child->fWindow != window)
+			child->_Attach(window);
+	}
 }
 
 void BView::_CallAllAttached()

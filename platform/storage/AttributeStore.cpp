@@ -65,17 +65,40 @@ status_t AttributeStore::Stat(const std::string& path, const std::string& name,
 
 namespace {
 std::atomic<uint64> sChanges{0};
+std::atomic<int64> sAllowedChanges{-1};
+std::atomic<status_t> sChangeFault{B_OK};
+
+// True (with the status to report) when a test's fault stops this change.
+bool ChangeFails(status_t* status)
+{
+	int64 allowed = sAllowedChanges.load();
+	while (allowed > 0 && !sAllowedChanges.compare_exchange_weak(allowed, allowed - 1)) {
+	}
+	if (allowed != 0)
+		return false;
+	*status = sChangeFault.load();
+	return true;
 }
+}  // namespace
 
 uint64 layer::AttributeChangeCount()
 {
 	return sChanges.load();
 }
 
+void layer::FailAttributeChanges(int64 allowed, status_t error)
+{
+	sChangeFault = error;
+	sAllowedChanges = allowed < 0 ? -1 : allowed;
+}
+
 status_t AttributeStore::Write(const std::string& path, const std::string& name,
 	type_code type, const void* data, size_t length)
 {
-	status_t status = WriteValue(path, name, type, data, length);
+	status_t status;
+	if (ChangeFails(&status))
+		return status;
+	status = WriteValue(path, name, type, data, length);
 	if (status == B_OK)
 		sChanges++;
 	return status;
@@ -83,7 +106,10 @@ status_t AttributeStore::Write(const std::string& path, const std::string& name,
 
 status_t AttributeStore::Remove(const std::string& path, const std::string& name)
 {
-	status_t status = RemoveValue(path, name);
+	status_t status;
+	if (ChangeFails(&status))
+		return status;
+	status = RemoveValue(path, name);
 	if (status == B_OK)
 		sChanges++;
 	return status;

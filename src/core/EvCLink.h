@@ -10,6 +10,7 @@
 #include "SupportDefs.h"
 
 class BEntry;
+class Datum;
 class BView;
 
 // The in-memory record of one event, as the scans, the next-events window and the overview
@@ -31,6 +32,10 @@ public:
 	// row × 19, big ones 25.5 high at row × 28.5; next-window tiles (ru_grp above 6) inset
 	// 10 left and right and 5 lower.
 	void AddAsChildView(BView* parent, long index, int d_anz, bool big);
+
+	// The overview's month step: rebuilds the day raster and ev_visib for the month of
+	// `shown` by the record's rule group (built with the overview).
+	void PokeDays(const Datum* shown);
 
 	std::unique_ptr<BEntry> ent;
 	std::unique_ptr<entry_ref> entr;

@@ -21,10 +21,23 @@ void SplitPath(const std::string& path, std::string* folder, std::string* leaf)
 	*leaf = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The leaf as a temporary's name carries it: cut (at a character boundary) so that the
+// temporary of a name of the longest length still fits a name.
+std::string TemporaryLeaf(const std::string& leaf)
+{
+	const size_t kMost = 200;
+	if (leaf.size() <= kMost)
+		return leaf;
+	size_t cut = kMost;
+	while (cut > 0 && (static_cast<unsigned char>(leaf[cut]) & 0xc0) == 0x80)
+		cut--;
+	return leaf.substr(0, cut);
+}
+
 // ".<leaf>." followed by three numbers and dots, as TemporaryNameFor makes them.
 bool IsTemporaryOf(const std::string& name, const std::string& leaf)
 {
-	const std::string prefix = "." + leaf + ".";
+	const std::string prefix = "." + TemporaryLeaf(leaf) + ".";
 	if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
 		return false;
 	int dots = 0;
@@ -75,7 +88,7 @@ std::string ReplacementFile::TemporaryNameFor(const std::string& path)
 	char suffix[64];
 	snprintf(suffix, sizeof(suffix), ".%d.%d.%d", int(current_team()), int(find_thread(nullptr)),
 		int(++sCounter));
-	return (folder == "/" ? std::string() : folder) + "/." + leaf + suffix;
+	return (folder == "/" ? std::string() : folder) + "/." + TemporaryLeaf(leaf) + suffix;
 }
 
 ReplacementFile::ReplacementFile(const std::string& path)

@@ -122,14 +122,16 @@ public:
 
 	~DisplayServer()
 	{
-		if (fServer > 0) {
+		if (fServer > 0 && !fLeftToLastClient) {
 			kill(fServer, SIGTERM);
 			waitpid(fServer, nullptr, 0);
 		}
 	}
 
-	// False when Xvfb is missing or did not come up within 20 seconds.
-	bool Start(int firstNumber, const char* screen = "1024x768x24")
+	// False when Xvfb is missing or did not come up within 20 seconds. With
+	// `endsWithLastClient` the server ends by itself once its last client has gone.
+	bool Start(int firstNumber, const char* screen = "1024x768x24",
+		bool endsWithLastClient = false)
 	{
 		std::string xvfb = FindProgram("Xvfb");
 		if (xvfb.empty())
@@ -147,8 +149,11 @@ public:
 		if (number == 0)
 			return false;
 		fName = ":" + std::to_string(number);
-		fServer = SpawnProgram({xvfb, fName, "-screen", "0", screen, "-nolisten", "tcp"}, {},
-			nullptr);
+		std::vector<std::string> arguments = {xvfb, fName, "-screen", "0", screen, "-nolisten",
+			"tcp"};
+		if (endsWithLastClient)
+			arguments.push_back("-terminate");
+		fServer = SpawnProgram(arguments, {}, nullptr);
 		if (fServer <= 0)
 			return false;
 		std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
@@ -158,12 +163,17 @@ public:
 		return access(socket.c_str(), F_OK) == 0;
 	}
 
+	// A server started to end with its last client is not ended with the object: a
+	// connection the process keeps until exit (the layer's own) then closes whole first.
+	void LeaveToLastClient() { fLeftToLastClient = true; }
+
 	// ":N", the value of DISPLAY for the programs.
 	const std::string& Name() const { return fName; }
 	std::string Environment() const { return "DISPLAY=" + fName; }
 
 private:
 	pid_t fServer = -1;
+	bool fLeftToLastClient = false;
 	std::string fName;
 };
 

@@ -122,7 +122,8 @@ const std::vector<ProgramInfo>& Programs()
 		{"application/x-vnd.Layer-NotifyBridge", "NotifyBridge", "/boot/system/apps/NotifyBridge",
 			"Notifications", {}},
 		{"application/x-vnd.Be-TSKB", "Deskbar", "/boot/system/Deskbar", "Deskbar", {}},
-		{"application/x-Event", "Orvane", "/boot/apps/Orvane/Orvane", "Orvane", {"text/x-Orvane"}},
+		{"application/x-Event", "Orvane", "/boot/apps/Orvane/Orvane", "Orvane",
+			{"text/x-Orvane", "text/calendar"}},
 		{"application/x-vnd.VorivEvizori", "Tesvar", "/boot/apps/Orvane/Tesvar", "Tesvar", {}},
 	};
 	return programs;

@@ -15,6 +15,7 @@
 
 #include "BootNamespace.h"
 #include "HandOff.h"
+#include "Message.h"
 #include "MimeType.h"
 
 namespace {
@@ -182,6 +183,17 @@ int RegisterOne(const char* signature, const char* path, const char* description
 		if (status != B_OK) {
 			fprintf(stderr, "orv-register: %s: %s\n", typeName, strerror_b(status));
 			failures++;
+		}
+		// Calendars arrive from elsewhere without a type; their name says what they are.
+		BMessage extensions;
+		const char* any;
+		if (strcasecmp(typeName, "text/calendar") == 0
+			&& (type.GetFileExtensions(&extensions) != B_OK
+				|| extensions.FindString("extensions", &any) != B_OK)) {
+			BMessage calendar;
+			calendar.AddString("extensions", "ics");
+			calendar.AddString("extensions", "ifb");
+			type.SetFileExtensions(&calendar);
 		}
 	}
 	return failures == 0 ? 0 : 1;

@@ -23,6 +23,7 @@
 #include "Entry.h"
 #include "HandOff.h"
 #include "InterfaceTesting.h"
+#include "Mime.h"
 #include "MimeType.h"
 #include "Node.h"
 #include "NodeInfo.h"
@@ -200,6 +201,11 @@ int Open(const std::string& argument)
 	BNodeInfo nodeInfo(&node);
 	char type[B_MIME_TYPE_LENGTH] = "";
 	bool hasType = nodeInfo.GetType(type) == B_OK && type[0] != '\0';
+	if (!hasType && !IsExecutable(host)) {
+		// A downloaded file carries no type: it gets one from its contents or its name.
+		update_mime_info(path.c_str(), 0, 1, 0);
+		hasType = nodeInfo.GetType(type) == B_OK && type[0] != '\0';
+	}
 	if (hasType ? strcasecmp(type, B_APP_MIME_TYPE) == 0 : IsExecutable(host)) {
 		entry_ref ref;
 		status_t status = get_ref_for_path(path.c_str(), &ref);

@@ -33,8 +33,10 @@ std::string Field(std::string_view bytes)
 
 // Texts the import gives back as they are: the keyword search ends a value at a keyword of
 // the table, decodes "=XX" codes, moves a link out of the summary and drops a last line end.
-bool Plain(const std::string& text)
+bool Plain(std::string text)
 {
+	// The export drops carriage returns, which may join a keyword.
+	std::erase(text, '\r');
 	for (const char* mark : KEYMARKS) {
 		if (mark[0] != '\0' && mark[0] != '\n' && text.find(mark) != std::string::npos)
 			return false;
@@ -113,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		Check(IsValidUtf8(field));
 	if (Plain(form.fField[0]))
 		Check(back.fField[0] == withoutReturns(form.fField[0]));
-	// A link in the summary moves into the description.
-	if (Plain(form.fDesc) && form.fField[0].find("<http") == std::string::npos)
+	// A link in the summary (also one that decoding makes) moves into the description.
+	if (Plain(form.fDesc) && Plain(form.fField[0]))
 		Check(back.fDesc == (form.fDesc.size() > 2 ? withoutReturns(form.fDesc) : ""));
 	if (Plain(form.fField[5]))
 		Check(back.fField[5] == (form.fField[5].size() > 2 ? withoutReturns(form.fField[5]) : ""));

@@ -211,6 +211,61 @@ TEST_F(ViewTest, ManagesChildren)
 	EXPECT_EQ(parent.CountChildren(), 2);
 }
 
+namespace {
+
+// Counts its attachments; a builder adds children while it is being attached.
+class AttachCounter : public BView {
+public:
+	AttachCounter(const char* name, bool builds)
+		:
+		BView(BRect(0, 0, 49, 49), name, B_FOLLOW_NONE, 0),
+		fBuilds(builds)
+	{
+	}
+
+	void AttachedToWindow() override
+	{
+		attached++;
+		if (fBuilds && !built) {
+			built = true;
+			auto* child = new AttachCounter("built", false);
+			AddChild(child);
+			builtChild = child;
+		}
+	}
+
+	int attached = 0;
+	bool built = false;
+	AttachCounter* builtChild = nullptr;
+
+private:
+	bool fBuilds;
+};
+
+}  // namespace
+
+TEST_F(ViewTest, AChildAddedWhileItsParentIsAttachedIsAttachedOnce)
+{
+	MakeWindow();
+	auto* builder = new AttachCounter("builder", true);
+	auto* before = new AttachCounter("before", false);
+	builder->AddChild(before);
+	Locked([&] { fWindow->AddChild(builder); });
+	Show();
+	Locked([&] {
+		EXPECT_EQ(builder->attached, 1);
+		EXPECT_EQ(before->attached, 1);
+		ASSERT_NE(builder->builtChild, nullptr);
+		EXPECT_EQ(builder->builtChild->attached, 1);
+		// Removed and added again, each is attached once more.
+		fWindow->RemoveChild(builder);
+		fWindow->AddChild(builder);
+		EXPECT_EQ(builder->attached, 2);
+		EXPECT_EQ(before->attached, 2);
+		EXPECT_EQ(builder->builtChild->attached, 2);
+	});
+}
+
 TEST_F(ViewTest, ArchivesAndRestoresATree)
 {
 	BView view(BRect(1, 2, 30, 40), "outer", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED);

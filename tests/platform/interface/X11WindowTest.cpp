@@ -16,6 +16,7 @@
 
 #include "Clipboard.h"
 #include "DisplayServer.h"
+#include "InputDefs.h"
 #include "InterfaceTesting.h"
 #include "Message.h"
 #include "TextView.h"
@@ -90,7 +91,9 @@ protected:
 		sUsed = true;
 		if (FindProgram("Xvfb").empty())
 			GTEST_SKIP() << "no Xvfb installed";
-		ASSERT_TRUE(fServer.Start(200, "800x600x24")) << "Xvfb did not start";
+		// The server ends with its last client, the layer's own connection, at exit: ended
+		// before, it would leave that connection broken and never freed.
+		ASSERT_TRUE(fServer.Start(200, "800x600x24", true)) << "Xvfb did not start";
 		fDisplayName = fServer.Name();
 		setenv("DISPLAY", fDisplayName.c_str(), 1);
 		for (int tries = 0; tries < 200 && fDisplay == nullptr; tries++) {
@@ -100,6 +103,7 @@ protected:
 		}
 		ASSERT_NE(fDisplay, nullptr);
 		ASSERT_FALSE(layer::IsHeadlessDisplay());
+		fServer.LeaveToLastClient();
 	}
 
 	void TearDown() override
@@ -256,4 +260,24 @@ TEST_F(X11WindowTest, TypedKeysAndTheClipboardGoThroughTheDisplay)
 			std::this_thread::sleep_for(std::chrono::milliseconds(5));
 	}
 	EXPECT_NE(owner, None);
+}
+
+TEST_F(X11WindowTest, AMoveByAnotherClientReachesTheWindowWhileItsThreadsAskTheServer)
+{
+	auto* window = new BWindow(BRect(100, 100, 299, 199), "Moved", B_TITLED_WINDOW, 0);
+	::Window xid = Shown(window);
+	ASSERT_NE(xid, 0u);
+	// Another client moves the window while this process keeps asking the server for the
+	// workspaces from a thread of its own: the move's event may come in with an answer.
+	XMoveWindow(fDisplay, xid, 321, 123);
+	XFlush(fDisplay);
+	float left = 0;
+	auto deadline = Clock::now() + std::chrono::seconds(10);
+	while (left != 321 && Clock::now() < deadline) {
+		EXPECT_GE(count_workspaces(), 1);
+		ASSERT_TRUE(window->Lock());
+		left = window->Frame().left;
+		window->Unlock();
+	}
+	EXPECT_EQ(left, 321);
 }

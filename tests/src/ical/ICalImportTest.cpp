@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "Datum.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "File.h"
 #include "EventRules.h"
 #include "ICalImport.h"
 #include "ICalText.h"
@@ -274,6 +277,51 @@ TEST(ImportText, CutTextsNeverReadOutsideTheBuffer)
 			EXPECT_TRUE(IsValidUtf8(field));
 		EXPECT_TRUE(form.sAlarm == "None" || form.sAlarm == "Rule" || form.sAlarm.rfind("PT", 0) == 0);
 	}
+}
+
+TEST(ImportText, IsoToUtfDecodesItsTable)
+{
+	struct {
+		const char* from;
+		const char* to;
+	} cases[] = {
+		{"a=0D=0Ab", "a\nb"},
+		{"=20=3D=E4=F6=FC=DF=84=C4=D6=DC=80=A3=A6", " =äöüß'ÄÖÜ€£¥"},
+		{"=A5 stays", "=A5 stays"},
+		{"soft=\r\nbreak", "softbreak"},
+		{"one\\ntwo\\,three", "one\ntwo,three"},
+		{"cr\rgone\n", "crgone"},
+		{"line\\n", "line"},
+		{"", ""},
+	};
+	for (const auto& c : cases) {
+		EventForm form;
+		ICalImport import(&form);
+		std::string text = c.from;
+		import.IsoToUtf(text);
+		EXPECT_EQ(text, c.to) << c.from;
+	}
+}
+
+TEST(ImportPlain, ReadsTheFileOfTheView)
+{
+	create_directory("/boot/home", 0755);
+	{
+		BFile file("/boot/home/one.txt", B_READ_WRITE | B_CREATE_FILE);
+		const std::string text = Event("SUMMARY:From a file\r\nDTSTART:20100320T100000\r\n");
+		file.Write(text.data(), text.size());
+	}
+	EventForm form;
+	ICalImport import(&form);
+	import.ImportFromPlain();
+	EXPECT_EQ(form.fField[0], "");
+	ASSERT_EQ(get_ref_for_path("/boot/home/one.txt", &import.lfile), B_OK);
+	import.ImportFromPlain();
+	EXPECT_EQ(form.fField[0], "From a file");
+	EXPECT_EQ(form.fExec, LocalTime(2010, 3, 20, 10));
+	ASSERT_EQ(get_ref_for_path("/boot/home/missing.txt", &import.lfile), B_OK);
+	import.ImportFromPlain();
+	EXPECT_EQ(form.fField[0], "From a file");
 }
 
 TEST(ImportPlain, TheOpenViewKeepsFieldsWithoutProperty)

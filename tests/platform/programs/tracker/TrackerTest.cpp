@@ -9,6 +9,7 @@
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "File.h"
+#include "Message.h"
 #include "MimeType.h"
 #include "Node.h"
 #include "NodeInfo.h"
@@ -249,6 +250,34 @@ TEST_F(TrackerTest, AFileWhosePreferredApplicationCannotStartIsReportedNotIgnore
 	EXPECT_EQ(result.exitCode, 0) << result.errors;
 	EXPECT_EQ(standIns.ArgumentsOf("xdg-open"),
 		(std::vector<std::string>{layer::HostPath("/boot/home/notes.txt")}));
+}
+
+TEST_F(TrackerTest, ADownloadedCalendarWithoutTypeOpensInTheCalendarApplication)
+{
+	StandIns standIns;
+	standIns.Add("xdg-open");
+	RegisterWriter(kWriter, "/boot/apps/Writer");
+	ASSERT_EQ(BMimeType("text/calendar").SetPreferredApp(kWriter), B_OK);
+	BMessage extensions;
+	extensions.AddString("extensions", "ics");
+	ASSERT_EQ(BMimeType("text/calendar").SetFileExtensions(&extensions), B_OK);
+	ASSERT_EQ(create_directory("/boot/home/Downloads", 0755), B_OK);
+	const char* path = "/boot/home/Downloads/invite.ics";
+	{
+		BFile file(path, B_READ_WRITE | B_CREATE_FILE);
+		const char body[] = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+		file.Write(body, sizeof(body) - 1);
+	}
+	program_test::Result result = RunProgram(program_test::Program("Tracker"), {path});
+	EXPECT_EQ(result.exitCode, 0) << result.errors;
+	std::vector<std::string> argv = ArgvOf(fArgvOut);
+	ASSERT_EQ(argv.size(), 2u) << testing::PrintToString(argv);
+	EXPECT_EQ(argv[1], path);
+	BNode node(path);
+	char type[B_MIME_TYPE_LENGTH] = "";
+	BNodeInfo(&node).GetType(type);
+	EXPECT_STREQ(type, "text/calendar");
+	EXPECT_FALSE(standIns.Ran("xdg-open"));
 }
 
 TEST_F(TrackerTest, ATypedFileNoApplicationOpensIsReportedInAnAlertNeverHandedToTheDesktop)

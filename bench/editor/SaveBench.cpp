@@ -1,0 +1,165 @@
+// Saving one event through the editor's view against the floor of the same attribute writes
+// made with bare host calls (setxattr on the host file, no index) and with the layer's own
+// writes (index updates included), all in the same run on the same folder.
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "BootNamespace.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "EventApp.h"
+#include "EventFile.h"
+#include "TypeConstants.h"
+#include "EventView.h"
+#include "EventWindow.h"
+#include "File.h"
+#include "InterfaceTesting.h"
+#include "LayerTesting.h"
+#include "Message.h"
+#include "NodeInfo.h"
+#include "TextControl.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Micros(Clock::duration d)
+{
+	return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double Median(std::vector<double> values)
+{
+	std::sort(values.begin(), values.end());
+	return values[values.size() / 2];
+}
+
+struct Value {
+	std::string name;
+	type_code type;
+	std::string bytes;
+};
+
+Value Text(const char* name, const std::string& text)
+{
+	return {name, B_STRING_TYPE, text + std::string(1, '\0')};
+}
+
+Value Time(const char* name, int32 moment)
+{
+	return {name, B_TIME_TYPE, std::string(reinterpret_cast<const char*>(&moment), 4)};
+}
+
+// The values one save writes: nine texts, three times, and the two the file carries.
+std::vector<Value> SaveValues(int round)
+{
+	return {Text(E_SUMMARY, "Dentist " + std::to_string(round)),
+		Text(E_DESCRIPTION, "Bring the card"), Text(E_LOCATION, "Main Street 3"),
+		Text(E_CATEGORIE, "Health"), Text(E_GROUP, "Private"), Text(E_ALARM, "PT15M"),
+		Text(E_EXTD, "-u-m--"), Time(E_STIME, 1268989200 + round),
+		Time(E_ETIME, 1268989200 + round), Time(E_NEXTA, 1268988300 + round),
+		Text("BEOS:TYPE", "text/x-Orvane"), Text(E_WARN, "next")};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	int rounds = argc > 1 ? atoi(argv[1]) : 300;
+	std::string root = (std::filesystem::temp_directory_path() / "orv-save-bench-XXXXXX").string();
+	if (mkdtemp(root.data()) == nullptr) {
+		perror("mkdtemp");
+		return 1;
+	}
+	layer::SetBootRoot(root.c_str());
+	layer::UseHeadlessDisplay();
+	create_directory("/boot/home/events", 0755);
+
+	// The floor by bare host calls, on a file of its own in the same folder.
+	const char* barePath = "/boot/home/events/Bare";
+	BFile(barePath, B_READ_WRITE | B_CREATE_FILE);
+	std::string bareHost = layer::HostPath(barePath);
+	// The layer's writes, with the index following each.
+	const char* layerPath = "/boot/home/events/Layer";
+	BFile(layerPath, B_READ_WRITE | B_CREATE_FILE);
+
+	auto* app = new TEventApp;
+	const char* eventPath = "/boot/home/events/Dentist";
+	{
+		BFile event(eventPath, B_READ_WRITE | B_CREATE_FILE);
+		BNodeInfo(&event).SetType(EVENT_MIME_TYPE);
+		WriteTextAttr(&event, E_WARN, "next");
+	}
+	entry_ref ref;
+	get_ref_for_path(eventPath, &ref);
+	TEventWindow* window = app->NewWindow(&ref);
+	layer::SyncWindow(window);
+	window->Lock();
+	TEventView* view = window->View();
+	BMessage alarm(kMsgAlarmItem);
+	alarm.AddString("AlarmMin", "PT15M");
+	view->MessageReceived(&alarm);
+	view->SetField(FIELD_LOCATION, "Main Street 3", true);
+	view->SetField(FIELD_GROUP, "Private", true);
+	view->SetField(FIELD_CATEGORY, "Health", true);
+	window->Unlock();
+
+	std::vector<double> bare, layered, saves;
+	int failures = 0;
+	for (int round = 0; round < rounds; round++) {
+		std::vector<Value> values = SaveValues(round);
+		auto start = Clock::now();
+		for (const Value& value : values) {
+			std::string raw = "    " + value.bytes;  // the type code before the bytes
+			for (int i = 0; i < 4; i++)
+				raw[size_t(i)] = char(value.type >> (24 - 8 * i));
+			if (setxattr(bareHost.c_str(), ("user." + value.name).c_str(), raw.data(),
+					raw.size(), 0) != 0)
+				failures++;
+		}
+		bare.push_back(Micros(Clock::now() - start));
+
+		start = Clock::now();
+		BNode node(layerPath);
+		for (const Value& value : values) {
+			if (node.WriteAttr(value.name.c_str(), value.type, 0, value.bytes.data(),
+					value.bytes.size()) < 0)
+				failures++;
+		}
+		layered.push_back(Micros(Clock::now() - start));
+
+		window->Lock();
+		std::string summary = "Dentist " + std::to_string(round);
+		view->SetField(FIELD_SUMMARY, summary.c_str(), true);
+		start = Clock::now();
+		if (!view->Save())
+			failures++;
+		saves.push_back(Micros(Clock::now() - start));
+		window->Unlock();
+	}
+	double floor = Median(bare);
+	printf("one event, %d rounds, medians:\n", rounds);
+	printf("  bare host writes (%zu setxattr)  %8.1f us\n", SaveValues(0).size(), floor);
+	printf("  layer writes with the index      %8.1f us  (%.2fx the floor)\n", Median(layered),
+		Median(layered) / floor);
+	printf("  the editor's save                %8.1f us  (%.2fx the floor, %.2fx the layer)\n",
+		Median(saves), Median(saves) / floor, Median(saves) / Median(layered));
+	if (failures > 0)
+		printf("  %d writes or saves failed\n", failures);
+
+	window->Lock();
+	window->Quit();
+	delete app;
+	std::filesystem::remove_all(root);
+	return failures > 0 ? 1 : 0;
+}

@@ -1,0 +1,114 @@
+// The editor's start to its first complete frame, headless: the application object (settings
+// folder, type, indexes, query files) and one blank window drawn once, on a fresh root and
+// on a root that has seen a start before; against a bare window with one view drawn once in
+// the same run.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "EventApp.h"
+#include "EventWindow.h"
+#include "InterfaceTesting.h"
+#include "LayerTesting.h"
+#include "View.h"
+#include "Window.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Millis(Clock::duration d)
+{
+	return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values)
+{
+	std::sort(values.begin(), values.end());
+	return values[values.size() / 2];
+}
+
+std::string NewRoot()
+{
+	std::string root = (std::filesystem::temp_directory_path() / "orv-start-bench-XXXXXX")
+		.string();
+	if (mkdtemp(root.data()) == nullptr)
+		return "";
+	layer::SetBootRoot(root.c_str());
+	layer::RunResetHooks();
+	return root;
+}
+
+void WaitForFrame(BWindow* window)
+{
+	while (layer::WindowFrameCount(window) < 1)
+		layer::SyncWindow(window);
+}
+
+double EditorStart()
+{
+	auto start = Clock::now();
+	auto* app = new TEventApp;
+	TEventWindow* window = app->NewWindow(nullptr);
+	WaitForFrame(window);
+	double millis = Millis(Clock::now() - start);
+	window->Lock();
+	window->Quit();
+	for (int32 i = app->CountWindows() - 1; i >= 0; i--) {
+		BWindow* other = app->WindowAt(i);
+		if (other != nullptr && other->Lock())
+			other->Quit();
+	}
+	delete app;
+	return millis;
+}
+
+double BareWindow()
+{
+	auto* app = new BApplication("application/x-vnd.Orvane-StartBench");
+	auto start = Clock::now();
+	auto* window = new BWindow(BRect(136, 70, 706, 346), "Bare", B_TITLED_WINDOW, 0);
+	auto* view = new BView(window->Bounds(), "view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	view->SetViewColor(232, 232, 232);
+	window->AddChild(view);
+	window->Show();
+	WaitForFrame(window);
+	double millis = Millis(Clock::now() - start);
+	window->Lock();
+	window->Quit();
+	delete app;
+	return millis;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	int rounds = argc > 1 ? atoi(argv[1]) : 15;
+	layer::UseHeadlessDisplay();
+	std::vector<double> fresh, again, bare;
+	std::vector<std::string> roots;
+	for (int round = 0; round < rounds; round++) {
+		roots.push_back(NewRoot());
+		bare.push_back(BareWindow());
+		fresh.push_back(EditorStart());
+		again.push_back(EditorStart());
+	}
+	double floor = Median(bare);
+	printf("%d rounds, medians, headless:\n", rounds);
+	printf("  bare window, first frame        %7.2f ms\n", floor);
+	printf("  Orvane, first start, 1st frame  %7.2f ms  (%.1fx the bare window)\n",
+		Median(fresh), Median(fresh) / floor);
+	printf("  Orvane, later start, 1st frame  %7.2f ms  (%.1fx the bare window)\n",
+		Median(again), Median(again) / floor);
+	for (const std::string& root : roots)
+		std::filesystem::remove_all(root);
+	return 0;
+}

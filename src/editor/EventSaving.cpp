@@ -1,0 +1,139 @@
+#include "EventSaving.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AlarmValues.h"
+#include "EventFile.h"
+#include "EventRules.h"
+#include "File.h"
+#include "Node.h"
+#include "ReplacementFile.h"
+#include "TypeConstants.h"
+
+namespace {
+
+const char* const kTypeAttr = "BEOS:TYPE";
+
+bool FitsTime(time_t moment)
+{
+	return moment >= time_t(INT32_MIN) && moment <= time_t(INT32_MAX);
+}
+
+// The attributes the event's own writer sets or removes: not copied from the old file.
+bool Written(const std::string& name, const EventSaveData& data)
+{
+	static const char* const kAlways[] = {E_SUMMARY, E_DESCRIPTION, E_LOCATION, E_CATEGORIE,
+		E_GROUP, E_ALARM, E_EXTD, E_EXRULE, E_STIME, E_ETIME};
+	for (const char* attr : kAlways) {
+		if (name == attr)
+			return true;
+	}
+	time_t next;
+	if (name == E_NEXTA)
+		return NextAlarmOf(data, &next) || data.alarmState == 0;
+	if (name == E_WARN)
+		return data.alarmState == 4;
+	return false;
+}
+
+status_t CopyValue(const BNode& from, BNode* to, const char* name, bool* wasThere)
+{
+	attr_info info;
+	status_t status = from.GetAttrInfo(name, &info);
+	*wasThere = status == B_OK;
+	if (status == B_ENTRY_NOT_FOUND)
+		return B_OK;  // gone since it was listed
+	if (status != B_OK)
+		return status;
+	std::string value(size_t(info.size), '\0');
+	ssize_t read = from.ReadAttr(name, info.type, 0, value.data(), value.size());
+	if (read < 0)
+		return status_t(read);
+	ssize_t written = to->WriteAttr(name, info.type, 0, value.data(), size_t(read));
+	if (written < 0)
+		return status_t(written);
+	return written == read ? B_OK : B_IO_ERROR;
+}
+
+status_t CopyContents(BFile* from, ReplacementFile* to)
+{
+	char buffer[16384];
+	for (;;) {
+		ssize_t got = from->Read(buffer, sizeof(buffer));
+		if (got < 0)
+			return status_t(got);
+		if (got == 0)
+			return B_OK;
+		status_t status = to->Write(buffer, size_t(got));
+		if (status != B_OK)
+			return status;
+	}
+}
+
+}  // namespace
+
+bool NextAlarmOf(const EventSaveData& data, time_t* moment)
+{
+	if (data.alarmState == 4) {
+		*moment = GetNextRuleAlert(data.exRule.c_str());
+		return true;
+	}
+	long lead = AlarmOffset(data.alarm.c_str());
+	if (lead == 0)
+		return false;
+	*moment = data.start - lead;
+	return true;
+}
+
+bool FitsTimeAttributes(const EventSaveData& data)
+{
+	time_t next = 0;
+	return FitsTime(data.start) && FitsTime(data.end)
+		&& (!NextAlarmOf(data, &next) || FitsTime(next));
+}
+
+status_t SaveEventReplacing(const char* path, const EventSaveData& data)
+{
+	if (!FitsTimeAttributes(data))
+		return B_BAD_VALUE;
+	if (path == nullptr || path[0] == '\0')
+		return B_BAD_VALUE;
+	BFile original(path, B_READ_ONLY);
+	status_t status = original.InitCheck();
+	if (status != B_OK)
+		return status;
+	ReplacementFile replacement(path);
+	status = replacement.InitCheck();
+	if (status != B_OK)
+		return status;
+	status = CopyContents(&original, &replacement);
+	if (status != B_OK)
+		return status;
+
+	// The other attributes, the type last: the new file is an event only once it is whole.
+	BFile& file = replacement.File();
+	std::vector<std::string> names;
+	char name[B_ATTR_NAME_LENGTH];
+	while (original.GetNextAttrName(name) == B_OK) {
+		if (!Written(name, data) && std::string(name) != kTypeAttr)
+			names.emplace_back(name);
+	}
+	bool there;
+	for (const std::string& attr : names) {
+		status = CopyValue(original, &file, attr.c_str(), &there);
+		if (status != B_OK)
+			return status;
+	}
+	status = SaveEventAttributes(&file, data);
+	if (status != B_OK)
+		return status;
+	status = CopyValue(original, &file, kTypeAttr, &there);
+	if (status != B_OK)
+		return status;
+	mode_t permissions;
+	if (original.GetPermissions(&permissions) == B_OK)
+		file.SetPermissions(permissions);
+	return replacement.Commit();
+}
