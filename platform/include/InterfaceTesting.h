@@ -6,6 +6,7 @@
 #include "Rect.h"
 #include "SupportDefs.h"
 
+class BMessenger;
 class BWindow;
 struct entry_ref;
 
@@ -31,6 +32,9 @@ BWindow* WaitForWindow(const char* title, bigtime_t timeout = 5000000);
 bool WindowExists(BWindow* window);
 // Waits until `window` no longer exists.
 bool WaitForWindowGone(BWindow* window, bigtime_t timeout = 5000000);
+// The same for a window named by a messenger taken while it was known to be alive: a new window
+// may be made at the address of one that went, a messenger's address is never reused.
+bool WaitForWindowGone(const BMessenger& window, bigtime_t timeout = 5000000);
 // Frames the window has drawn completely (the first frame after Show() counts).
 int32 WindowFrameCount(BWindow* window);
 

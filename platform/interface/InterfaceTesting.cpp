@@ -98,6 +98,17 @@ bool WaitForWindowGone(BWindow* window, bigtime_t timeout)
 	return true;
 }
 
+bool WaitForWindowGone(const BMessenger& window, bigtime_t timeout)
+{
+	bigtime_t end = RealNow() + timeout;
+	while (window.IsValid()) {
+		if (RealNow() >= end)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return true;
+}
+
 int32 WindowFrameCount(BWindow* window)
 {
 	if (!window->Lock())

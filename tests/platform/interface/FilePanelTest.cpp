@@ -5,6 +5,7 @@
 #include "Alert.h"
 #include "AppDefs.h"
 #include "Button.h"
+#include "Messenger.h"
 #include "Directory.h"
 #include "EntryRef.h"
 #include "File.h"
@@ -128,9 +129,10 @@ TEST_F(FilePanelTest, SavingOverAnExistingFileAsksFirst)
 			BButton* button = question->ButtonAt(c.button);
 			BRect frame = question->ConvertFromScreen(button->ConvertToScreen(button->Bounds()));
 			question->Unlock();
+			const BMessenger alive(question);
 			layer::SendClick(question, BPoint(floorf((frame.left + frame.right) / 2),
 				floorf((frame.top + frame.bottom) / 2)));
-			ASSERT_TRUE(layer::WaitForWindowGone(question));
+			ASSERT_TRUE(layer::WaitForWindowGone(alive));
 		}
 		if (c.saved) {
 			ASSERT_TRUE(recorder->WaitFor(B_SAVE_REQUESTED, ++saves));

@@ -13,6 +13,7 @@
 #include "Alert.h"
 #include "BootNamespace.h"
 #include "Button.h"
+#include "Messenger.h"
 #include "InterfaceTesting.h"
 #include "MimeType.h"
 #include "TextView.h"
@@ -125,9 +126,10 @@ inline Box TakeInfoBox(bigtime_t timeout = 5000000)
 		: BRect();
 	alert->Unlock();
 	if (button != nullptr) {
+		const BMessenger alive(alert);
 		layer::SendClick(alert, BPoint(int((frame.left + frame.right) / 2),
 			int((frame.top + frame.bottom) / 2)));
-		layer::WaitForWindowGone(alert);
+		layer::WaitForWindowGone(alive);
 	}
 	return box;
 }

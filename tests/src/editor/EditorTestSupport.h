@@ -9,6 +9,7 @@
 
 #include "Alert.h"
 #include "Button.h"
+#include "Messenger.h"
 #include "Entry.h"
 #include "EventApp.h"
 #include "EventFile.h"
@@ -43,9 +44,11 @@ inline void Press(BAlert* alert, int32 index)
 	BButton* button = alert->ButtonAt(index);
 	BRect frame = alert->ConvertFromScreen(button->ConvertToScreen(button->Bounds()));
 	alert->Unlock();
+	// The next alert may be made at this one's address once it is gone.
+	const BMessenger alive(alert);
 	layer::SendClick(alert, BPoint(floorf((frame.left + frame.right) / 2),
 		floorf((frame.top + frame.bottom) / 2)));
-	ASSERT_TRUE(layer::WaitForWindowGone(alert));
+	ASSERT_TRUE(layer::WaitForWindowGone(alive));
 }
 
 inline std::string AlertText(BAlert* alert)
