@@ -18,7 +18,9 @@
 
 #include "BootNamespace.h"
 #include "Diagnostics.h"
+#include "HostFolders.h"
 #include "HostPrograms.h"
+#include "UniqueFd.h"
 
 extern char** environ;
 
@@ -33,23 +35,6 @@ const size_t kMaxNameLength = 255;
 
 std::atomic<layer::BellFunction> sBell{nullptr};
 
-class Descriptor {
-public:
-	explicit Descriptor(int fd = -1) : fFd(fd) {}
-	~Descriptor()
-	{
-		if (fFd >= 0)
-			close(fFd);
-	}
-	Descriptor(const Descriptor&) = delete;
-	Descriptor& operator=(const Descriptor&) = delete;
-	int Get() const { return fFd; }
-	int Release() { return std::exchange(fFd, -1); }
-
-private:
-	int fFd;
-};
-
 struct BeepEvent {
 	std::string name;
 	std::string sound;
@@ -58,18 +43,6 @@ struct BeepEvent {
 std::string Folder()
 {
 	return layer::HostPath(kSettingsFolder);
-}
-
-status_t MakeFolders(const std::string& path)
-{
-	for (size_t slash = 1; slash != std::string::npos; slash = path.find('/', slash + 1)) {
-		std::string partial = path.substr(0, slash);
-		if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-			return b_status_from_errno(errno);
-	}
-	if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-		return b_status_from_errno(errno);
-	return B_OK;
 }
 
 // Names and paths are one line each; a tab or line break in them could forge another entry.
@@ -89,7 +62,7 @@ std::vector<BeepEvent> ReadEvents()
 {
 	std::vector<BeepEvent> events;
 	std::string path = Folder() + "/" + kEventsFile;
-	Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+	layer::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
 	if (fd.Get() < 0)
 		return events;
 	std::string text;
@@ -145,7 +118,7 @@ status_t WriteEvents(const std::vector<BeepEvent>& events)
 	std::string pattern = folder + "/.beep_events-XXXXXX";
 	std::vector<char> temporary(pattern.begin(), pattern.end());
 	temporary.push_back('\0');
-	Descriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
+	layer::UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
 	if (fd.Get() < 0)
 		return b_status_from_errno(errno);
 	size_t done = 0;
@@ -174,11 +147,11 @@ template <typename Change>
 status_t UpdateEvents(Change change)
 {
 	std::string folder = Folder();
-	status_t status = MakeFolders(folder);
+	status_t status = layer::MakeFolders(folder, 0755);
 	if (status != B_OK)
 		return status;
 	std::string lockPath = folder + "/" + kLockFile;
-	Descriptor lock(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+	layer::UniqueFd lock(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
 	if (lock.Get() < 0)
 		return b_status_from_errno(errno);
 	while (flock(lock.Get(), LOCK_EX) != 0) {
@@ -196,7 +169,7 @@ void Record(const char* name, const std::string& what)
 	const char* log = getenv("ORVANE_BEEP_LOG");
 	if (log == nullptr || *log == '\0')
 		return;
-	Descriptor fd(open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+	layer::UniqueFd fd(open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
 	if (fd.Get() < 0)
 		return;
 	std::string line = std::string(name) + "\t" + what + "\n";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "HostFolders.h"
 #include "LayerTesting.h"
 #include "PathNames.h"
 
@@ -46,23 +47,6 @@ std::string HomeFolder()
 	return "/";
 }
 
-bool MakeFolders(const std::string& path, mode_t mode)
-{
-	std::string partial;
-	size_t i = 1;
-	while (i <= path.size()) {
-		size_t slash = path.find('/', i);
-		if (slash == std::string::npos)
-			slash = path.size();
-		partial = path.substr(0, slash);
-		if (mkdir(partial.c_str(), mode) != 0 && errno != EEXIST)
-			return false;
-		i = slash + 1;
-	}
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // A folder only this user can enter: not a link, owned by us, mode 0700.
 bool MakePrivateFolder(const std::string& path)
 {
@@ -99,7 +83,7 @@ DefaultRoots ComputeRoots()
 	if (!MakePrivateFolder(roots.var)) {
 		// Someone else holds the name: keep our data where only we can reach it.
 		roots.var = storage::JoinPath(roots.home, ".local/share/orvane/var");
-		MakeFolders(storage::ParentOf(roots.var), 0755);
+		layer::MakeFolders(storage::ParentOf(roots.var), 0755);
 		MakePrivateFolder(roots.var);
 	}
 	return roots;

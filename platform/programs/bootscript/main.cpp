@@ -26,6 +26,7 @@
 #include "Entry.h"
 #include "File.h"
 #include "FindDirectory.h"
+#include "HostFolders.h"
 #include "LaunchLine.h"
 #include "Path.h"
 #include "Roster.h"
@@ -168,13 +169,9 @@ int RunBootScript()
 bool WriteHostFile(const std::string& target, const std::string& text, mode_t mode)
 {
 	std::string folder = target.substr(0, target.rfind('/'));
-	for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
-		if (mkdir(folder.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST) {
-			fprintf(stderr, "%s: cannot make %s: %s\n", kWho, folder.c_str(), strerror(errno));
-			return false;
-		}
-		if (slash == std::string::npos)
-			break;
+	if (layer::MakeFolders(folder, 0755) != B_OK) {
+		fprintf(stderr, "%s: cannot make %s: %s\n", kWho, folder.c_str(), strerror(errno));
+		return false;
 	}
 	std::string temporary = folder + "/.orv-bootscript-XXXXXX";
 	int fd = mkstemp(temporary.data());
@@ -287,12 +284,8 @@ bool LogToStateFile()
 	else
 		return false;
 	folder += "/orvane";
-	for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
-		if (mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
-			return false;
-		if (slash == std::string::npos)
-			break;
-	}
+	if (layer::MakeFolders(folder, 0700) != B_OK)
+		return false;
 	std::string log = folder + "/orvane.log";
 	int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
 	if (fd < 0)

@@ -26,6 +26,7 @@
 #include "Entry.h"
 #include "HandOff.h"
 #include "Roster.h"
+#include "UniqueFd.h"
 
 extern char** environ;
 
@@ -39,25 +40,6 @@ const char kTrackerPath[] = "/boot/system/Tracker";
 constexpr int kMaxWaitSeconds = 24 * 3600;
 constexpr int kCallSeconds = 30;
 
-class Descriptor {
-public:
-	explicit Descriptor(int fd = -1) : fFd(fd) {}
-	~Descriptor() { Reset(); }
-	Descriptor(const Descriptor&) = delete;
-	Descriptor& operator=(const Descriptor&) = delete;
-	int Get() const { return fFd; }
-	int Release() { return std::exchange(fFd, -1); }
-	void Reset(int fd = -1)
-	{
-		if (fFd >= 0)
-			close(fFd);
-		fFd = fd;
-	}
-
-private:
-	int fFd;
-};
-
 // A gdbus run whose standard output is read through a pipe; ended and reaped when it goes.
 class Child {
 public:
@@ -66,8 +48,8 @@ public:
 		int fds[2];
 		if (pipe2(fds, O_CLOEXEC) != 0)
 			return;
-		Descriptor readEnd(fds[0]);
-		Descriptor writeEnd(fds[1]);
+		layer::UniqueFd readEnd(fds[0]);
+		layer::UniqueFd writeEnd(fds[1]);
 		std::vector<std::string> all = {program};
 		all.insert(all.end(), arguments.begin(), arguments.end());
 		std::vector<char*> argv;
@@ -165,7 +147,7 @@ private:
 	}
 
 	pid_t fPid = -1;
-	Descriptor fOut;
+	layer::UniqueFd fOut;
 	std::string fBuffer;
 };
 

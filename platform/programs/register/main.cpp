@@ -15,8 +15,10 @@
 
 #include "BootNamespace.h"
 #include "HandOff.h"
+#include "HostFolders.h"
 #include "Message.h"
 #include "MimeType.h"
+#include "UniqueFd.h"
 
 namespace {
 
@@ -30,48 +32,16 @@ void Usage()
 		"       orv-register --host-path <path>       print the host path of a /boot path\n");
 }
 
-class Descriptor {
-public:
-	explicit Descriptor(int fd) : fFd(fd) {}
-	~Descriptor()
-	{
-		if (fFd >= 0)
-			close(fFd);
-	}
-	Descriptor(const Descriptor&) = delete;
-	Descriptor& operator=(const Descriptor&) = delete;
-	int Get() const { return fFd; }
-	int Release()
-	{
-		int fd = fFd;
-		fFd = -1;
-		return fd;
-	}
-
-private:
-	int fFd;
-};
-
-bool MakeFolders(const std::string& path)
-{
-	for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
-		if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST)
-			return false;
-		if (slash == std::string::npos)
-			return true;
-	}
-}
-
 // Copies beside the target and renames over it, so a program that runs from the old file
 // keeps its copy and nobody ever starts half a file.
 bool InstallFile(const std::string& source, const std::string& target, mode_t mode)
 {
 	std::string folder = target.substr(0, target.rfind('/'));
-	if (!MakeFolders(folder)) {
+	if (layer::MakeFolders(folder, 0755) != B_OK) {
 		fprintf(stderr, "orv-register: cannot make %s: %s\n", folder.c_str(), strerror(errno));
 		return false;
 	}
-	Descriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+	layer::UniqueFd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
 	if (in.Get() < 0) {
 		fprintf(stderr, "orv-register: %s: %s\n", source.c_str(), strerror(errno));
 		return false;
@@ -79,7 +49,7 @@ bool InstallFile(const std::string& source, const std::string& target, mode_t mo
 	std::string pattern = folder + "/.install-XXXXXX";
 	std::vector<char> temporary(pattern.begin(), pattern.end());
 	temporary.push_back('\0');
-	Descriptor out(mkostemp(temporary.data(), O_CLOEXEC));
+	layer::UniqueFd out(mkostemp(temporary.data(), O_CLOEXEC));
 	if (out.Get() < 0) {
 		fprintf(stderr, "orv-register: cannot write in %s: %s\n", folder.c_str(), strerror(errno));
 		return false;

@@ -12,27 +12,18 @@
 
 #include "BootNamespace.h"
 #include "HandOff.h"
+#include "HostFolders.h"
 
 namespace {
 
 const char kWho[] = "StyledEdit";
 const char kNewFolder[] = "/boot/var/tmp/StyledEdit";
 
-bool MakeFolders(const std::string& path)
-{
-	for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
-		if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST)
-			return false;
-		if (slash == std::string::npos)
-			return true;
-	}
-}
-
 // A fresh empty file for a new document, so the desktop's editor has something to open.
 std::string NewDocument()
 {
 	std::string folder = layer::HostPath(kNewFolder);
-	if (!MakeFolders(folder))
+	if (layer::MakeFolders(folder, 0700) != B_OK)
 		return "";
 	std::string pattern = folder + "/Untitled-XXXXXX.txt";
 	std::vector<char> name(pattern.begin(), pattern.end());

@@ -22,6 +22,7 @@
 #include "BootNamespace.h"
 #include "Entry.h"
 #include "HandOff.h"
+#include "HostFolders.h"
 #include "InterfaceTesting.h"
 #include "Mime.h"
 #include "MimeType.h"
@@ -91,19 +92,6 @@ void RemoveOldLinks(const std::string& folder)
 		unlink(link.c_str());
 }
 
-bool MakeFolders(const std::string& path)
-{
-	for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
-		std::string partial = path.substr(0, slash);
-		if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-			return false;
-		if (slash == std::string::npos)
-			break;
-	}
-	struct stat info;
-	return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 int RunQuery(const std::string& path, const std::string& predicate)
 {
 	std::string name = path.substr(path.rfind('/') + 1);
@@ -123,7 +111,7 @@ int RunQuery(const std::string& path, const std::string& predicate)
 		return 1;
 	}
 	std::string folder = layer::HostPath(std::string(kResultsFolder) + "/" + name);
-	if (!MakeFolders(folder)) {
+	if (layer::MakeFolders(folder, 0700) != B_OK) {
 		fprintf(stderr, "%s: cannot make %s: %s\n", kWho, folder.c_str(), strerror(errno));
 		return 1;
 	}

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "BootNamespace.h"
+#include "HostFolders.h"
 #include "UniqueFd.h"
 
 namespace {
@@ -18,36 +19,13 @@ const char kFolder[] = "/boot/home/config/settings/mime_db";
 const char kSupertypeFile[] = "@supertype";
 const char kLockFile[] = "@lock";
 
-status_t MakeFolders(const std::string& path)
-{
-	if (path.empty())
-		return B_BAD_VALUE;
-	std::string partial;
-	size_t start = 0;
-	while (start <= path.size()) {
-		size_t slash = path.find('/', start);
-		if (slash == std::string::npos)
-			slash = path.size();
-		partial = path.substr(0, slash);
-		start = slash + 1;
-		if (partial.empty())
-			continue;
-		if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-			return b_status_from_errno(errno);
-	}
-	struct stat info;
-	if (stat(path.c_str(), &info) != 0)
-		return b_status_from_errno(errno);
-	return S_ISDIR(info.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
-}
-
 // Holds the database's lock file for the lifetime of the object.
 class DatabaseLock {
 public:
 	DatabaseLock()
 	{
 		std::string folder = MimeDatabase::Folder();
-		fStatus = MakeFolders(folder);
+		fStatus = layer::MakeFolders(folder, 0755);
 		if (fStatus != B_OK)
 			return;
 		std::string path = folder + "/" + kLockFile;
@@ -67,7 +45,7 @@ public:
 	status_t Status() const { return fStatus; }
 
 private:
-	UniqueFd fFd;
+	layer::UniqueFd fFd;
 	status_t fStatus = B_OK;
 };
 
@@ -107,7 +85,7 @@ public:
 
 private:
 	std::vector<char> fPath;
-	UniqueFd fFd;
+	layer::UniqueFd fFd;
 };
 
 status_t WriteAll(int fd, const std::string& data)
@@ -127,7 +105,7 @@ status_t WriteAll(int fd, const std::string& data)
 
 status_t ReadFile(const std::string& path, std::string* data)
 {
-	UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+	layer::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
 	if (!fd.IsValid())
 		return errno == ENOENT || errno == ENOTDIR ? B_ENTRY_NOT_FOUND : b_status_from_errno(errno);
 	struct stat info;
@@ -219,7 +197,7 @@ bool MimeDatabase::IsInstalled(const std::string& type)
 status_t MimeDatabase::Write(const std::string& type, const MimeEntry& entry)
 {
 	std::string folder = Folder() + "/" + SupertypeOf(type);
-	status_t status = MakeFolders(folder);
+	status_t status = layer::MakeFolders(folder, 0755);
 	if (status != B_OK)
 		return status;
 	TemporaryFile temporary(folder);
@@ -239,7 +217,7 @@ status_t MimeDatabase::Install(const std::string& type, const std::string& given
 	if (IsInstalled(type))
 		return B_FILE_EXISTS;
 	if (!IsSupertype(type) && !IsInstalled(SupertypeOf(type))) {
-		status_t status = MakeFolders(Folder() + "/" + SupertypeOf(type));
+		status_t status = layer::MakeFolders(Folder() + "/" + SupertypeOf(type), 0755);
 		if (status != B_OK)
 			return status;
 	}

@@ -1,9 +1,11 @@
-#ifndef _UNIQUE_FD_H
-#define _UNIQUE_FD_H
+#ifndef _LAYER_UNIQUE_FD_H
+#define _LAYER_UNIQUE_FD_H
 
 #include <unistd.h>
 
-// Owns one file descriptor.
+namespace layer {
+
+// Owns one host file descriptor.
 class UniqueFd {
 public:
 	UniqueFd() = default;
@@ -39,5 +41,7 @@ public:
 private:
 	int fFd = -1;
 };
+
+}  // namespace layer
 
 #endif
