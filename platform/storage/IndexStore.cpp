@@ -795,6 +795,21 @@ status_t IndexStore::NoteAttribute(const std::string& path, const std::string& a
 	return transaction.Commit();
 }
 
+status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
+{
+	if (changes.empty())
+		return B_OK;
+	Transaction transaction(*this, true);
+	if (!transaction.Ok())
+		return transaction.Status();
+	for (const AttributeChange& change : changes) {
+		if (SyncPath(change.path, &change.attr, change.slot) != B_OK)
+			return transaction.Check(SQLITE_ERROR);
+	}
+	FaultHook::At("index-commit");
+	return transaction.Commit();
+}
+
 status_t IndexStore::NoteNode(const std::string& path)
 {
 	if (!OnBootVolume(path))
