@@ -146,10 +146,12 @@ int main(int argc, char** argv)
 		return delta;
 	};
 	Scan first;
+	const uint64 commitsBefore = layer::IndexCommitCount();
 	bench::Cost firstCost = bench::Measure([&] { first = RunScan(); });
 	long firstWrites = changes();
-	printf("first scan: %.1f ms wall, %.1f ms CPU, %ld attribute writes, %d listed, %d missed\n",
-		firstCost.wall, firstCost.cpu, firstWrites, first.listed, first.oops);
+	printf("first scan: %.1f ms wall, %.1f ms CPU, %ld attribute writes, %d listed, %d missed, "
+		"%llu index commits\n", firstCost.wall, firstCost.cpu, firstWrites, first.listed,
+		first.oops, (unsigned long long)(layer::IndexCommitCount() - commitsBefore));
 	fflush(stdout);
 
 	// A third argument repeats the rescan that many times more, for a profiler.

@@ -34,6 +34,8 @@ void RunResetHooks();
 
 // Attribute writes and removals this process made through the layer, for benchmarks.
 uint64 AttributeChangeCount();
+// Write transactions this process committed to the index, for benchmarks.
+uint64 IndexCommitCount();
 
 // A fault for tests: after `allowed` more attribute writes and removals of this process,
 // every further one fails with `error` and changes nothing; a negative `allowed` ends it.

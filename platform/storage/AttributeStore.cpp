@@ -3,8 +3,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
 
 #include "BootNamespace.h"
+#include "Diagnostics.h"
+#include "Errors.h"
 #include "FaultHook.h"
 #include "HostAttributes.h"
 #include "IndexStore.h"
@@ -81,6 +87,20 @@ bool ChangeFails(status_t* status)
 }
 }  // namespace
 
+// Files a group keeps in the journal at most before it commits what it has: the journal's
+// slots are shared by every writer of every process.
+constexpr size_t kGroupFiles = 32;
+
+struct WriteGroup {
+	int depth = 0;
+	std::shared_ptr<IndexStore> store;
+	std::map<std::string, int> slots;
+	std::set<std::pair<std::string, std::string>> changes;
+	status_t status = B_OK;
+};
+
+thread_local WriteGroup sGroup;
+
 uint64 layer::AttributeChangeCount()
 {
 	return sChanges.load();
@@ -126,7 +146,7 @@ status_t AttributeStore::WriteValue(const std::string& path, const std::string& 
 	if (FallbackForced())
 		return store->FallbackSet(path, name, type, data, length);
 	int slot = -1;
-	status = store->BeginWrite(path, &slot);
+	status = ClaimSlot(*store, path, &slot);
 	if (status != B_OK)
 		return status;
 	FaultHook::At("attr-before");
@@ -134,7 +154,7 @@ status_t AttributeStore::WriteValue(const std::string& path, const std::string& 
 	status = HostAttributes::Set(host, name, type, data, length);
 	if (status == B_UNSUPPORTED) {
 		// The value and its index change ride in one transaction.
-		store->EndWrite(slot, true);
+		ReleaseSlot(*store, slot, true);
 		return store->FallbackSet(path, name, type, data, length);
 	}
 	if (status == B_DEVICE_FULL || status == B_BAD_VALUE) {
@@ -161,10 +181,14 @@ status_t AttributeStore::Settle(IndexStore& store, const std::string& path,
 {
 	if (hostStatus != B_OK) {
 		// The file holds its old value, which the index knows.
-		store.EndWrite(slot, true);
+		ReleaseSlot(store, slot, true);
 		return hostStatus;
 	}
 	FaultHook::At("attr-after");
+	if (sGroup.depth > 0) {
+		sGroup.changes.emplace(path, name);
+		return B_OK;
+	}
 	// Also drops a value in our store that the file no longer points at.
 	status_t status = store.NoteAttribute(path, name, slot);
 	if (status == B_BAD_DATA) {
@@ -186,14 +210,14 @@ status_t AttributeStore::RemoveValue(const std::string& path, const std::string&
 	if (FallbackForced())
 		return store->FallbackRemove(path, name);
 	int slot = -1;
-	status = store->BeginWrite(path, &slot);
+	status = ClaimSlot(*store, path, &slot);
 	if (status != B_OK)
 		return status;
 	FaultHook::At("attr-before");
 	// One host call: a missing attribute (the common case for icons) changes nothing more.
 	status = HostAttributes::Remove(layer::HostPath(path), name);
 	if (status == B_UNSUPPORTED) {
-		store->EndWrite(slot, true);
+		ReleaseSlot(*store, slot, true);
 		return store->FallbackRemove(path, name);
 	}
 	return Settle(*store, path, name, slot, status);
@@ -210,4 +234,90 @@ status_t AttributeStore::List(const std::string& path, std::vector<std::string>*
 	if (!store)
 		return B_UNSUPPORTED;
 	return store->FallbackList(path, names);
+}
+
+status_t AttributeStore::ClaimSlot(IndexStore& store, const std::string& path, int* slot)
+{
+	if (sGroup.depth == 0)
+		return store.BeginWrite(path, slot);
+	auto known = sGroup.slots.find(path);
+	if (known != sGroup.slots.end()) {
+		*slot = known->second;
+		return B_OK;
+	}
+	if (sGroup.slots.size() >= kGroupFiles)
+		FlushGroup();
+	status_t status = store.BeginWrite(path, slot);
+	if (status == B_BUSY && !sGroup.slots.empty()) {
+		// Others need the journal too: what the group has goes in first.
+		FlushGroup();
+		status = store.BeginWrite(path, slot);
+	}
+	if (status != B_OK)
+		return status;
+	if (!sGroup.store)
+		sGroup.store = IndexStore::Boot();
+	sGroup.slots.emplace(path, *slot);
+	return B_OK;
+}
+
+void AttributeStore::ReleaseSlot(IndexStore& store, int slot, bool agreed)
+{
+	if (sGroup.depth == 0)
+		store.EndWrite(slot, agreed);
+}
+
+void AttributeStore::BeginGroup()
+{
+	sGroup.depth++;
+}
+
+status_t AttributeStore::EndGroup()
+{
+	if (sGroup.depth == 0)
+		return B_OK;
+	if (sGroup.depth > 1) {
+		sGroup.depth--;
+		return sGroup.status;
+	}
+	FlushGroup();
+	status_t status = sGroup.status;
+	sGroup = WriteGroup();
+	return status;
+}
+
+status_t AttributeStore::FlushGroup()
+{
+	if (sGroup.slots.empty())
+		return B_OK;
+	std::vector<IndexStore::AttributeChange> changes;
+	changes.reserve(sGroup.changes.size());
+	for (const auto& [path, attr] : sGroup.changes)
+		changes.push_back({path, attr, sGroup.slots[path]});
+	std::shared_ptr<IndexStore> store = sGroup.store ? sGroup.store : IndexStore::Boot();
+	status_t status = store ? store->NoteAttributes(changes) : B_NO_INIT;
+	if (status == B_BAD_DATA) {
+		// Found damaged on the way: opened again, which repairs it, and told once more.
+		if (std::shared_ptr<IndexStore> repaired = IndexStore::Boot()) {
+			for (IndexStore::AttributeChange& change : changes)
+				change.slot = -1;
+			status = repaired->NoteAttributes(changes);
+		}
+	}
+	if (status == B_OK)
+		FaultHook::At("group-committed");
+	// When the index could not take them, the journal keeps the files for a later repair.
+	if (store) {
+		for (const auto& [path, slot] : sGroup.slots)
+			store->EndWrite(slot, status == B_OK);
+	}
+	sGroup.slots.clear();
+	sGroup.changes.clear();
+	if (status != B_OK) {
+		diag_printf("index: a group of attribute writes was not taken: %s\n",
+			strerror_b(status));
+		if (sGroup.status == B_OK)
+			sGroup.status = status;
+	}
+	return status;
 }

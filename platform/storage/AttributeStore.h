@@ -32,7 +32,20 @@ public:
 		const void* data, size_t length);
 	static status_t Remove(const std::string& path, const std::string& name);
 	static status_t List(const std::string& path, std::vector<std::string>* names);
+
+	// A group of writes on this thread: from the first BeginGroup to its last EndGroup, the
+	// writes share one journal slot per file and one index transaction, committed at the
+	// outermost end (and early when the group holds many files). EndGroup gives the first
+	// failure of the group's commits.
+	static void BeginGroup();
+	static status_t EndGroup();
 private:
+	// The group's files go into the index; their slots are freed once it took them.
+	static status_t FlushGroup();
+	// The journal slot of `path`: claimed before its file changes, shared within a group.
+	static status_t ClaimSlot(IndexStore& store, const std::string& path, int* slot);
+	// A slot claimed outside a group is freed at once; a group's stays until its commit.
+	static void ReleaseSlot(IndexStore& store, int slot, bool agreed);
 	static status_t WriteValue(const std::string& path, const std::string& name,
 		type_code type, const void* data, size_t length);
 	static status_t RemoveValue(const std::string& path, const std::string& name);

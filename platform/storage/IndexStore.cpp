@@ -15,6 +15,7 @@
 #include "FaultHook.h"
 #include "FileDescriptor.h"
 #include "HostAttributes.h"
+#include "LayerTesting.h"
 #include "OS.h"
 #include "PathNames.h"
 #include "StorageDefs.h"
@@ -110,12 +111,15 @@ T ReadNumber(const std::string& bytes)
 	return value;
 }
 
+// Write transactions committed, for benchmarks.
+std::atomic<uint64> sCommits{0};
+
 }  // namespace
 
 class IndexStore::Transaction {
 public:
 	Transaction(IndexStore& store, bool write)
-		: fStore(store), fGuard(store.fLock), fBegan(false), fDone(false)
+		: fStore(store), fGuard(store.fLock), fBegan(false), fDone(false), fWrite(write)
 	{
 		if (fStore.fDepth++ == 0) {
 			fStore.fFailed = false;
@@ -136,6 +140,8 @@ public:
 			return;
 		if (fStore.fFailed || fStore.fDb.Execute("COMMIT") != SQLITE_OK)
 			fStore.fDb.Execute("ROLLBACK");
+		else if (fWrite)
+			sCommits++;
 	}
 
 	bool Ok() const { return !fStore.fFailed; }
@@ -156,8 +162,11 @@ public:
 		if (fStore.fDepth != 1 || !fBegan)
 			return fStore.fFailed ? Status() : B_OK;
 		fDone = true;
-		if (!fStore.fFailed && fStore.fDb.Execute("COMMIT") == SQLITE_OK)
+		if (!fStore.fFailed && fStore.fDb.Execute("COMMIT") == SQLITE_OK) {
+			if (fWrite)
+				sCommits++;
 			return B_OK;
+		}
 		if (!fStore.fFailed)
 			Fail("cannot commit");
 		fStore.fDb.Execute("ROLLBACK");
@@ -181,6 +190,7 @@ private:
 	std::lock_guard<std::recursive_mutex> fGuard;
 	bool fBegan;
 	bool fDone;
+	bool fWrite;
 };
 
 IndexStore::IndexStore()
@@ -195,6 +205,11 @@ IndexStore::~IndexStore()
 	// A connection inherited from a parent process must not be closed by the child.
 	if (fPid != getpid())
 		fDb.Abandon();
+}
+
+uint64 layer::IndexCommitCount()
+{
+	return sCommits.load();
 }
 
 const char* IndexStore::DatabasePath()
@@ -791,6 +806,21 @@ status_t IndexStore::NoteAttribute(const std::string& path, const std::string& a
 		return transaction.Status();
 	if (SyncPath(path, &attr, slot) != B_OK)
 		return transaction.Check(SQLITE_ERROR);
+	FaultHook::At("index-commit");
+	return transaction.Commit();
+}
+
+status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
+{
+	if (changes.empty())
+		return B_OK;
+	Transaction transaction(*this, true);
+	if (!transaction.Ok())
+		return transaction.Status();
+	for (const AttributeChange& change : changes) {
+		if (SyncPath(change.path, &change.attr, change.slot) != B_OK)
+			return transaction.Check(SQLITE_ERROR);
+	}
 	FaultHook::At("index-commit");
 	return transaction.Commit();
 }

@@ -69,6 +69,13 @@ public:
 	// After a change of one attribute of the file at `path` (also drops stored values the
 	// file no longer points at).
 	status_t NoteAttribute(const std::string& path, const std::string& attr, int slot = -1);
+	// The changes of a group of writes, in one transaction.
+	struct AttributeChange {
+		std::string path;
+		std::string attr;
+		int slot = -1;
+	};
+	status_t NoteAttributes(const std::vector<AttributeChange>& changes);
 	// After the file was made or written: its name, size, time and every indexed attribute.
 	status_t NoteNode(const std::string& path);
 	// After a removal: `path` and everything below it leave the index when gone.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AlarmValues.h"
+#include "AttributeBatch.h"
 #include "AnyAlert.h"
 #include "Datum.h"
 #include "Diagnostics.h"
@@ -71,13 +72,16 @@ void ForEachIndex(size_t count, Work work)
 {
 	unsigned workers = unsigned(std::min<size_t>(count / kFilesPerWorker,
 		std::min(kMaxWorkers, std::max(1u, std::thread::hardware_concurrency()))));
+	// Each thread's state writes share its index commits.
 	if (workers <= 1) {
+		layer::AttributeBatch batch;
 		for (size_t index = 0; index < count; index++)
 			work(index);
 		return;
 	}
 	std::atomic<size_t> next{0};
 	auto run = [&] {
+		layer::AttributeBatch batch;
 		for (size_t index; (index = next.fetch_add(1)) < count;)
 			work(index);
 	};

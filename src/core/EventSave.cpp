@@ -1,6 +1,7 @@
 #include "EventSave.h"
 
 #include "AlarmValues.h"
+#include "AttributeBatch.h"
 #include "Diagnostics.h"
 #include "EventFile.h"
 #include "EventRules.h"
@@ -33,6 +34,8 @@ status_t SaveEventAttributes(BNode* node, const EventSaveData& data)
 	if (node == nullptr)
 		return B_BAD_VALUE;
 	status_t first = B_OK;
+	// One index commit for the whole event.
+	layer::AttributeBatch batch;
 	Keep(&first, WriteTextAttr(node, E_SUMMARY, data.summary.c_str()));
 	Keep(&first, WriteTextAttr(node, E_DESCRIPTION, data.description.c_str()));
 	Keep(&first, WriteTextAttr(node, E_LOCATION, data.location.c_str()));
@@ -56,6 +59,7 @@ status_t SaveEventAttributes(BNode* node, const EventSaveData& data)
 	}
 	if (data.alarmState == 0)
 		Remove(&first, node, E_NEXTA);
+	Keep(&first, batch.Commit());
 	if (first != B_OK)
 		diag_printf("SaveEventAttributes: %s\n", strerror_b(first));
 	return first;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AlarmValues.h"
+#include "AttributeBatch.h"
 #include "EventFile.h"
 #include "EventRules.h"
 #include "File.h"
@@ -121,6 +122,8 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& data)
 			names.emplace_back(name);
 	}
 	bool there;
+	// The new file's values reach the index in one commit, before it takes the old one's name.
+	layer::AttributeBatch batch;
 	for (const std::string& attr : names) {
 		status = CopyValue(original, &file, attr.c_str(), &there);
 		if (status != B_OK)
@@ -130,6 +133,9 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& data)
 	if (status != B_OK)
 		return status;
 	status = CopyValue(original, &file, kTypeAttr, &there);
+	if (status != B_OK)
+		return status;
+	status = batch.Commit();
 	if (status != B_OK)
 		return status;
 	mode_t permissions;

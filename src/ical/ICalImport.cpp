@@ -4,6 +4,7 @@
 
 #include "AlarmValues.h"
 #include "AnyAlert.h"
+#include "AttributeBatch.h"
 #include "Datum.h"
 #include "Diagnostics.h"
 #include "Directory.h"
@@ -729,6 +730,8 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 	};
 	size_t p = 0;
 	size_t b;
+	// The events' attributes reach the index in a few large commits.
+	layer::AttributeBatch batch;
 	while ((b = beginAt(p)) != npos) {
 		p = b + 1;
 		const size_t endMark = text.find(KEYMARKS[15], b);
@@ -765,6 +768,9 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 		fWritten.push_back(path);
 		count++;
 	}
+	// The files hold their values; the index reads them in at the next query.
+	if (status_t committed = batch.Commit(); committed != B_OK)
+		diag_printf(" *** index not updated: %s\n", strerror_b(committed));
 	lfile = *calendar;
 	fOwnCalendar = false;
 	fFreshForm = false;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AttributeBatch.h"
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -373,6 +374,150 @@ TEST_F(CrashSafetyTest, EventTypedWhileTheIndexCannotGrowIsFoundOnceThereIsRoom)
 	EXPECT_EQ(B_DEVICE_FULL, outcome.status);
 	// Room again (this process has no fault): the first query reads the file in.
 	EXPECT_EQ(std::set<std::string>{kEvent}, Found("BEOS:TYPE=='text/x-Orvane'"));
+}
+
+// A group of writes to two files, two attributes each.
+const char* const kGroupFiles[] = {"/boot/home/events/Dentist", "/boot/home/events/Haircut"};
+const char* const kGroupAttrs[] = {"EVENT:Description", "EVENT:Alarm"};
+
+class WriteGroupTest : public CrashSafetyTest {
+protected:
+	void SetUp() override
+	{
+		CrashSafetyTest::SetUp();
+		BFile file(kGroupFiles[1], B_READ_WRITE | B_CREATE_FILE);
+		ASSERT_EQ(B_OK, file.InitCheck());
+		ASSERT_EQ(B_OK, WriteAll(Value('A', 40)));
+	}
+
+	// Every attribute of every file in one group.
+	static status_t WriteAll(const std::string& value)
+	{
+		layer::AttributeBatch batch;
+		for (const char* file : kGroupFiles) {
+			for (const char* attr : kGroupAttrs) {
+				if (status_t status = WriteValue(file, attr, value); status != B_OK)
+					return status;
+			}
+		}
+		return batch.Commit();
+	}
+
+	// Each value is the old or the new one, and a query for the value held finds its file
+	// and no other.
+	void ExpectEachOldOrNewFound(const std::string& old, const std::string& fresh)
+	{
+		for (const char* attr : kGroupAttrs) {
+			std::set<std::string> withA, withB;
+			for (const char* file : kGroupFiles) {
+				std::string held = ReadValue(file, attr);
+				ASSERT_TRUE(held == old || held == fresh)
+					<< file << " " << attr << " holds " << held.size() << " bytes";
+				(held[0] == 'A' ? withA : withB).insert(file);
+			}
+			EXPECT_EQ(withA, Found((std::string(attr) + "=='A*'").c_str())) << attr;
+			EXPECT_EQ(withB, Found((std::string(attr) + "=='B*'").c_str())) << attr;
+		}
+		// Only the large values the first file points at stay in the store.
+		int large = 0;
+		for (const char* attr : kGroupAttrs)
+			large += ReadValue(kGroupFiles[0], attr).size() >= kLarge ? 1 : 0;
+		EXPECT_EQ(large, StoredValues());
+	}
+};
+
+struct GroupCrashCase {
+	const char* fault;
+	size_t newSize;
+};
+
+void PrintTo(const GroupCrashCase& crash, std::ostream* out)
+{
+	*out << crash.fault << " -> " << crash.newSize << " bytes";
+}
+
+class GroupCrashTest : public WriteGroupTest,
+	public testing::WithParamInterface<GroupCrashCase> {};
+
+// Killed before any file changed, between the files' changes, inside the group's commit and
+// right after it: every value is old or new and found, and the next group goes through.
+TEST_P(GroupCrashTest, KilledGroupLeavesOldOrNewValuesFound)
+{
+	const GroupCrashCase& crash = GetParam();
+	const std::string old = Value('A', 40);
+	const std::string fresh = Value('B', crash.newSize);
+	Outcome outcome = InChild(crash.fault, [&] { return WriteAll(fresh); });
+	ASSERT_TRUE(outcome.killed) << "the group never reached " << crash.fault;
+
+	ExpectEachOldOrNewFound(old, fresh);
+	ASSERT_EQ(B_OK, WriteAll(Value('A', 50)));
+	ExpectEachOldOrNewFound(Value('A', 50), Value('A', 50));
+	EXPECT_EQ(0, StoredValues());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, GroupCrashTest, testing::Values(
+	GroupCrashCase{"attr-before", 60},
+	GroupCrashCase{"attr-after", 60},
+	GroupCrashCase{"index-commit", 60},
+	GroupCrashCase{"group-committed", 60},
+	GroupCrashCase{"spill-staged", kLarge},
+	GroupCrashCase{"index-commit", kLarge},
+	GroupCrashCase{"group-committed", kLarge}),
+	[](const testing::TestParamInfo<GroupCrashCase>& info) {
+		std::string name = info.param.fault;
+		for (char& c : name)
+			if (c == '-')
+				c = '_';
+		return name + (info.param.newSize >= kLarge ? "_Large" : "_Small");
+	});
+
+// A group whose index cannot take it says so to its owner; the files keep the new values,
+// which the next query finds once there is room.
+TEST_F(WriteGroupTest, FailedCommitIsReportedAndRepairedLater)
+{
+	const std::string fresh = Value('B', 60);
+	Outcome outcome = InChild("full", [&] { return WriteAll(fresh); });
+	ASSERT_FALSE(outcome.killed);
+	EXPECT_EQ(B_DEVICE_FULL, outcome.status) << strerror_b(outcome.status);
+	ExpectEachOldOrNewFound(fresh, fresh);
+}
+
+// Nested groups commit once, with the outermost; an empty group or a second Commit is no
+// failure; a group of more files than it keeps in the journal loses none of them.
+TEST_F(WriteGroupTest, NestedEmptyAndLargeGroups)
+{
+	{
+		layer::AttributeBatch empty;
+		EXPECT_EQ(B_OK, empty.Commit());
+		EXPECT_EQ(B_OK, empty.Commit());
+	}
+	{
+		layer::AttributeBatch outer;
+		{
+			layer::AttributeBatch inner;
+			ASSERT_EQ(B_OK, WriteValue(kGroupFiles[0], kAttr, Value('B', 60)));
+			EXPECT_EQ(B_OK, inner.Commit());
+		}
+		EXPECT_EQ(Value('B', 60), ReadValue(kGroupFiles[0], kAttr));
+		ASSERT_EQ(B_OK, WriteValue(kGroupFiles[1], kAttr, Value('B', 60)));
+		EXPECT_EQ(B_OK, outer.Commit());
+	}
+	EXPECT_EQ((std::set<std::string>{kGroupFiles[0], kGroupFiles[1]}),
+		Found("EVENT:Description=='B*'"));
+
+	std::set<std::string> made;
+	{
+		layer::AttributeBatch batch;
+		for (int i = 0; i < 300; i++) {
+			std::string path = "/boot/home/events/Many " + std::to_string(i);
+			BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+			ASSERT_EQ(B_OK, file.InitCheck());
+			ASSERT_EQ(B_OK, WriteValue(path.c_str(), "EVENT:Alarm", "PT5M"));
+			made.insert(path);
+		}
+		EXPECT_EQ(B_OK, batch.Commit());
+	}
+	EXPECT_EQ(made, Found("EVENT:Alarm=='PT5M'"));
 }
 
 // Writes every change of the database's log into the database file, so that damage to
