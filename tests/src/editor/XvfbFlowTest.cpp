@@ -34,9 +34,12 @@ protected:
 		if (orv_test::FindProgram("Xvfb").empty() || fXdotool.empty())
 			GTEST_SKIP() << "needs Xvfb and xdotool";
 		fServer = std::make_unique<orv_test::DisplayServer>();
-		ASSERT_TRUE(fServer->Start(600));
+		// The server ends with its last client, the layer's own connection, at exit: ended
+		// before, it would leave that connection broken and never freed.
+		ASSERT_TRUE(fServer->Start(600, "1024x768x24", true));
 		setenv("DISPLAY", fServer->Name().c_str(), 1);
 		ASSERT_FALSE(layer::IsHeadlessDisplay());
+		fServer->LeaveToLastClient();
 	}
 
 	void TearDown() override
