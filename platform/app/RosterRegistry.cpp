@@ -16,28 +16,13 @@
 #include <unistd.h>
 
 #include "BootNamespace.h"
+#include "HostFolders.h"
 
 namespace layer {
 
 namespace {
 
 const size_t kMaxRecordSize = 4096;
-
-bool MakeFolders(const std::string& path)
-{
-	std::string partial;
-	size_t start = 0;
-	while (start <= path.size()) {
-		size_t slash = path.find('/', start);
-		if (slash == std::string::npos)
-			slash = path.size();
-		partial = path.substr(0, slash);
-		if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-			return false;
-		start = slash + 1;
-	}
-	return true;
-}
 
 std::string RecordPath(team_id team)
 {
@@ -87,7 +72,7 @@ std::string RosterRegistry::Folder()
 	std::string folder = HostPath("/boot/var/run/roster");
 	std::lock_guard<std::mutex> guard(sLock);
 	if (folder != sMade || access(folder.c_str(), F_OK) != 0) {
-		if (MakeFolders(folder))
+		if (layer::MakeFolders(folder, 0700) == B_OK)
 			sMade = folder;
 	}
 	return folder;

@@ -14,6 +14,7 @@
 #include "Diagnostics.h"
 #include "FaultHook.h"
 #include "FileDescriptor.h"
+#include "HostFolders.h"
 #include "HostAttributes.h"
 #include "LayerTesting.h"
 #include "OS.h"
@@ -55,21 +56,6 @@ bool PrefixEnd(const std::string& prefix, std::string* end)
 		end->pop_back();
 	}
 	return false;
-}
-
-bool MakeFolders(const std::string& path, mode_t mode)
-{
-	size_t i = 1;
-	while (i <= path.size()) {
-		size_t slash = path.find('/', i);
-		if (slash == std::string::npos)
-			slash = path.size();
-		std::string partial = path.substr(0, slash);
-		if (mkdir(partial.c_str(), mode) != 0 && errno != EEXIST)
-			return false;
-		i = slash + 1;
-	}
-	return true;
 }
 
 // Moves a damaged file (or whatever stands in its place) out of the way, with the log of
@@ -264,7 +250,7 @@ bool IndexStore::StillCurrent(const std::string& hostPath) const
 status_t IndexStore::Open(const std::string& hostPath, bool thorough)
 {
 	std::string folder = storage::ParentOf(hostPath);
-	if (!MakeFolders(folder, 0700))
+	if (layer::MakeFolders(folder, 0700) != B_OK)
 		return b_status_from_errno(errno);
 	std::string journal = storage::JoinPath(folder, "writes");
 	status_t status = fJournal.Open(journal);
