@@ -1,41 +1,10 @@
 #ifndef _STORAGE_FILE_DESCRIPTOR_H
 #define _STORAGE_FILE_DESCRIPTOR_H
 
-#include <unistd.h>
+// The storage code's name for the layer's one descriptor owner. Included by path, since headers
+// of the index reach benchmarks and tests that do not link the host helpers' target.
+#include "../support/host/UniqueFd.h"
 
-// Owns one host file descriptor.
-class FileDescriptor {
-public:
-	FileDescriptor() : fFd(-1) {}
-	explicit FileDescriptor(int fd) : fFd(fd) {}
-	FileDescriptor(const FileDescriptor&) = delete;
-	FileDescriptor& operator=(const FileDescriptor&) = delete;
-	FileDescriptor(FileDescriptor&& other) noexcept : fFd(other.Release()) {}
-	FileDescriptor& operator=(FileDescriptor&& other) noexcept
-	{
-		if (this != &other)
-			Reset(other.Release());
-		return *this;
-	}
-	~FileDescriptor() { Reset(); }
-
-	int Get() const { return fFd; }
-	bool IsValid() const { return fFd >= 0; }
-	int Release()
-	{
-		int fd = fFd;
-		fFd = -1;
-		return fd;
-	}
-	void Reset(int fd = -1)
-	{
-		if (fFd >= 0)
-			close(fFd);
-		fFd = fd;
-	}
-
-private:
-	int fFd;
-};
+using FileDescriptor = layer::UniqueFd;
 
 #endif
