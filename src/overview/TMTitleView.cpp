@@ -44,14 +44,15 @@ void TMTitleView::Draw(BRect)
 		SetFontSize(10);
 		for (int i = 1; i <= xDays; i++) {
 			const float x = float(i) * w;
-			if (thisMonth && today.tag == vDatum->tag + i - 1) {
-				SetHighColor(kTodayColor);
-				FillRect(BRect(x + 1, bounds.top, x + w - 1, bounds.bottom));
-			}
 			struct tm parts = vDatum->tmZgr;
 			parts.tm_mday += i - 1;
 			parts.tm_isdst = -1;
 			const Datum day(mktime_b(&parts));
+			// A week can run into the next month: the column's own date decides.
+			if (day.fxDay == today.fxDay) {
+				SetHighColor(kTodayColor);
+				FillRect(BRect(x + 1, bounds.top, x + w - 1, bounds.bottom));
+			}
 			SetHighColor(text);
 			DrawString(day.Styled(14).c_str(), BPoint(x + 2, 9));
 			SetHighColor(lines);

@@ -22,6 +22,18 @@ std::string BinaryDir();
 // A local time in the current zone, for tables of cases.
 time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
+// A wall time of the test zone, made a moment only when a test runs: case tables are built
+// before the zone is set.
+struct WallTime {
+	int year;
+	int month;
+	int day;
+	int hour = 0;
+	int minute = 0;
+
+	time_t Moment() const { return LocalTime(year, month, day, hour, minute); }
+};
+
 }  // namespace orv_test
 
 #endif

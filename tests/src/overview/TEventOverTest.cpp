@@ -16,7 +16,10 @@
 #include "RadioButton.h"
 #include "ScrollBar.h"
 #include "StringView.h"
+#include "TDStringView.h"
+#include "TDView.h"
 #include "TDWindow.h"
+#include "TMTitleView.h"
 #include "TMonatView.h"
 #include "WatcherState.h"
 #include "WidgetTestSupport.h"
@@ -267,9 +270,9 @@ TEST(OverviewSort, KeepsTheListOrderOfEqualKeys)
 struct StepCase {
 	const char* what;
 	int32 style;
-	time_t from;
+	orv_test::WallTime from;
 	int step;
-	time_t to;
+	orv_test::WallTime to;
 };
 
 void PrintTo(const StepCase& c, std::ostream* os)
@@ -283,29 +286,40 @@ TEST_P(OverviewStep, MovesTheShownDate)
 {
 	const StepCase& c = GetParam();
 	fOver.vStyle = c.style;
-	fOver.showDatum = std::make_unique<Datum>(c.from);
+	fOver.showDatum = std::make_unique<Datum>(c.from.Moment());
 	fOver.ModifyShowDatum(c.step, false);
-	EXPECT_EQ(fOver.showDatum->Styled(2), Datum(c.to).Styled(2)) << c.what;
-	EXPECT_EQ(fOver.fSaveTimeT, c.to) << c.what;
+	EXPECT_EQ(fOver.showDatum->Styled(2), Datum(c.to.Moment()).Styled(2)) << c.what;
+	EXPECT_EQ(fOver.fSaveTimeT, c.to.Moment()) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, OverviewStep, ::testing::Values(
-	StepCase{"31 January plus a month", OVER_STYLE_MONTH, LocalTime(2009, 1, 31, 9), 1,
-		LocalTime(2009, 3, 3, 9)},
+	StepCase{"31 January plus a month", OVER_STYLE_MONTH, {2009, 1, 31, 9}, 1,
+		{2009, 3, 3, 9}},
 	StepCase{"31 January plus a month in a leap year", OVER_STYLE_MONTH,
-		LocalTime(2008, 1, 31, 9), 1, LocalTime(2008, 3, 2, 9)},
-	StepCase{"January back a month", OVER_STYLE_MONTH, LocalTime(2009, 1, 15, 9), -1,
-		LocalTime(2008, 12, 15, 9)},
-	StepCase{"week style goes back to Sunday", OVER_STYLE_WEEK, LocalTime(2009, 3, 11, 9), 0,
-		LocalTime(2009, 3, 8, 9)},
-	StepCase{"next week from a Wednesday", OVER_STYLE_WEEK, LocalTime(2009, 3, 11, 9), 1,
-		LocalTime(2009, 3, 15, 9)},
-	StepCase{"previous week from a Sunday", OVER_STYLE_WEEK, LocalTime(2009, 3, 1, 9), -1,
-		LocalTime(2009, 2, 22, 9)},
-	StepCase{"next day over the month end", OVER_STYLE_DAY, LocalTime(2009, 3, 31, 9), 1,
-		LocalTime(2009, 4, 1, 9)},
-	StepCase{"previous day over the year end", OVER_STYLE_DAY, LocalTime(2009, 1, 1, 9), -1,
-		LocalTime(2008, 12, 31, 9)}));
+		{2008, 1, 31, 9}, 1, {2008, 3, 2, 9}},
+	StepCase{"January back a month", OVER_STYLE_MONTH, {2009, 1, 15, 9}, -1,
+		{2008, 12, 15, 9}},
+	StepCase{"week style goes back to Sunday", OVER_STYLE_WEEK, {2009, 3, 11, 9}, 0,
+		{2009, 3, 8, 9}},
+	StepCase{"next week from a Wednesday", OVER_STYLE_WEEK, {2009, 3, 11, 9}, 1,
+		{2009, 3, 15, 9}},
+	StepCase{"previous week from a Sunday", OVER_STYLE_WEEK, {2009, 3, 1, 9}, -1,
+		{2009, 2, 22, 9}},
+	StepCase{"next day over the month end", OVER_STYLE_DAY, {2009, 3, 31, 9}, 1,
+		{2009, 4, 1, 9}},
+	StepCase{"previous day over the year end", OVER_STYLE_DAY, {2009, 1, 1, 9}, -1,
+		{2008, 12, 31, 9}},
+	// Across a clock change a day is 23 or 25 hours: the wall time stays.
+	StepCase{"next day into summer time", OVER_STYLE_DAY, {2009, 3, 28, 9}, 1,
+		{2009, 3, 29, 9}},
+	StepCase{"previous day out of summer time", OVER_STYLE_DAY, {2009, 3, 29, 9}, -1,
+		{2009, 3, 28, 9}},
+	StepCase{"next day into winter time", OVER_STYLE_DAY, {2009, 10, 24, 23, 30}, 1,
+		{2009, 10, 25, 23, 30}},
+	StepCase{"next week over the spring change", OVER_STYLE_WEEK, {2009, 3, 25, 9}, 1,
+		{2009, 3, 29, 9}},
+	StepCase{"next month over the spring change", OVER_STYLE_MONTH, {2009, 3, 15, 9}, 1,
+		{2009, 4, 15, 9}}));
 
 TEST_F(OverviewModel, TodayIsTheCurrentMinute)
 {
@@ -533,6 +547,49 @@ TEST_F(OverviewWindow, APickerAnswerShowsItsDate)
 	EXPECT_EQ(fOver->showDatum->monat, 7);
 	EXPECT_EQ(fOver->chartA->xDays, 32);
 	fWindow->Unlock();
+}
+
+// The go-to-date button's picker, stepped by keys and confirmed with Enter.
+TEST_F(OverviewWindow, TheDateChosenInThePickerIsShown)
+{
+	const char kUp[] = {char(B_UP_ARROW), 0};
+	const char kDown[] = {char(B_DOWN_ARROW), 0};
+	const char kEnter[] = {char(B_ENTER), 0};
+	overview_test::MakeScene();
+	PageViewValue(OVER_STYLE_MONTH, true);
+	Open();
+	EXPECT_EQ(Tiles(), 7);
+	Send(OVER_SELECT);
+	BWindow* picker = layer::WaitForWindow("Select");
+	ASSERT_NE(picker, nullptr);
+	ASSERT_TRUE(layer::SyncWindow(picker));
+	const std::pair<int32, const char*> steps[] = {{TD_CELL_MONTH, kUp}, {TD_CELL_YEAR, kDown}};
+	for (const auto& [cell, key] : steps) {
+		ASSERT_TRUE(picker->Lock());
+		dynamic_cast<TDWindow*>(picker)->vi->SelectCell(cell);
+		picker->Unlock();
+		layer::SendKey(picker, key);
+		ASSERT_TRUE(layer::SyncWindow(picker));
+	}
+	layer::SendKey(picker, kEnter);
+	ASSERT_TRUE(layer::WaitForWindowGone(picker));
+	ASSERT_TRUE(widget_test::WaitUntil([&] {
+		if (!layer::SyncWindow(fWindow) || !fWindow->Lock())
+			return false;
+		const bool moved = fOver->showDatum->monat != 3;
+		fWindow->Unlock();
+		return moved;
+	}));
+	ASSERT_TRUE(fWindow->Lock());
+	EXPECT_EQ(fOver->showDatum->jahr, 2008);
+	EXPECT_EQ(fOver->showDatum->monat, 4);
+	EXPECT_EQ(fOver->showDatum->tag, 10);
+	EXPECT_EQ(fOver->chartA->xDays, 31) << "April's 30 days";
+	EXPECT_EQ(fOver->chartT->vDatum, fOver->showDatum.get());
+	EXPECT_EQ(std::string(fOver->teInfo->Text()), fOver->showDatum->Styled(15));
+	fWindow->Unlock();
+	// April 2008: only the weekly and monthly rules; the dated events lie in 2009.
+	EXPECT_EQ(Tiles(), 2);
 }
 
 TEST_F(OverviewWindow, TheWheelScrollsTheChartWithinItsRange)

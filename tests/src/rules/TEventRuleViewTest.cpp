@@ -328,6 +328,30 @@ TEST_F(RulePanel, TheWheelOverTheTimeFieldReachesThePanel)
 	EXPECT_EQ(Time(), "10:00");
 }
 
+// The time field's picker: hour up, Tab to the minutes, minutes down, Enter.
+TEST_F(RulePanel, TheTimePickedInTheFieldGoesIntoTheRule)
+{
+	const char kUp[] = {char(B_UP_ARROW), 0};
+	const char kTab[] = {char(B_TAB), 0};
+	const char kEnter[] = {char(B_ENTER), 0};
+	Open("W1 MO FR 23:59  #");
+	EXPECT_EQ(Time(), "23:59");
+	ASSERT_TRUE(fWindow->Lock());
+	const std::string title = fPanel->fTC->Label();
+	fWindow->Unlock();
+	Click(fPanel->fTC->TextView());
+	BWindow* picker = layer::WaitForWindow(title.c_str());
+	ASSERT_NE(picker, nullptr);
+	ASSERT_TRUE(layer::SyncWindow(picker));
+	for (const char* key : {kUp, kTab, kUp, kUp, kEnter})
+		layer::SendKey(picker, key);
+	ASSERT_TRUE(layer::WaitForWindowGone(picker));
+	ASSERT_TRUE(fWindow->WaitFor('ERul'));
+	EXPECT_STREQ(fWindow->Get('ERul').GetString("RTim", ""), "00:01") << "both cells wrap";
+	EXPECT_EQ(Time(), "00:01");
+	EXPECT_EQ(Press(true), "W1 MO FR 00:01  #");
+}
+
 TEST_F(RulePanel, PicturesForTheDocs)
 {
 	const char* folder = getenv("ORV_DOC_SHOTS");
