@@ -164,9 +164,7 @@ bool BLooper::RemoveHandler(BHandler* handler)
 	if (index < 0)
 		return false;
 	fHandlers.erase(fHandlers.begin() + index);
-	// Views leave from the end of the list, so this is usually empty.
-	for (size_t i = size_t(index); i < fHandlers.size(); i++)
-		fHandlers[i]->fLooperIndex = int32(i);
+	// Handlers behind it keep their old, now too high, positions; IndexOf mends them.
 	handler->fLooperIndex = -1;
 	if (fPreferred == handler)
 		fPreferred = nullptr;
@@ -198,7 +196,17 @@ int32 BLooper::IndexOf(BHandler* handler) const
 {
 	if (handler == nullptr || handler->fLooper != this || handler->fLooperIndex < 0)
 		return -1;
-	return handler->fLooperIndex;
+	const size_t index = size_t(handler->fLooperIndex);
+	if (index < fHandlers.size() && fHandlers[index] == handler)
+		return int32(index);
+	// Handlers only ever move forward in the list, and seldom far.
+	for (size_t i = std::min(index, fHandlers.size()); i-- > 0;) {
+		if (fHandlers[i] == handler) {
+			handler->fLooperIndex = int32(i);
+			return int32(i);
+		}
+	}
+	return -1;
 }
 
 BHandler* BLooper::PreferredHandler() const
