@@ -27,6 +27,10 @@ BHandler::~BHandler()
 {
 	if (fLooper != nullptr && fLooper != this)
 		fLooper->RemoveHandler(this);
+	_LinkNext(nullptr);
+	// Nobody may keep passing messages to a handler that is gone.
+	while (fFirstReferrer != nullptr)
+		fFirstReferrer->_LinkNext(nullptr);
 	layer::HandlerRegistry::Remove(fToken);
 }
 
@@ -81,7 +85,30 @@ void BHandler::SetNextHandler(BHandler* handler)
 		return;
 	if (handler != nullptr && fLooper != nullptr && handler->Looper() != fLooper)
 		return;
+	_LinkNext(handler);
+}
+
+void BHandler::_LinkNext(BHandler* handler)
+{
+	if (handler == fNextHandler)
+		return;
+	if (fNextHandler != nullptr) {
+		if (fPrevReferrer != nullptr)
+			fPrevReferrer->fNextReferrer = fNextReferrer;
+		else
+			fNextHandler->fFirstReferrer = fNextReferrer;
+		if (fNextReferrer != nullptr)
+			fNextReferrer->fPrevReferrer = fPrevReferrer;
+		fPrevReferrer = nullptr;
+		fNextReferrer = nullptr;
+	}
 	fNextHandler = handler;
+	if (handler != nullptr) {
+		fNextReferrer = handler->fFirstReferrer;
+		if (fNextReferrer != nullptr)
+			fNextReferrer->fPrevReferrer = this;
+		handler->fFirstReferrer = this;
+	}
 }
 
 BHandler* BHandler::NextHandler() const

@@ -41,6 +41,7 @@ BLooper::~BLooper()
 	fCore->Close();
 	fCurrentMessage.reset();
 	for (BHandler* handler : fHandlers) {
+		handler->fLooperIndex = -1;
 		if (handler != this)
 			handler->_SetLooper(nullptr);
 	}
@@ -150,6 +151,7 @@ void BLooper::AddHandler(BHandler* handler)
 		return;
 	if (handler->Looper() != nullptr)
 		return;
+	handler->fLooperIndex = int32(fHandlers.size());
 	fHandlers.push_back(handler);
 	handler->_SetLooper(this);
 }
@@ -158,18 +160,23 @@ bool BLooper::RemoveHandler(BHandler* handler)
 {
 	if (handler == nullptr || handler == this)
 		return false;
-	auto found = std::find(fHandlers.begin(), fHandlers.end(), handler);
-	if (found == fHandlers.end())
+	const int32 index = IndexOf(handler);
+	if (index < 0)
 		return false;
-	fHandlers.erase(found);
+	fHandlers.erase(fHandlers.begin() + index);
+	// Handlers behind it keep their old, now too high, positions; IndexOf mends them.
+	handler->fLooperIndex = -1;
 	if (fPreferred == handler)
 		fPreferred = nullptr;
-	for (BHandler* other : fHandlers) {
-		if (other->NextHandler() == handler)
-			other->fNextHandler = nullptr;
+	// Only this looper's handlers forget it; others are not ours to change.
+	for (BHandler* other = handler->fFirstReferrer; other != nullptr;) {
+		BHandler* next = other->fNextReferrer;
+		if (other->fLooper == this)
+			other->_LinkNext(nullptr);
+		other = next;
 	}
 	handler->_SetLooper(nullptr);
-	handler->fNextHandler = nullptr;
+	handler->_LinkNext(nullptr);
 	return true;
 }
 
@@ -187,8 +194,19 @@ BHandler* BLooper::HandlerAt(int32 index) const
 
 int32 BLooper::IndexOf(BHandler* handler) const
 {
-	auto found = std::find(fHandlers.begin(), fHandlers.end(), handler);
-	return found == fHandlers.end() ? -1 : int32(found - fHandlers.begin());
+	if (handler == nullptr || handler->fLooper != this || handler->fLooperIndex < 0)
+		return -1;
+	const size_t index = size_t(handler->fLooperIndex);
+	if (index < fHandlers.size() && fHandlers[index] == handler)
+		return int32(index);
+	// Handlers only ever move forward in the list, and seldom far.
+	for (size_t i = std::min(index, fHandlers.size()); i-- > 0;) {
+		if (fHandlers[i] == handler) {
+			handler->fLooperIndex = int32(i);
+			return int32(i);
+		}
+	}
+	return -1;
 }
 
 BHandler* BLooper::PreferredHandler() const

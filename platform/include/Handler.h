@@ -50,6 +50,8 @@ public:
 private:
 	friend class BLooper;
 	void _SetLooper(BLooper* looper);
+	// Keeps the list of handlers whose next handler is this one in step.
+	void _LinkNext(BHandler* handler);
 
 	BHandler(const BHandler&) = delete;
 	BHandler& operator=(const BHandler&) = delete;
@@ -58,6 +60,13 @@ private:
 	std::string fName;
 	BLooper* fLooper;
 	BHandler* fNextHandler;
+	// Handlers whose next handler is this one, linked through fPrevReferrer/fNextReferrer,
+	// so that removing a handler need not walk the looper's whole list.
+	BHandler* fFirstReferrer = nullptr;
+	BHandler* fPrevReferrer = nullptr;
+	BHandler* fNextReferrer = nullptr;
+	// Position in the looper's handler list while it has a looper.
+	int32 fLooperIndex = -1;
 	std::vector<std::unique_ptr<BMessageFilter>> fFilters;
 };
 

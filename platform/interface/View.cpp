@@ -181,7 +181,9 @@ void BView::AddChild(BView* child, BView* before)
 {
 	if (child == nullptr || child == this || child->fParent != nullptr)
 		return;
-	auto position = std::find(fChildren.begin(), fChildren.end(), before);
+	// Most children go to the end; only a named sibling needs a search.
+	auto position = before == nullptr ? fChildren.end()
+		: std::find(fChildren.begin(), fChildren.end(), before);
 	fChildren.insert(position, child);
 	child->fParent = this;
 	if (fWindow != nullptr) {
@@ -200,7 +202,8 @@ bool BView::RemoveChild(BView* child)
 		child->_CallAllDetached();
 		child->_Detach();
 	}
-	fChildren.erase(std::find(fChildren.begin(), fChildren.end(), child));
+	// Children are mostly removed last first.
+	fChildren.erase(std::find(fChildren.rbegin(), fChildren.rend(), child).base() - 1);
 	child->fParent = nullptr;
 	return true;
 }

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -355,5 +356,69 @@ TEST(LooperTest, HandlersListAndPreferredHandler)
 	looper->RemoveHandler(&a);
 	EXPECT_EQ(a.Looper(), nullptr);
 	// Never run: Quit deletes it at once.
+	looper->Quit();
+}
+
+TEST(LooperTest, RemovingAnyHandlerKeepsTheOthersInOrder)
+{
+	// Which of the four added handlers to remove, in turn.
+	const std::vector<std::vector<int>> orders = {
+		{3, 2, 1, 0}, {0, 1, 2, 3}, {1, 3, 0, 2}, {2, 0, 3, 1}};
+	for (const auto& order : orders) {
+		BLooper* looper = new BLooper("order");
+		Recorder handlers[4];
+		std::vector<BHandler*> expected = {looper};
+		for (Recorder& handler : handlers) {
+			looper->AddHandler(&handler);
+			expected.push_back(&handler);
+		}
+		for (int which : order) {
+			EXPECT_TRUE(looper->RemoveHandler(&handlers[which]));
+			EXPECT_FALSE(looper->RemoveHandler(&handlers[which]));
+			EXPECT_EQ(looper->IndexOf(&handlers[which]), -1);
+			std::erase(expected, &handlers[which]);
+			ASSERT_EQ(looper->CountHandlers(), int32(expected.size()));
+			for (size_t i = 0; i < expected.size(); i++) {
+				EXPECT_EQ(looper->HandlerAt(int32(i)), expected[i]);
+				EXPECT_EQ(looper->IndexOf(expected[i]), int32(i));
+			}
+		}
+		looper->Quit();
+	}
+}
+
+TEST(LooperTest, NextHandlerLinksToAGoneHandlerAreCleared)
+{
+	BLooper* looper = new BLooper("links");
+	Recorder target, first, second, outside;
+	looper->AddHandler(&target);
+	looper->AddHandler(&first);
+	looper->AddHandler(&second);
+	first.SetNextHandler(&target);
+	second.SetNextHandler(&target);
+	// Not in the looper: removing the target from the looper leaves its link alone.
+	outside.SetNextHandler(&target);
+	EXPECT_TRUE(looper->RemoveHandler(&target));
+	EXPECT_EQ(first.NextHandler(), nullptr);
+	EXPECT_EQ(second.NextHandler(), nullptr);
+	EXPECT_EQ(outside.NextHandler(), &target);
+
+	second.SetNextHandler(&first);
+	{
+		Recorder shortLived;
+		looper->AddHandler(&shortLived);
+		first.SetNextHandler(&shortLived);
+		shortLived.SetNextHandler(&second);
+	}
+	EXPECT_EQ(first.NextHandler(), nullptr);
+	EXPECT_EQ(second.NextHandler(), &first);
+	EXPECT_EQ(looper->CountHandlers(), 3);
+	{
+		Recorder gone;
+		outside.SetNextHandler(&gone);
+	}
+	EXPECT_EQ(outside.NextHandler(), nullptr);
+	looper->RemoveHandler(&first);
+	looper->RemoveHandler(&second);
 	looper->Quit();
 }
