@@ -16,6 +16,7 @@
 #include "IndexStore.h"
 #include "LayerTesting.h"
 #include "StorageDefs.h"
+#include "WriteJournal.h"
 
 bool AttributeStore::FallbackForced()
 {
@@ -87,20 +88,28 @@ bool ChangeFails(status_t* status)
 }
 }  // namespace
 
-// Files a group keeps in the journal at most before it commits what it has: the journal's
-// slots are shared by every writer of every process.
+// Files a group gives a journal slot of their own: a small group (the editor's save of one
+// event) needs no list; later files go into the group's list, one slot for any number.
+constexpr size_t kOwnSlots = 2;
+// Files with slots of their own a group keeps at most before it commits what it has (when its
+// list cannot grow): the journal's slots are shared by every writer of every process.
 constexpr size_t kGroupFiles = 32;
 
 struct WriteGroup {
 	int depth = 0;
 	std::shared_ptr<IndexStore> store;
 	std::map<std::string, int> slots;
+	// The group's list: its slot, its entry in the journal, the files it names.
+	int listSlot = -1;
+	std::string listEntry;
+	FileDescriptor list;
+	std::set<std::string> listed;
+	bool listFailed = false;
 	std::set<std::pair<std::string, std::string>> changes;
 	status_t status = B_OK;
 };
 
 thread_local WriteGroup sGroup;
-
 uint64 layer::AttributeChangeCount()
 {
 	return sChanges.load();
@@ -245,18 +254,36 @@ status_t AttributeStore::ClaimSlot(IndexStore& store, const std::string& path, i
 		*slot = known->second;
 		return B_OK;
 	}
+	if (sGroup.listed.count(path) > 0) {
+		*slot = sGroup.listSlot;
+		return B_OK;
+	}
+	if (!sGroup.store)
+		sGroup.store = IndexStore::Boot();
+	if (sGroup.slots.size() >= kOwnSlots && !sGroup.listFailed) {
+		if (sGroup.listSlot < 0
+			&& store.BeginList(&sGroup.listSlot, &sGroup.listEntry, &sGroup.list) != B_OK) {
+			sGroup.listSlot = -1;
+			sGroup.listFailed = true;
+		}
+		if (sGroup.listSlot >= 0 && WriteJournal::AddToList(sGroup.list, path)) {
+			sGroup.listed.insert(path);
+			*slot = sGroup.listSlot;
+			return B_OK;
+		}
+		// No room for the list: the rest of the group takes slots of its own.
+		sGroup.listFailed = true;
+	}
 	if (sGroup.slots.size() >= kGroupFiles)
 		FlushGroup();
 	status_t status = store.BeginWrite(path, slot);
-	if (status == B_BUSY && !sGroup.slots.empty()) {
+	if (status == B_BUSY && (!sGroup.slots.empty() || sGroup.listSlot >= 0)) {
 		// Others need the journal too: what the group has goes in first.
 		FlushGroup();
 		status = store.BeginWrite(path, slot);
 	}
 	if (status != B_OK)
 		return status;
-	if (!sGroup.store)
-		sGroup.store = IndexStore::Boot();
 	sGroup.slots.emplace(path, *slot);
 	return B_OK;
 }
@@ -288,12 +315,14 @@ status_t AttributeStore::EndGroup()
 
 status_t AttributeStore::FlushGroup()
 {
-	if (sGroup.slots.empty())
+	if (sGroup.slots.empty() && sGroup.listSlot < 0)
 		return B_OK;
 	std::vector<IndexStore::AttributeChange> changes;
 	changes.reserve(sGroup.changes.size());
-	for (const auto& [path, attr] : sGroup.changes)
-		changes.push_back({path, attr, sGroup.slots[path]});
+	for (const auto& [path, attr] : sGroup.changes) {
+		auto own = sGroup.slots.find(path);
+		changes.push_back({path, attr, own != sGroup.slots.end() ? own->second : sGroup.listSlot});
+	}
 	std::shared_ptr<IndexStore> store = sGroup.store ? sGroup.store : IndexStore::Boot();
 	status_t status = store ? store->NoteAttributes(changes) : B_NO_INIT;
 	if (status == B_BAD_DATA) {
@@ -310,9 +339,15 @@ status_t AttributeStore::FlushGroup()
 	if (store) {
 		for (const auto& [path, slot] : sGroup.slots)
 			store->EndWrite(slot, status == B_OK);
+		if (sGroup.listSlot >= 0)
+			store->EndList(sGroup.listSlot, sGroup.listEntry, status == B_OK);
 	}
 	sGroup.slots.clear();
 	sGroup.changes.clear();
+	sGroup.listSlot = -1;
+	sGroup.listEntry.clear();
+	sGroup.list.Reset();
+	sGroup.listed.clear();
 	if (status != B_OK) {
 		diag_printf("index: a group of attribute writes was not taken: %s\n",
 			strerror_b(status));

@@ -704,6 +704,26 @@ status_t IndexStore::DropStaleValues(const std::string& path, const std::string*
 
 status_t IndexStore::SyncPath(const std::string& path, const std::string* attr, int slot)
 {
+	if (attr == nullptr) {
+		std::string host = layer::HostPath(path);
+		struct stat st;
+		if (lstat(host.c_str(), &st) != 0) {
+			if (errno == ENOENT || errno == ENOTDIR)
+				return DeleteTree(path, true);
+			return B_OK;
+		}
+		if (DropStaleValues(path, nullptr, slot) != B_OK)
+			return B_IO_ERROR;
+		if (!OnBootVolume(path))
+			return B_OK;
+		return IndexFile(path, host, st.st_size, st.st_mtime, S_ISDIR(st.st_mode));
+	}
+	return SyncAttributes(path, {attr}, slot);
+}
+
+status_t IndexStore::SyncAttributes(const std::string& path,
+	const std::vector<const std::string*>& attrs, int slot)
+{
 	std::string host = layer::HostPath(path);
 	struct stat st;
 	if (lstat(host.c_str(), &st) != 0) {
@@ -711,20 +731,22 @@ status_t IndexStore::SyncPath(const std::string& path, const std::string* attr, 
 			return DeleteTree(path, true);
 		return B_OK;
 	}
-	if (DropStaleValues(path, attr, slot) != B_OK)
+	if (DropStaleValues(path, attrs.size() == 1 ? attrs[0] : nullptr, slot) != B_OK)
 		return B_IO_ERROR;
 	if (!OnBootVolume(path))
 		return B_OK;
-	if (attr == nullptr)
-		return IndexFile(path, host, st.st_size, st.st_mtime, S_ISDIR(st.st_mode));
 	if (UpsertNode(path, st.st_size, st.st_mtime, S_ISDIR(st.st_mode)) != B_OK)
 		return B_IO_ERROR;
-	if (fIndexed.count(*attr) == 0 || IsStatName(*attr))
-		return B_OK;
-	type_code type = 0;
-	std::string value;
-	status_t status = ReadAttribute(path, host, *attr, &type, &value);
-	return WriteRow(path, *attr, status == B_OK, type, value);
+	for (const std::string* attr : attrs) {
+		if (fIndexed.count(*attr) == 0 || IsStatName(*attr))
+			continue;
+		type_code type = 0;
+		std::string value;
+		status_t status = ReadAttribute(path, host, *attr, &type, &value);
+		if (WriteRow(path, *attr, status == B_OK, type, value) != B_OK)
+			return B_IO_ERROR;
+	}
+	return B_OK;
 }
 
 status_t IndexStore::BeginWrite(const std::string& path, int* slot)
@@ -748,26 +770,52 @@ void IndexStore::EndWrite(int slot, bool agreed)
 		fJournal.Leave(slot);
 }
 
+status_t IndexStore::BeginList(int* slot, std::string* entry, FileDescriptor* list)
+{
+	if (!fJournal.IsOpen())
+		return B_NO_INIT;
+	return fJournal.ClaimList(slot, entry, list);
+}
+
+void IndexStore::EndList(int slot, const std::string& entry, bool agreed)
+{
+	if (agreed)
+		fJournal.ClearList(slot, entry);
+	else
+		fJournal.Leave(slot);
+}
+
 status_t IndexStore::Recover()
 {
 	std::vector<std::pair<int, std::string>> left;
 	if (!fJournal.IsOpen() || fJournal.Left(&left) != B_OK || left.empty())
 		return B_OK;
-	// Single files first, in one transaction; trees ("*", a move or a rebuild cut short, or a
-	// damaged slot: the whole volume) are walked again.
+	// Single files first, in one transaction, with the files of groups' lists; trees ("*", a
+	// move or a rebuild cut short, or a damaged slot or list: the whole volume) are walked
+	// again.
 	std::set<std::string> trees;
 	{
 		Transaction transaction(*this, true);
 		if (!transaction.Ok())
 			return transaction.Status();
+		std::vector<std::string> listed;
 		for (const auto& [slot, path] : left) {
-			if (path.empty())
-				trees.insert("/boot");
-			else if (path[0] == '*' && OnBootVolume(path.substr(1)))
-				trees.insert(path.substr(1));
-			else if (path[0] != '*' && OnBootVolume(path)
-				&& SyncPath(path, nullptr, -1) != B_OK)
-				return transaction.Check(SQLITE_ERROR);
+			listed.clear();
+			if (WriteJournal::NamesList(path)) {
+				if (fJournal.ListedPaths(path, &listed) != B_OK)
+					trees.insert("/boot");
+			} else {
+				listed.push_back(path);
+			}
+			for (const std::string& file : listed) {
+				if (file.empty())
+					trees.insert("/boot");
+				else if (file[0] == '*' && OnBootVolume(file.substr(1)))
+					trees.insert(file.substr(1));
+				else if (file[0] != '*' && OnBootVolume(file)
+					&& SyncPath(file, nullptr, -1) != B_OK)
+					return transaction.Check(SQLITE_ERROR);
+			}
 		}
 		status_t status = transaction.Commit();
 		if (status != B_OK)
@@ -779,8 +827,11 @@ status_t IndexStore::Recover()
 		if (status != B_OK)
 			return status;
 	}
-	for (const auto& [slot, path] : left)
+	for (const auto& [slot, path] : left) {
+		if (WriteJournal::NamesList(path))
+			fJournal.RemoveList(path);
 		fJournal.Settle(slot, path);
+	}
 	diag_printf("index: %zu unfinished writes read again from their files\n", left.size());
 	return B_OK;
 }
@@ -803,9 +854,19 @@ status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
 		return transaction.Status();
-	for (const AttributeChange& change : changes) {
-		if (SyncPath(change.path, &change.attr, change.slot) != B_OK)
+	// Set aside and made anew by another process since the group began: told again there.
+	if (!StillCurrent(layer::HostPath(kDatabasePath)))
+		return B_BAD_DATA;
+	// Each file once, with every attribute the group changed in it.
+	std::vector<const std::string*> attrs;
+	for (size_t i = 0; i < changes.size();) {
+		size_t end = i;
+		attrs.clear();
+		for (; end < changes.size() && changes[end].path == changes[i].path; end++)
+			attrs.push_back(&changes[end].attr);
+		if (SyncAttributes(changes[i].path, attrs, changes[i].slot) != B_OK)
 			return transaction.Check(SQLITE_ERROR);
+		i = end;
 	}
 	FaultHook::At("index-commit");
 	return transaction.Commit();

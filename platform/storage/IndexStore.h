@@ -63,6 +63,10 @@ public:
 	// until the index agrees with it (`agreed`).
 	status_t BeginWrite(const std::string& path, int* slot);
 	void EndWrite(int slot, bool agreed);
+	// The same for a group of many files: one slot names a list that takes each file
+	// (WriteJournal::AddToList) before it changes.
+	status_t BeginList(int* slot, std::string* entry, FileDescriptor* list);
+	void EndList(int slot, const std::string& entry, bool agreed);
 	// Reads again the files that writes left in the journal unfinished.
 	status_t Recover();
 
@@ -142,6 +146,9 @@ private:
 	SqlStatement& Statement(const std::string& sql);
 	status_t LoadIndexes();
 	status_t SyncPath(const std::string& path, const std::string* attr, int slot);
+	// Some attributes of one file, with one look at the file.
+	status_t SyncAttributes(const std::string& path, const std::vector<const std::string*>& attrs,
+		int slot);
 	status_t DeleteTree(const std::string& path, bool fallbackToo);
 	status_t WriteRow(const std::string& path, const std::string& attr, bool present,
 		type_code type, const std::string& bytes);
