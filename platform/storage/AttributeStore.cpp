@@ -148,7 +148,7 @@ status_t AttributeStore::WriteValue(const std::string& path, const std::string& 
 	type_code type, const void* data, size_t length)
 {
 	status_t status = B_OK;
-	std::shared_ptr<IndexStore> store = IndexStore::Boot(&status);
+	std::shared_ptr<IndexStore> store = WriterStore(&status);
 	// Without a working index nothing is written: the change would be lost to every query.
 	if (!store)
 		return status;
@@ -213,7 +213,7 @@ status_t AttributeStore::Settle(IndexStore& store, const std::string& path,
 status_t AttributeStore::RemoveValue(const std::string& path, const std::string& name)
 {
 	status_t status = B_OK;
-	std::shared_ptr<IndexStore> store = IndexStore::Boot(&status);
+	std::shared_ptr<IndexStore> store = WriterStore(&status);
 	if (!store)
 		return status;
 	if (FallbackForced())
@@ -245,10 +245,23 @@ status_t AttributeStore::List(const std::string& path, std::vector<std::string>*
 	return store->FallbackList(path, names);
 }
 
-status_t AttributeStore::ClaimSlot(IndexStore& store, const std::string& path, int* slot)
+std::shared_ptr<IndexStore> AttributeStore::WriterStore(status_t* status)
 {
-	if (sGroup.depth == 0)
-		return store.BeginWrite(path, slot);
+	*status = B_OK;
+	if (sGroup.depth > 0 && sGroup.store && !sGroup.store->Damaged())
+		return sGroup.store;
+	std::shared_ptr<IndexStore> store = IndexStore::Boot(status);
+	if (sGroup.depth > 0 && !sGroup.store)
+		sGroup.store = store;
+	return store;
+}
+
+status_t AttributeStore::ClaimSlot(IndexStore& writer, const std::string& path, int* slot)
+{
+	if (sGroup.depth == 0 || !sGroup.store)
+		return writer.BeginWrite(path, slot);
+	// The group's slots all belong to the index that began it.
+	IndexStore& store = *sGroup.store;
 	auto known = sGroup.slots.find(path);
 	if (known != sGroup.slots.end()) {
 		*slot = known->second;
@@ -258,8 +271,6 @@ status_t AttributeStore::ClaimSlot(IndexStore& store, const std::string& path, i
 		*slot = sGroup.listSlot;
 		return B_OK;
 	}
-	if (!sGroup.store)
-		sGroup.store = IndexStore::Boot();
 	if (sGroup.slots.size() >= kOwnSlots && !sGroup.listFailed) {
 		if (sGroup.listSlot < 0
 			&& store.BeginList(&sGroup.listSlot, &sGroup.listEntry, &sGroup.list) != B_OK) {

@@ -55,6 +55,8 @@ public:
 	// reads every page (repairing it when damaged) even while others have it open.
 	static std::shared_ptr<IndexStore> Boot(status_t* status, bool checkThrough = false);
 	static bool OnBootVolume(const std::string& platformPath);
+	// Found damaged in use: the next Boot() opens it again.
+	bool Damaged() const { return fDamaged; }
 	static const char* DatabasePath();
 
 	~IndexStore();
