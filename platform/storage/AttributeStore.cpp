@@ -305,6 +305,20 @@ void AttributeStore::ReleaseSlot(IndexStore& store, int slot, bool agreed)
 		store.EndWrite(slot, agreed);
 }
 
+bool AttributeStore::NoteNodeInGroup(const std::string& path)
+{
+	if (sGroup.depth == 0 || FallbackForced() || !IndexStore::OnBootVolume(path))
+		return false;
+	status_t status;
+	std::shared_ptr<IndexStore> store = WriterStore(&status);
+	int slot = -1;
+	if (!store || ClaimSlot(*store, path, &slot) != B_OK)
+		return false;
+	// No attribute: the whole file is read again at the commit.
+	sGroup.changes.emplace(path, std::string());
+	return true;
+}
+
 void AttributeStore::BeginGroup()
 {
 	sGroup.depth++;

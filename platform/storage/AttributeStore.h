@@ -40,6 +40,9 @@ public:
 	// failure of the group's commits.
 	static void BeginGroup();
 	static status_t EndGroup();
+	// A file made or written while a group lives on this thread goes into the index with
+	// the group (its slot claimed now); false when there is no group to take it.
+	static bool NoteNodeInGroup(const std::string& path);
 private:
 	// The group's files go into the index; their slots are freed once it took them.
 	static status_t FlushGroup();

@@ -864,7 +864,11 @@ status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
 		attrs.clear();
 		for (; end < changes.size() && changes[end].path == changes[i].path; end++)
 			attrs.push_back(&changes[end].attr);
-		if (SyncAttributes(changes[i].path, attrs, changes[i].slot) != B_OK)
+		// A change without an attribute (a file made or written) reads the whole file.
+		status_t status = attrs.front()->empty()
+			? SyncPath(changes[i].path, nullptr, changes[i].slot)
+			: SyncAttributes(changes[i].path, attrs, changes[i].slot);
+		if (status != B_OK)
 			return transaction.Check(SQLITE_ERROR);
 		i = end;
 	}

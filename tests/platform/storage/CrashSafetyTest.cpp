@@ -638,6 +638,46 @@ TEST_F(ManyFileGroupTest, CommitsOnceWhateverItsSize)
 	}
 }
 
+// Files made inside a group join its commit: one commit for all, each found by name and
+// by its values afterwards; killed before that commit, every file there is found all the same.
+TEST_F(ManyFileGroupTest, FilesMadeInAGroupAreFoundAfterItsOneCommit)
+{
+	auto makeFiles = [](const char* fault) {
+		layer::AttributeBatch batch;
+		for (int i = 0; i < 40; i++) {
+			std::string path = "/boot/home/events/New " + std::to_string(i);
+			BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+			if (file.InitCheck() != B_OK)
+				return file.InitCheck();
+			if (i == 20)
+				layer::SetFault(fault);
+			if (status_t status = WriteValue(path.c_str(), kAttr, Value('N', 60)); status != B_OK)
+				return status;
+		}
+		return batch.Commit();
+	};
+	auto expectFound = [](int made) {
+		std::set<std::string> named, valued;
+		for (int i = 0; i < made; i++) {
+			std::string path = "/boot/home/events/New " + std::to_string(i);
+			named.insert(path);
+			if (ReadValue(path.c_str(), kAttr) == Value('N', 60))
+				valued.insert(path);
+		}
+		EXPECT_EQ(named, Found("name=='New *'"));
+		EXPECT_EQ(valued, Found("EVENT:Description=='N*'"));
+	};
+
+	Outcome outcome = InChild("", [&] { return makeFiles("attr-after"); });
+	ASSERT_TRUE(outcome.killed);
+	expectFound(21);
+
+	const uint64 before = layer::IndexCommitCount();
+	ASSERT_EQ(B_OK, makeFiles(""));
+	EXPECT_EQ(1u, layer::IndexCommitCount() - before);
+	expectFound(40);
+}
+
 // A full disk stops the group's list and the index: the files still each get a journal
 // slot before they change, Commit() says the disk is full, and once there is room the
 // query finds every new value.
