@@ -201,6 +201,7 @@ IndexStore::IndexStore()
 
 IndexStore::~IndexStore()
 {
+	fByText.clear();
 	fStatements.clear();
 	// A connection inherited from a parent process must not be closed by the child.
 	if (fPid != getpid())
@@ -455,6 +456,19 @@ void IndexStore::Salvage(const std::string& asideHostPath)
 	fGeneration = -1;
 }
 
+SqlStatement& IndexStore::Statement(const char* sql)
+{
+	// The statements are the code's own texts: found again by their address, without a copy.
+	auto known = fByText.find(sql);
+	if (known != fByText.end() && known->second->IsValid()) {
+		known->second->Reset();
+		return *known->second;
+	}
+	SqlStatement& statement = Statement(std::string(sql));
+	fByText[sql] = &statement;
+	return statement;
+}
+
 SqlStatement& IndexStore::Statement(const std::string& sql)
 {
 	auto found = fStatements.find(sql);
@@ -690,27 +704,23 @@ status_t IndexStore::DropStaleValues(const std::string& path, const std::string*
 	// Stored values of this file the file may no longer point at.
 	std::vector<std::pair<std::string, uint64>> spilled;
 	std::vector<std::string> legacy;
-	SqlStatement& spills = attr != nullptr
-		? Statement("SELECT attr, token FROM spill WHERE path = ?1 AND attr = ?2")
-		: Statement("SELECT attr, token FROM spill WHERE path = ?1");
-	spills.Bind(1, path);
+	// Both stores in one look: most files have nothing in either.
+	SqlStatement& stored = attr != nullptr
+		? Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1 AND attr = ?2"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1 AND attr = ?2")
+		: Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1");
+	stored.Bind(1, path);
 	if (attr != nullptr)
-		spills.Bind(2, *attr);
+		stored.Bind(2, *attr);
 	int result;
-	while ((result = spills.Step()) == SQLITE_ROW)
-		spilled.emplace_back(spills.Text(0), uint64(spills.Int64(1)));
-	spills.Reset();
-	if (result != SQLITE_DONE)
-		return B_IO_ERROR;
-	SqlStatement& olds = attr != nullptr
-		? Statement("SELECT attr FROM fallback WHERE path = ?1 AND attr = ?2")
-		: Statement("SELECT attr FROM fallback WHERE path = ?1");
-	olds.Bind(1, path);
-	if (attr != nullptr)
-		olds.Bind(2, *attr);
-	while ((result = olds.Step()) == SQLITE_ROW)
-		legacy.push_back(olds.Text(0));
-	olds.Reset();
+	while ((result = stored.Step()) == SQLITE_ROW) {
+		if (stored.Int64(2) == 0)
+			spilled.emplace_back(stored.Text(0), uint64(stored.Int64(1)));
+		else
+			legacy.push_back(stored.Text(0));
+	}
+	stored.Reset();
 	if (result != SQLITE_DONE)
 		return B_IO_ERROR;
 	if (spilled.empty() && legacy.empty())

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "SqlDatabase.h"
@@ -158,6 +159,8 @@ private:
 		int64 key, type_code* type, std::string* value);
 	status_t DropStaleValues(const std::string& path, const std::string* attr, int slot);
 	SqlStatement& Statement(const std::string& sql);
+	// Only for the code's own literal texts: kept by their address.
+	SqlStatement& Statement(const char* sql);
 	status_t LoadIndexes();
 	status_t SyncPath(const std::string& path, const std::string* attr, int slot);
 	// Some attributes of one file, with one look at the file.
@@ -183,6 +186,7 @@ private:
 	status_t fError;
 	pid_t fPid;
 	std::map<std::string, SqlStatement> fStatements;
+	std::unordered_map<const char*, SqlStatement*> fByText;
 	std::set<std::string> fIndexed;
 	int64 fGeneration;
 };
