@@ -766,20 +766,8 @@ status_t IndexStore::DropStaleValues(const std::string& path, const std::string*
 
 status_t IndexStore::SyncPath(const std::string& path, const std::string* attr, int slot)
 {
-	if (attr == nullptr) {
-		std::string host = layer::HostPath(path);
-		struct stat st;
-		if (lstat(host.c_str(), &st) != 0) {
-			if (errno == ENOENT || errno == ENOTDIR)
-				return DeleteTree(path, true);
-			return B_OK;
-		}
-		if (DropStaleValues(path, nullptr, slot) != B_OK)
-			return B_IO_ERROR;
-		if (!OnBootVolume(path))
-			return B_OK;
-		return IndexFile(path, host, st);
-	}
+	if (attr == nullptr)
+		return SyncAttributes(path, {}, slot);
 	return SyncAttributes(path, {attr}, slot);
 }
 
@@ -797,6 +785,8 @@ status_t IndexStore::SyncAttributes(const std::string& path,
 		return B_IO_ERROR;
 	if (!OnBootVolume(path))
 		return B_OK;
+	if (attrs.empty())
+		return IndexFile(path, host, st);
 	// Only part of the file is read again: its other values are no longer vouched for.
 	if (UpsertNode(path, st, nullptr) != B_OK)
 		return B_IO_ERROR;
@@ -928,10 +918,9 @@ status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
 		for (; end < changes.size() && changes[end].path == changes[i].path; end++)
 			attrs.push_back(&changes[end].attr);
 		// A change without an attribute (a file made or written) reads the whole file.
-		status_t status = attrs.front()->empty()
-			? SyncPath(changes[i].path, nullptr, changes[i].slot)
-			: SyncAttributes(changes[i].path, attrs, changes[i].slot);
-		if (status != B_OK)
+		if (attrs.front()->empty())
+			attrs.clear();
+		if (SyncAttributes(changes[i].path, attrs, changes[i].slot) != B_OK)
 			return transaction.Check(SQLITE_ERROR);
 		i = end;
 	}

@@ -163,7 +163,7 @@ private:
 	SqlStatement& Statement(const char* sql);
 	status_t LoadIndexes();
 	status_t SyncPath(const std::string& path, const std::string* attr, int slot);
-	// Some attributes of one file, with one look at the file.
+	// Some attributes of one file, with one look at the file; none: the whole file.
 	status_t SyncAttributes(const std::string& path, const std::vector<const std::string*>& attrs,
 		int slot);
 	status_t DeleteTree(const std::string& path, bool fallbackToo);
