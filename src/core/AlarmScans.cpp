@@ -79,16 +79,16 @@ void ForEachIndex(size_t count, Work work)
 {
 	unsigned workers = unsigned(std::min<size_t>(count / kFilesPerWorker,
 		std::min(kMaxWorkers, std::max(1u, std::thread::hardware_concurrency()))));
-	// Each thread's state writes share its index commits.
+	// The state writes of every thread reach the index in one commit.
+	layer::AttributeBatch batch;
 	if (workers <= 1) {
-		layer::AttributeBatch batch;
 		for (size_t index = 0; index < count; index++)
 			work(index);
 		return;
 	}
 	std::atomic<size_t> next{0};
 	auto run = [&] {
-		layer::AttributeBatch batch;
+		layer::AttributeBatch joined(batch);
 		for (size_t index; (index = next.fetch_add(1)) < count;)
 			work(index);
 	};
