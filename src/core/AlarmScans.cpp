@@ -200,8 +200,9 @@ bool StateStands(const layer::QueryMatch& event, long state)
 		&& shows(mini, B_MINI_ICON_TYPE, WarningIconMini(), kWarningIconMiniSize);
 }
 
-// What the scans need beside the editor's indexes, so that the index can vouch for all an
-// event is judged by; made once per process (an index that exists already is no error).
+// Indexes for all an event is judged by, so that the index can vouch for it: the editor's
+// two the queries name (made as the editor makes them, for a home where it never ran) and
+// the watcher's own. Made once per process; an index that exists already is no error.
 void MakeScanIndexes()
 {
 	static std::once_flag made;
@@ -209,9 +210,9 @@ void MakeScanIndexes()
 		BVolume boot;
 		if (BVolumeRoster().GetBootVolume(&boot) != B_OK)
 			return;
-		const std::pair<const char*, type_code> indexes[] = {{E_STIME, B_TIME_TYPE},
-			{E_NEXTA, B_TIME_TYPE}, {"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE},
-			{"BEOS:M:STD_ICON", B_MINI_ICON_TYPE}};
+		const std::pair<const char*, type_code> indexes[] = {{E_ALARM, B_STRING_TYPE},
+			{E_WARN, B_STRING_TYPE}, {E_STIME, B_TIME_TYPE}, {E_NEXTA, B_TIME_TYPE},
+			{"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE}, {"BEOS:M:STD_ICON", B_MINI_ICON_TYPE}};
 		for (const auto& [name, type] : indexes)
 			fs_create_index(boot.Device(), name, type, 0);
 	});
