@@ -205,6 +205,7 @@ IndexStore::IndexStore()
 
 IndexStore::~IndexStore()
 {
+	fByText.clear();
 	fStatements.clear();
 	// A connection inherited from a parent process must not be closed by the child.
 	if (fPid != getpid())
@@ -464,6 +465,19 @@ void IndexStore::Salvage(const std::string& asideHostPath)
 	fGeneration = -1;
 }
 
+SqlStatement& IndexStore::Statement(const char* sql)
+{
+	// The statements are the code's own texts: found again by their address, without a copy.
+	auto known = fByText.find(sql);
+	if (known != fByText.end() && known->second->IsValid()) {
+		known->second->Reset();
+		return *known->second;
+	}
+	SqlStatement& statement = Statement(std::string(sql));
+	fByText[sql] = &statement;
+	return statement;
+}
+
 SqlStatement& IndexStore::Statement(const std::string& sql)
 {
 	auto found = fStatements.find(sql);
@@ -699,27 +713,23 @@ status_t IndexStore::DropStaleValues(const std::string& path, const std::string*
 	// Stored values of this file the file may no longer point at.
 	std::vector<std::pair<std::string, uint64>> spilled;
 	std::vector<std::string> legacy;
-	SqlStatement& spills = attr != nullptr
-		? Statement("SELECT attr, token FROM spill WHERE path = ?1 AND attr = ?2")
-		: Statement("SELECT attr, token FROM spill WHERE path = ?1");
-	spills.Bind(1, path);
+	// Both stores in one look: most files have nothing in either.
+	SqlStatement& stored = attr != nullptr
+		? Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1 AND attr = ?2"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1 AND attr = ?2")
+		: Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1");
+	stored.Bind(1, path);
 	if (attr != nullptr)
-		spills.Bind(2, *attr);
+		stored.Bind(2, *attr);
 	int result;
-	while ((result = spills.Step()) == SQLITE_ROW)
-		spilled.emplace_back(spills.Text(0), uint64(spills.Int64(1)));
-	spills.Reset();
-	if (result != SQLITE_DONE)
-		return B_IO_ERROR;
-	SqlStatement& olds = attr != nullptr
-		? Statement("SELECT attr FROM fallback WHERE path = ?1 AND attr = ?2")
-		: Statement("SELECT attr FROM fallback WHERE path = ?1");
-	olds.Bind(1, path);
-	if (attr != nullptr)
-		olds.Bind(2, *attr);
-	while ((result = olds.Step()) == SQLITE_ROW)
-		legacy.push_back(olds.Text(0));
-	olds.Reset();
+	while ((result = stored.Step()) == SQLITE_ROW) {
+		if (stored.Int64(2) == 0)
+			spilled.emplace_back(stored.Text(0), uint64(stored.Int64(1)));
+		else
+			legacy.push_back(stored.Text(0));
+	}
+	stored.Reset();
 	if (result != SQLITE_DONE)
 		return B_IO_ERROR;
 	if (spilled.empty() && legacy.empty())
@@ -765,6 +775,14 @@ status_t IndexStore::DropStaleValues(const std::string& path, const std::string*
 
 status_t IndexStore::SyncPath(const std::string& path, const std::string* attr, int slot)
 {
+	if (attr == nullptr)
+		return SyncAttributes(path, {}, slot);
+	return SyncAttributes(path, {attr}, slot);
+}
+
+status_t IndexStore::SyncAttributes(const std::string& path,
+	const std::vector<const std::string*>& attrs, int slot)
+{
 	std::string host = layer::HostPath(path);
 	struct stat st;
 	if (lstat(host.c_str(), &st) != 0) {
@@ -772,21 +790,25 @@ status_t IndexStore::SyncPath(const std::string& path, const std::string* attr, 
 			return DeleteTree(path, true);
 		return B_OK;
 	}
-	if (DropStaleValues(path, attr, slot) != B_OK)
+	if (DropStaleValues(path, attrs.size() == 1 ? attrs[0] : nullptr, slot) != B_OK)
 		return B_IO_ERROR;
 	if (!OnBootVolume(path))
 		return B_OK;
-	if (attr == nullptr)
+	if (attrs.empty())
 		return IndexFile(path, host, st);
 	// Only part of the file is read again: its other values are no longer vouched for.
 	if (UpsertNode(path, st, nullptr) != B_OK)
 		return B_IO_ERROR;
-	if (fIndexed.count(*attr) == 0 || IsStatName(*attr))
-		return B_OK;
-	type_code type = 0;
-	std::string value;
-	status_t status = ReadAttribute(path, host, *attr, &type, &value);
-	return WriteRow(path, *attr, status == B_OK, type, value);
+	for (const std::string* attr : attrs) {
+		if (fIndexed.count(*attr) == 0 || IsStatName(*attr))
+			continue;
+		type_code type = 0;
+		std::string value;
+		status_t status = ReadAttribute(path, host, *attr, &type, &value);
+		if (WriteRow(path, *attr, status == B_OK, type, value) != B_OK)
+			return B_IO_ERROR;
+	}
+	return B_OK;
 }
 
 status_t IndexStore::BeginWrite(const std::string& path, int* slot)
@@ -810,26 +832,52 @@ void IndexStore::EndWrite(int slot, bool agreed)
 		fJournal.Leave(slot);
 }
 
+status_t IndexStore::BeginList(int* slot, std::string* entry, FileDescriptor* list)
+{
+	if (!fJournal.IsOpen())
+		return B_NO_INIT;
+	return fJournal.ClaimList(slot, entry, list);
+}
+
+void IndexStore::EndList(int slot, const std::string& entry, bool agreed)
+{
+	if (agreed)
+		fJournal.ClearList(slot, entry);
+	else
+		fJournal.Leave(slot);
+}
+
 status_t IndexStore::Recover()
 {
 	std::vector<std::pair<int, std::string>> left;
 	if (!fJournal.IsOpen() || fJournal.Left(&left) != B_OK || left.empty())
 		return B_OK;
-	// Single files first, in one transaction; trees ("*", a move or a rebuild cut short, or a
-	// damaged slot: the whole volume) are walked again.
+	// Single files first, in one transaction, with the files of groups' lists; trees ("*", a
+	// move or a rebuild cut short, or a damaged slot or list: the whole volume) are walked
+	// again.
 	std::set<std::string> trees;
 	{
 		Transaction transaction(*this, true);
 		if (!transaction.Ok())
 			return transaction.Status();
+		std::vector<std::string> listed;
 		for (const auto& [slot, path] : left) {
-			if (path.empty())
-				trees.insert("/boot");
-			else if (path[0] == '*' && OnBootVolume(path.substr(1)))
-				trees.insert(path.substr(1));
-			else if (path[0] != '*' && OnBootVolume(path)
-				&& SyncPath(path, nullptr, -1) != B_OK)
-				return transaction.Check(SQLITE_ERROR);
+			listed.clear();
+			if (WriteJournal::NamesList(path)) {
+				if (fJournal.ListedPaths(path, &listed) != B_OK)
+					trees.insert("/boot");
+			} else {
+				listed.push_back(path);
+			}
+			for (const std::string& file : listed) {
+				if (file.empty())
+					trees.insert("/boot");
+				else if (file[0] == '*' && OnBootVolume(file.substr(1)))
+					trees.insert(file.substr(1));
+				else if (file[0] != '*' && OnBootVolume(file)
+					&& SyncPath(file, nullptr, -1) != B_OK)
+					return transaction.Check(SQLITE_ERROR);
+			}
 		}
 		status_t status = transaction.Commit();
 		if (status != B_OK)
@@ -841,8 +889,11 @@ status_t IndexStore::Recover()
 		if (status != B_OK)
 			return status;
 	}
-	for (const auto& [slot, path] : left)
+	for (const auto& [slot, path] : left) {
+		if (WriteJournal::NamesList(path))
+			fJournal.RemoveList(path);
 		fJournal.Settle(slot, path);
+	}
 	diag_printf("index: %zu unfinished writes read again from their files\n", left.size());
 	return B_OK;
 }
@@ -865,9 +916,22 @@ status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
 		return transaction.Status();
-	for (const AttributeChange& change : changes) {
-		if (SyncPath(change.path, &change.attr, change.slot) != B_OK)
+	// Set aside and made anew by another process since the group began: told again there.
+	if (!StillCurrent(layer::HostPath(kDatabasePath)))
+		return B_BAD_DATA;
+	// Each file once, with every attribute the group changed in it.
+	std::vector<const std::string*> attrs;
+	for (size_t i = 0; i < changes.size();) {
+		size_t end = i;
+		attrs.clear();
+		for (; end < changes.size() && changes[end].path == changes[i].path; end++)
+			attrs.push_back(&changes[end].attr);
+		// A change without an attribute (a file made or written) reads the whole file.
+		if (attrs.front()->empty())
+			attrs.clear();
+		if (SyncAttributes(changes[i].path, attrs, changes[i].slot) != B_OK)
 			return transaction.Check(SQLITE_ERROR);
+		i = end;
 	}
 	FaultHook::At("index-commit");
 	return transaction.Commit();
