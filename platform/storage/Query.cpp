@@ -10,7 +10,6 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "AttributeStore.h"
@@ -24,6 +23,7 @@
 #include "String.h"
 #include "Volume.h"
 #include "Wildcard.h"
+#include "WorkerPool.h"
 #include "fs_info.h"
 
 namespace {
@@ -287,7 +287,7 @@ struct BQuery::Results {
 	void CheckAll()
 	{
 		size_t count = candidates.size();
-		unsigned threads = std::min(12u, std::max(1u, std::thread::hardware_concurrency()));
+		unsigned threads = layer::WorkerPool::Default().Capacity();
 		// ORVANE_QUERY_THREADS=1 checks on the calling thread only (for measurements).
 		if (const char* setting = getenv("ORVANE_QUERY_THREADS"))
 			threads = unsigned(std::clamp(atoi(setting), 1, 16));
@@ -296,27 +296,14 @@ struct BQuery::Results {
 		matched.assign(count, 0);
 		// Handed out in small slices, so a slow disk region does not hold one thread back.
 		std::atomic<size_t> next{0};
-		auto work = [this, count, &next](unsigned) {
+		layer::WorkerPool::Default().Share(threads - 1, [this, count, &next] {
 			constexpr size_t kSlice = 64;
 			for (size_t begin; (begin = next.fetch_add(kSlice)) < count;) {
 				size_t end = std::min(count, begin + kSlice);
 				for (size_t i = begin; i < end; i++)
 					matched[i] = Check(i) ? 1 : 0;
 			}
-		};
-		std::vector<std::thread> helpers;
-		unsigned started = 1;
-		try {
-			for (; started < threads; started++)
-				helpers.emplace_back(work, started);
-		} catch (...) {
-			// No more threads to be had: this one does the rest.
-		}
-		work(0);
-		for (unsigned part = started; part < threads; part++)
-			work(part);
-		for (std::thread& helper : helpers)
-			helper.join();
+		});
 	}
 
 	bool Matches(const std::string& path) const

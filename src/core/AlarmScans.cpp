@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AlarmValues.h"
@@ -27,6 +26,7 @@
 #include "VolumeRoster.h"
 #include "WarningIcon.h"
 #include "WatcherState.h"
+#include "WorkerPool.h"
 #include "fs_index.h"
 
 namespace {
@@ -71,14 +71,15 @@ status_t FindEvents(std::vector<layer::QueryMatch>* events, const char* attribut
 	return B_OK;
 }
 
-// Calls work(index) for every index below count, spread over a few threads when there
-// are many files: each file costs several attribute reads, and they wait on the disk.
+// Calls work(index) for every index below count, spread over a few of the process's
+// workers when there are many files: each file costs several attribute reads, and they
+// wait on the disk.
 // The call returns when all are done; results go to per-index slots, so order is kept.
 template <typename Work>
 void ForEachIndex(size_t count, Work work)
 {
 	unsigned workers = unsigned(std::min<size_t>(count / kFilesPerWorker,
-		std::min(kMaxWorkers, std::max(1u, std::thread::hardware_concurrency()))));
+		std::min(kMaxWorkers, layer::WorkerPool::Default().Capacity())));
 	// Each thread's state writes share its index commits.
 	if (workers <= 1) {
 		layer::AttributeBatch batch;
@@ -87,17 +88,14 @@ void ForEachIndex(size_t count, Work work)
 		return;
 	}
 	std::atomic<size_t> next{0};
-	auto run = [&] {
+	layer::WorkerPool::Default().Share(workers - 1, [&] {
+		size_t index = next.fetch_add(1);
+		if (index >= count)
+			return;
 		layer::AttributeBatch batch;
-		for (size_t index; (index = next.fetch_add(1)) < count;)
+		for (; index < count; index = next.fetch_add(1))
 			work(index);
-	};
-	std::vector<std::thread> threads;
-	for (unsigned i = 1; i < workers; i++)
-		threads.emplace_back(run);
-	run();
-	for (std::thread& thread : threads)
-		thread.join();
+	});
 }
 
 // What one event's alarm amounts to now.
@@ -251,7 +249,7 @@ void EmptyEventList(BList* list)
 		delete static_cast<EvCLink*>(list->RemoveItem(index));
 }
 
-status_t AllEventInAlert(BList* list, bool showBox, bool sortUp)
+status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found)
 {
 	// While one date value lives the date order is not reloaded from the settings for
 	// every event's value.
@@ -268,6 +266,8 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp)
 			AnyAlert(strerror_b(status), " Ok ");
 		return status;
 	}
+	if (found != nullptr)
+		*found = events.size();
 	EmptyEventList(list);
 
 	std::string today;
