@@ -10,6 +10,8 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "AttributeStore.h"
@@ -490,26 +492,24 @@ status_t BQuery::FetchWith(const std::vector<std::string>& attributes)
 	}
 	leaves.clear();
 	results->indexedValues.resize(attributes.size());
+	// Rows come in value order: each goes to its candidate by the path.
+	std::unordered_map<std::string_view, size_t> byPath;
+	if (!attributes.empty()) {
+		byPath.reserve(candidates.size());
+		for (size_t i = 0; i < candidates.size(); i++)
+			byPath.emplace(candidates[i], i);
+	}
 	for (size_t a = 0; a < attributes.size(); a++) {
 		if (!results->attributeIndexed[a])
 			continue;
-		std::vector<IndexRow>& rows = attributeRows[a];
-		std::vector<size_t> order(rows.size());
-		for (size_t j = 0; j < order.size(); j++)
-			order[j] = j;
-		auto before = [&rows](size_t x, size_t y) { return rows[x].path < rows[y].path; };
-		if (!std::is_sorted(order.begin(), order.end(), before))
-			std::sort(order.begin(), order.end(), before);
 		std::vector<std::optional<IndexedValue>>& values = results->indexedValues[a];
 		values.resize(candidates.size());
-		size_t j = 0;
-		for (size_t i = 0; i < candidates.size() && j < order.size(); i++) {
-			while (j < order.size() && rows[order[j]].path < candidates[i])
-				j++;
-			if (j < order.size() && rows[order[j]].path == candidates[i])
-				values[i] = std::move(rows[order[j]].value);
+		for (IndexRow& row : attributeRows[a]) {
+			auto found = byPath.find(row.path);
+			if (found != byPath.end())
+				values[found->second] = std::move(row.value);
 		}
-		rows = std::vector<IndexRow>();
+		attributeRows[a] = std::vector<IndexRow>();
 	}
 	results->CheckAll();
 	if (results->matched.empty()) {
