@@ -531,7 +531,8 @@ status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attr
 	status_t status = query->FetchWith(attributes);
 	if (status != B_OK)
 		return status;
-	const BQuery::Results& results = *query->fResults;
+	// The index's values move out to the matches: they are handed out once.
+	BQuery::Results& results = *query->fResults;
 	for (size_t i = 0; i < results.candidates.size(); i++) {
 		if (!results.matched[i])
 			continue;
@@ -542,9 +543,9 @@ status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attr
 		for (size_t a = 0; a < attributes.size(); a++) {
 			QueryValue value;
 			IndexedValue indexed;
-			const IndexedValue* found = nullptr;
+			IndexedValue* found = nullptr;
 			if (fromIndex && results.attributeIndexed[a]) {
-				const std::optional<IndexedValue>& known = results.indexedValues[a][i];
+				std::optional<IndexedValue>& known = results.indexedValues[a][i];
 				found = known ? &*known : nullptr;
 				value.status = known ? B_OK : B_ENTRY_NOT_FOUND;
 			} else {
@@ -557,7 +558,7 @@ status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attr
 				value.type = found->type;
 				value.kind = found->kind == IndexedValue::kInteger ? QueryValue::kInteger
 					: found->kind == IndexedValue::kFloat ? QueryValue::kReal : QueryValue::kText;
-				value.text = found->text;
+				value.text = std::move(found->text);
 				value.integer = found->integer;
 				value.real = found->real;
 			}
@@ -565,6 +566,7 @@ status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attr
 		}
 		matches->push_back(std::move(match));
 	}
+	results.indexedValues.clear();
 	return B_OK;
 }
 
