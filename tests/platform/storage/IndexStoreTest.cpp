@@ -160,6 +160,7 @@ TEST_F(IndexStampTest, AVouchedFileIsJudgedByItsRowsAndAnUnvouchedOneByItself)
 	Database().Run("UPDATE attrs SET value = ?2 WHERE path = ?1 AND attr = 'EVENT:Warn'",
 		fLunch, "OOPS");
 	EXPECT_EQ(Names({fDentist, fLunch}), Query(kWarned));
+	EXPECT_EQ(Names({fDentist, fLunch}), Query("(EVENT:Warn=='OOPS')||(EVENT:Warn=='wait')"));
 	// Without its stamp the file is read, and the index takes the file's values in again.
 	Database().Run("UPDATE nodes SET stamp = NULL WHERE path = ?1", fLunch);
 	EXPECT_EQ(Names({fDentist}), Query(kWarned));
