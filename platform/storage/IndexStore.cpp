@@ -100,8 +100,12 @@ T ReadNumber(const std::string& bytes)
 // How long after its change time a file's values can be trusted to be told apart from a
 // change in the same tick of the file system's clock: two ticks of the coarse clock the
 // kernel stamps files with, at least 10 ms; whole seconds where the file system keeps no more.
+std::atomic<int64> sMarginForTesting{-1};
+
 int64 StampMargin(uint32 nanos)
 {
+	if (int64 margin = sMarginForTesting.load(); margin >= 0)
+		return margin;
 	static const int64 margin = [] {
 		struct timespec resolution = {0, 0};
 		int64 tick = clock_getres(CLOCK_REALTIME_COARSE, &resolution) == 0
@@ -220,6 +224,11 @@ bool IndexStore::Stampable(int64 seconds, uint32 nanos)
 		return false;
 	int64 age = StampOf(now.tv_sec, uint32(now.tv_nsec)) - StampOf(seconds, nanos);
 	return age >= StampMargin(nanos);
+}
+
+void layer::SetIndexStampMargin(int64 nanoseconds)
+{
+	sMarginForTesting = nanoseconds < 0 ? -1 : nanoseconds;
 }
 
 uint64 layer::IndexCommitCount()
@@ -1087,7 +1096,7 @@ status_t IndexStore::ListIndexes(std::vector<IndexRecord>* records)
 }
 
 status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
-	const std::string* prefix, std::vector<IndexRow>* rows)
+	const std::string* prefix, std::vector<IndexRow>* rows, std::vector<int64>* stamps)
 {
 	Transaction transaction(*this, false);
 	if (!transaction.Ok())
@@ -1095,13 +1104,15 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 	if (fIndexed.count(attr) == 0)
 		return B_BAD_INDEX;
 	rows->clear();
+	if (stamps != nullptr)
+		stamps->clear();
 	std::string end;
 	bool bounded = prefix != nullptr && PrefixEnd(*prefix, &end);
 	SqlStatement* query;
 	bool stat = IsStatName(attr);
 	if (stat) {
 		const char* column = attr == "name" ? "name" : attr == "size" ? "size" : "mtime";
-		std::string sql = std::string("SELECT path, ") + column + " FROM nodes";
+		std::string sql = std::string("SELECT path, ") + column + ", stamp FROM nodes";
 		if (attr == "name" && exact != nullptr)
 			sql += " WHERE name = ?1";
 		else if (attr == "name" && prefix != nullptr)
@@ -1114,23 +1125,31 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 			if (bounded)
 				query->Bind(2, end);
 		}
-	} else if (exact != nullptr) {
-		query = &Statement("SELECT path, type, value FROM attrs WHERE attr = ?1 AND value = ?2");
-		query->Bind(1, attr).BindBlob(2, exact->data(), exact->size());
-	} else if (prefix != nullptr && bounded) {
-		query = &Statement("SELECT path, type, value FROM attrs"
-			" WHERE attr = ?1 AND value >= ?2 AND value < ?3");
-		query->Bind(1, attr).BindBlob(2, prefix->data(), prefix->size())
-			.BindBlob(3, end.data(), end.size());
 	} else {
-		query = &Statement("SELECT path, type, value FROM attrs WHERE attr = ?1");
+		// The files' stamps come with their rows: the left join keeps the lookup's order.
+		std::string sql = stamps != nullptr
+			? "SELECT a.path, a.type, a.value, n.stamp FROM attrs a"
+				" LEFT JOIN nodes n ON n.path = a.path WHERE a.attr = ?1"
+			: "SELECT a.path, a.type, a.value FROM attrs a WHERE a.attr = ?1";
+		if (exact != nullptr)
+			sql += " AND a.value = ?2";
+		else if (prefix != nullptr && bounded)
+			sql += " AND a.value >= ?2 AND a.value < ?3";
+		query = &Statement(sql);
 		query->Bind(1, attr);
+		if (exact != nullptr) {
+			query->BindBlob(2, exact->data(), exact->size());
+		} else if (prefix != nullptr && bounded) {
+			query->BindBlob(2, prefix->data(), prefix->size())
+				.BindBlob(3, end.data(), end.size());
+		}
 	}
+	const int column = stat ? 1 : 2;
+	const int stampColumn = stat ? 2 : 3;
 	int result;
 	while ((result = query->Step()) == SQLITE_ROW) {
 		IndexRow row;
 		row.path = query->Text(0);
-		int column = stat ? 1 : 2;
 		if (stat) {
 			row.value.type = attr == "name" ? B_STRING_TYPE : B_INT64_TYPE;
 		} else {
@@ -1148,6 +1167,10 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 			default:
 				row.value.text = query->Text(column);
 				break;
+		}
+		if (stamps != nullptr) {
+			stamps->push_back(query->ColumnType(stampColumn) == SQLITE_INTEGER
+				? query->Int64(stampColumn) : -1);
 		}
 		rows->push_back(std::move(row));
 	}

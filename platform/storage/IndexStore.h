@@ -99,9 +99,10 @@ public:
 	bool IsIndexed(const std::string& name);
 
 	// Candidates: every row of an indexed attribute (or "name", "size", "last_modified"),
-	// optionally only text values equal to `exact` or starting with `prefix`.
+	// optionally only text values equal to `exact` or starting with `prefix`; with `stamps`
+	// also each row's file's change stamp (-1 for none).
 	status_t Rows(const std::string& attr, const std::string* exact, const std::string* prefix,
-		std::vector<IndexRow>* rows);
+		std::vector<IndexRow>* rows, std::vector<int64>* stamps = nullptr);
 	status_t AllPaths(std::vector<std::string>* paths);
 	// The change stamp of each path (-1 when the index vouches for none of its values).
 	status_t Stamps(const std::vector<std::string>& paths, std::vector<int64>* stamps);
