@@ -343,6 +343,9 @@ void DeskbarEventView::_Scan()
 {
 	fScanStatus = AllEventInAlert(fAlerts.get(), false, true, &fEventCount);
 	int oops = OopsEvents();
+	// The first scan among many events is as large as a read aside, and the panel lives long.
+	if (fEventCount >= fAsideFrom)
+		layer::ReturnFreeMemory();
 	if (oops >= 0)
 		fOopsCount = oops;
 	else if (fScanStatus == B_OK)
