@@ -37,6 +37,10 @@ private:
 	std::unique_ptr<State> fState;
 };
 
+// Hands the memory that large pieces of work freed back to the system, rather than keeping
+// it resident with the process; a posted task does so when it ends.
+void ReturnFreeMemory();
+
 }  // namespace layer
 
 #endif

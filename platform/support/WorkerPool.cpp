@@ -1,5 +1,7 @@
 #include "WorkerPool.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -59,10 +61,13 @@ struct WorkerPool::State {
 			job->running++;
 			idle--;
 			hold.unlock();
-			if (job->part != nullptr)
+			if (job->part != nullptr) {
 				(*job->part)();
-			else
+			} else {
 				job->task();
+				// A posted task is a large piece of work (a rescan).
+				ReturnFreeMemory();
+			}
 			hold.lock();
 			idle++;
 			if (--job->running == 0)
@@ -128,6 +133,12 @@ void WorkerPool::Post(std::function<void()> task)
 		}
 	}
 	job->task();
+}
+
+void ReturnFreeMemory()
+{
+	// Every thread's arena keeps what it freed otherwise, up to its own peak.
+	malloc_trim(0);
 }
 
 }  // namespace layer

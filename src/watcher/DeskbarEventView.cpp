@@ -141,6 +141,7 @@ struct DeskbarEventView::AsideScan {
 	bool abandoned = false;
 	bool running = false;
 	bool done = false;
+	bool undelivered = false;
 	uint32 epoch = 0;
 	uint32 startSecs = 0;
 	BList alarms;
@@ -343,6 +344,9 @@ void DeskbarEventView::_Scan()
 {
 	fScanStatus = AllEventInAlert(fAlerts.get(), false, true, &fEventCount);
 	int oops = OopsEvents();
+	// The first scan among many events is as large as a read aside, and the panel lives long.
+	if (fEventCount >= fAsideFrom)
+		layer::ReturnFreeMemory();
 	if (oops >= 0)
 		fOopsCount = oops;
 	else if (fScanStatus == B_OK)
@@ -399,8 +403,12 @@ void DeskbarEventView::_RescanAside()
 			abandoned = scan->abandoned;
 			scan->finished.notify_all();
 		}
-		if (!abandoned)
-			view.SendMessage(kMsgScanRead);
+		// Undelivered (a full queue), the next pulse takes it: a lost result would stop
+		// every rescan after it.
+		if (!abandoned && view.SendMessage(kMsgScanRead) != B_OK) {
+			std::lock_guard<std::mutex> hold(scan->lock);
+			scan->undelivered = true;
+		}
 	});
 }
 
@@ -511,6 +519,15 @@ void DeskbarEventView::Pulse()
 {
 	fDaySecs++;
 	fScanTicks++;
+	if (fAside != nullptr) {
+		bool undelivered;
+		{
+			std::lock_guard<std::mutex> hold(fAside->lock);
+			undelivered = fAside->undelivered;
+		}
+		if (undelivered)
+			_ApplyAsideScan();
+	}
 	if (_Resynchronise())
 		return;
 
