@@ -6,10 +6,12 @@
 
 #include "AlarmValues.h"
 #include "AttributeBatch.h"
+#include "Entry.h"
 #include "EventFile.h"
 #include "EventRules.h"
 #include "File.h"
 #include "Node.h"
+#include "Path.h"
 #include "ReplacementFile.h"
 #include "TypeConstants.h"
 
@@ -73,6 +75,16 @@ status_t CopyContents(BFile* from, ReplacementFile* to)
 	}
 }
 
+// An event that is a link is saved into the file it leads to, and the link stays.
+std::string SavedPath(const char* path)
+{
+	BEntry entry(path, true);
+	BPath target;
+	if (entry.InitCheck() == B_OK && entry.Exists() && entry.GetPath(&target) == B_OK)
+		return target.Path();
+	return path;
+}
+
 }  // namespace
 
 bool NextAlarmOf(const EventSaveData& data, time_t* moment)
@@ -101,11 +113,12 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& data)
 		return B_BAD_VALUE;
 	if (path == nullptr || path[0] == '\0')
 		return B_BAD_VALUE;
-	BFile original(path, B_READ_ONLY);
+	const std::string target = SavedPath(path);
+	BFile original(target.c_str(), B_READ_ONLY);
 	status_t status = original.InitCheck();
 	if (status != B_OK)
 		return status;
-	ReplacementFile replacement(path);
+	ReplacementFile replacement(target);
 	status = replacement.InitCheck();
 	if (status != B_OK)
 		return status;
