@@ -5,6 +5,7 @@
 
 #include "AboutWindow.h"
 #include "AnyAlert.h"
+#include "AttributeBatch.h"
 #include "BootScript.h"
 #include "DeskbarCheck.h"
 #include "Diagnostics.h"
@@ -131,8 +132,11 @@ TEventApp::TEventApp()
 		if (fPrefs->InitCheck() != B_OK)
 			fPrefs.reset();
 		diag_printf("QUERY update\n");
+		// The six files' attributes reach the index in one commit.
+		layer::AttributeBatch batch;
 		for (const QueryFile& query : kQueries)
 			CreateQuery((folder + "/").c_str(), query.name, query.predicate);
+		batch.Commit();
 	}
 
 	BVolume boot;
