@@ -1,6 +1,8 @@
 // Saving one event through the editor's view against the floor of the same attribute writes
 // made with bare host calls (setxattr on the host file, no index) and with the layer's own
-// writes (index updates included), all in the same run on the same folder.
+// writes (index updates included), all in the same run on the same folder, which holds as
+// many other events as asked (a save must not cost more in a full ~/events).
+//   editor_save_bench [rounds] [other events]
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "AttributeBatch.h"
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -76,6 +79,7 @@ std::vector<Value> SaveValues(int round)
 int main(int argc, char** argv)
 {
 	int rounds = argc > 1 ? atoi(argv[1]) : 300;
+	int others = argc > 2 ? atoi(argv[2]) : 2000;
 	std::string root = (std::filesystem::temp_directory_path() / "orv-save-bench-XXXXXX").string();
 	if (mkdtemp(root.data()) == nullptr) {
 		perror("mkdtemp");
@@ -84,6 +88,16 @@ int main(int argc, char** argv)
 	layer::SetBootRoot(root.c_str());
 	layer::UseHeadlessDisplay();
 	create_directory("/boot/home/events", 0755);
+	{
+		layer::AttributeBatch batch;
+		for (int i = 0; i < others; i++) {
+			std::string path = "/boot/home/events/Other " + std::to_string(i);
+			BFile other(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+			BNodeInfo(&other).SetType(EVENT_MIME_TYPE);
+			WriteTextAttr(&other, E_SUMMARY, path.c_str() + 18);
+			WriteTextAttr(&other, E_ALARM, "None");
+		}
+	}
 
 	// The floor by bare host calls, on a file of its own in the same folder.
 	const char* barePath = "/boot/home/events/Bare";
@@ -148,7 +162,7 @@ int main(int argc, char** argv)
 		window->Unlock();
 	}
 	double floor = Median(bare);
-	printf("one event, %d rounds, medians:\n", rounds);
+	printf("one event in a folder of %d others, %d rounds, medians:\n", others, rounds);
 	printf("  bare host writes (%zu setxattr)  %8.1f us\n", SaveValues(0).size(), floor);
 	printf("  layer writes with the index      %8.1f us  (%.2fx the floor)\n", Median(layered),
 		Median(layered) / floor);
