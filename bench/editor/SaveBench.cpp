@@ -74,6 +74,30 @@ std::vector<Value> SaveValues(int round)
 		Text("BEOS:TYPE", "text/x-Orvane"), Text(E_WARN, "next")};
 }
 
+// A window on a new event file with the alarm chosen and the form filled.
+TEventWindow* OpenEvent(TEventApp* app, const char* path, const char* alarmValue)
+{
+	{
+		BFile event(path, B_READ_WRITE | B_CREATE_FILE);
+		BNodeInfo(&event).SetType(EVENT_MIME_TYPE);
+		WriteTextAttr(&event, E_WARN, "next");
+	}
+	entry_ref ref;
+	get_ref_for_path(path, &ref);
+	TEventWindow* window = app->NewWindow(&ref);
+	layer::SyncWindow(window);
+	window->Lock();
+	TEventView* view = window->View();
+	BMessage alarm(kMsgAlarmItem);
+	alarm.AddString("AlarmMin", alarmValue);
+	view->MessageReceived(&alarm);
+	view->SetField(FIELD_LOCATION, "Main Street 3", true);
+	view->SetField(FIELD_GROUP, "Private", true);
+	view->SetField(FIELD_CATEGORY, "Health", true);
+	window->Unlock();
+	return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -108,27 +132,16 @@ int main(int argc, char** argv)
 	BFile(layerPath, B_READ_WRITE | B_CREATE_FILE);
 
 	auto* app = new TEventApp;
-	const char* eventPath = "/boot/home/events/Dentist";
-	{
-		BFile event(eventPath, B_READ_WRITE | B_CREATE_FILE);
-		BNodeInfo(&event).SetType(EVENT_MIME_TYPE);
-		WriteTextAttr(&event, E_WARN, "next");
-	}
-	entry_ref ref;
-	get_ref_for_path(eventPath, &ref);
-	TEventWindow* window = app->NewWindow(&ref);
-	layer::SyncWindow(window);
-	window->Lock();
+	TEventWindow* window = OpenEvent(app, "/boot/home/events/Dentist", "PT15M");
 	TEventView* view = window->View();
-	BMessage alarm(kMsgAlarmItem);
-	alarm.AddString("AlarmMin", "PT15M");
-	view->MessageReceived(&alarm);
-	view->SetField(FIELD_LOCATION, "Main Street 3", true);
-	view->SetField(FIELD_GROUP, "Private", true);
-	view->SetField(FIELD_CATEGORY, "Health", true);
-	window->Unlock();
+	// A yearly rule, whose next occurrence takes the longest search.
+	TEventWindow* ruleWindow = OpenEvent(app, "/boot/home/events/Birthday", "Rule");
+	TEventView* ruleView = ruleWindow->View();
+	ruleWindow->Lock();
+	ruleView->GetNewRuleText("YM1 2 D1 15 10:00  #");
+	ruleWindow->Unlock();
 
-	std::vector<double> bare, layered, saves;
+	std::vector<double> bare, layered, saves, ruleSaves;
 	int failures = 0;
 	for (int round = 0; round < rounds; round++) {
 		std::vector<Value> values = SaveValues(round);
@@ -160,6 +173,14 @@ int main(int argc, char** argv)
 			failures++;
 		saves.push_back(Micros(Clock::now() - start));
 		window->Unlock();
+
+		ruleWindow->Lock();
+		ruleView->SetField(FIELD_SUMMARY, summary.c_str(), true);
+		start = Clock::now();
+		if (!ruleView->Save())
+			failures++;
+		ruleSaves.push_back(Micros(Clock::now() - start));
+		ruleWindow->Unlock();
 	}
 	double floor = Median(bare);
 	printf("one event in a folder of %d others, %d rounds, medians:\n", others, rounds);
@@ -168,11 +189,15 @@ int main(int argc, char** argv)
 		Median(layered) / floor);
 	printf("  the editor's save                %8.1f us  (%.2fx the floor, %.2fx the layer)\n",
 		Median(saves), Median(saves) / floor, Median(saves) / Median(layered));
+	printf("  the same, a yearly rule event    %8.1f us  (%.2fx the floor)\n", Median(ruleSaves),
+		Median(ruleSaves) / floor);
 	if (failures > 0)
 		printf("  %d writes or saves failed\n", failures);
 
-	window->Lock();
-	window->Quit();
+	for (BWindow* each : {static_cast<BWindow*>(window), static_cast<BWindow*>(ruleWindow)}) {
+		each->Lock();
+		each->Quit();
+	}
 	delete app;
 	std::filesystem::remove_all(root);
 	return failures > 0 ? 1 : 0;

@@ -90,7 +90,7 @@ std::string SavedPath(const char* path)
 bool NextAlarmOf(const EventSaveData& data, time_t* moment)
 {
 	if (data.alarmState == 4) {
-		*moment = GetNextRuleAlert(data.exRule.c_str());
+		*moment = data.ruleAlert ? *data.ruleAlert : GetNextRuleAlert(data.exRule.c_str());
 		return true;
 	}
 	long lead = AlarmOffset(data.alarm.c_str());
@@ -107,8 +107,12 @@ bool FitsTimeAttributes(const EventSaveData& data)
 		&& (!NextAlarmOf(data, &next) || FitsTime(next));
 }
 
-status_t SaveEventReplacing(const char* path, const EventSaveData& data)
+status_t SaveEventReplacing(const char* path, const EventSaveData& given)
 {
+	// The rule's next occurrence is found once, for the check and for what is written.
+	EventSaveData data = given;
+	if (data.alarmState == 4 && !data.ruleAlert)
+		data.ruleAlert = GetNextRuleAlert(data.exRule.c_str());
 	if (!FitsTimeAttributes(data))
 		return B_BAD_VALUE;
 	if (path == nullptr || path[0] == '\0')
