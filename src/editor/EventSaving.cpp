@@ -1,6 +1,7 @@
 #include "EventSaving.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,16 +123,20 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& given)
 	status_t status = original.InitCheck();
 	if (status != B_OK)
 		return status;
-	ReplacementFile replacement(target);
-	status = replacement.InitCheck();
+	// The new file, its contents and its values reach the index in one commit, before it takes
+	// the old one's name; a failed save commits first and then removes the new file.
+	std::optional<ReplacementFile> replacement;
+	layer::AttributeBatch batch;
+	replacement.emplace(target);
+	status = replacement->InitCheck();
 	if (status != B_OK)
 		return status;
-	status = CopyContents(&original, &replacement);
+	status = CopyContents(&original, &*replacement);
 	if (status != B_OK)
 		return status;
 
 	// The other attributes, the type last: the new file is an event only once it is whole.
-	BFile& file = replacement.File();
+	BFile& file = replacement->File();
 	std::vector<std::string> names;
 	char name[B_ATTR_NAME_LENGTH];
 	while (original.GetNextAttrName(name) == B_OK) {
@@ -139,8 +144,6 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& given)
 			names.emplace_back(name);
 	}
 	bool there;
-	// The new file's values reach the index in one commit, before it takes the old one's name.
-	layer::AttributeBatch batch;
 	for (const std::string& attr : names) {
 		status = CopyValue(original, &file, attr.c_str(), &there);
 		if (status != B_OK)
@@ -158,5 +161,5 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& given)
 	mode_t permissions;
 	if (original.GetPermissions(&permissions) == B_OK)
 		file.SetPermissions(permissions);
-	return replacement.Commit();
+	return replacement->Commit();
 }
