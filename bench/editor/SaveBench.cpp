@@ -142,6 +142,7 @@ int main(int argc, char** argv)
 	ruleWindow->Unlock();
 
 	std::vector<double> bare, layered, saves, ruleSaves;
+	uint64 saveCommits = 0;
 	int failures = 0;
 	for (int round = 0; round < rounds; round++) {
 		std::vector<Value> values = SaveValues(round);
@@ -168,10 +169,12 @@ int main(int argc, char** argv)
 		window->Lock();
 		std::string summary = "Dentist " + std::to_string(round);
 		view->SetField(FIELD_SUMMARY, summary.c_str(), true);
+		const uint64 commitsBefore = layer::IndexCommitCount();
 		start = Clock::now();
 		if (!view->Save())
 			failures++;
 		saves.push_back(Micros(Clock::now() - start));
+		saveCommits += layer::IndexCommitCount() - commitsBefore;
 		window->Unlock();
 
 		ruleWindow->Lock();
@@ -189,6 +192,7 @@ int main(int argc, char** argv)
 		Median(layered) / floor);
 	printf("  the editor's save                %8.1f us  (%.2fx the floor, %.2fx the layer)\n",
 		Median(saves), Median(saves) / floor, Median(saves) / Median(layered));
+	printf("  index commits per save           %8.1f\n", double(saveCommits) / rounds);
 	printf("  the same, a yearly rule event    %8.1f us  (%.2fx the floor)\n", Median(ruleSaves),
 		Median(ruleSaves) / floor);
 	if (failures > 0)
