@@ -91,7 +91,8 @@ bool IsStale(BEntry& entry, time_t now)
 void RemoveStaleTemporaries(const std::string& path)
 {
 	static std::mutex sLock;
-	static std::map<std::string, std::vector<std::string>> sStale;
+	// Never destroyed: a window's thread may still save while the process ends.
+	static auto& sStale = *new std::map<std::string, std::vector<std::string>>;
 	std::string folderPath;
 	std::string leaf;
 	SplitPath(path, &folderPath, &leaf);
