@@ -1,7 +1,7 @@
 // The editor's start to its first complete frame, headless: the application object (settings
-// folder, type, indexes, query files) and one blank window drawn once, on a fresh root and
-// on a root that has seen a start before; against a bare window with one view drawn once in
-// the same run.
+// folder, type, indexes, query files) and one blank window drawn once, on a fresh root where
+// the program is installed and on a root that has seen a start before; against a bare window
+// with one view drawn once in the same run.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "Application.h"
+#include "Directory.h"
+#include "File.h"
+#include "MimeType.h"
 #include "EventApp.h"
 #include "EventWindow.h"
 #include "InterfaceTesting.h"
@@ -43,6 +46,10 @@ std::string NewRoot()
 		return "";
 	layer::SetBootRoot(root.c_str());
 	layer::RunResetHooks();
+	// Installed as the install step leaves it: the program registered under its signature.
+	create_directory("/boot/apps/Orvane", 0755);
+	BFile("/boot/apps/Orvane/Orvane", B_READ_WRITE | B_CREATE_FILE).SetPermissions(0755);
+	layer::RegisterApplication("application/x-Event", "/boot/apps/Orvane/Orvane");
 	return root;
 }
 
