@@ -106,6 +106,8 @@ int main(int argc, char** argv)
 		roots.push_back(NewRoot());
 		bare.push_back(BareWindow());
 		fresh.push_back(EditorStart());
+		// The second start still takes the program's place into the type; later ones are alike.
+		EditorStart();
 		again.push_back(EditorStart());
 	}
 	double floor = Median(bare);
