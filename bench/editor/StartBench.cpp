@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Application.h"
-#include "Directory.h"
-#include "File.h"
+#include "BootNamespace.h"
 #include "MimeType.h"
 #include "EventApp.h"
 #include "EventWindow.h"
@@ -47,8 +47,11 @@ std::string NewRoot()
 	layer::SetBootRoot(root.c_str());
 	layer::RunResetHooks();
 	// Installed as the install step leaves it: the program registered under its signature.
-	create_directory("/boot/apps/Orvane", 0755);
-	BFile("/boot/apps/Orvane/Orvane", B_READ_WRITE | B_CREATE_FILE).SetPermissions(0755);
+	// Made by host calls, so that the index is still to be made by the start.
+	const std::filesystem::path program = layer::HostPath("/boot/apps/Orvane/Orvane");
+	std::filesystem::create_directories(program.parent_path());
+	std::ofstream(program) << "#!/bin/sh\n";
+	std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 	layer::RegisterApplication("application/x-Event", "/boot/apps/Orvane/Orvane");
 	return root;
 }
