@@ -636,6 +636,8 @@ bool TEventView::Save()
 	time_t alarm = 0;
 	bool writeNext = NextAlarmOf(data, &alarm);
 	if (fAlarmState == ALARM_RULE)
+		data.ruleAlert = alarm;
+	if (fAlarmState == ALARM_RULE)
 		diag_printf(" save next valid Alert..\n");
 	else if (writeNext)
 		diag_printf(" SingleAlarm at: %s \n", Datum(alarm).Styled(2).c_str());
