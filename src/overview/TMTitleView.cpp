@@ -9,18 +9,9 @@
 #include "InterfaceDefs.h"
 #include "OS.h"
 
-namespace {
-
-const rgb_color kTodayColor = {245, 245, 200, 200};
-
-}  // namespace
-
 TMTitleView::TMTitleView(BRect frame, const char* name, Datum* date)
-	: BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), vDatum(date),
-	  xDays(date != nullptr ? TagePerMonat(date->monat - 1, date->jahr) + 1 : 32)
+	: TChartView(frame, name, date)
 {
-	SetFontSize(8);
-	SetViewColor(232, 232, 232);
 }
 
 void TMTitleView::Draw(BRect)

@@ -14,8 +14,6 @@
 
 namespace {
 
-const rgb_color kTodayColor = {245, 245, 200, 200};
-
 // The raster position of day `day` of the shown month, clipped so that no stored date can
 // read past the raster.
 char RasterAt(const EvCLink* event, int position)
@@ -28,11 +26,8 @@ char RasterAt(const EvCLink* event, int position)
 }  // namespace
 
 TMonatView::TMonatView(BRect frame, const char* name, Datum* date)
-	: BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), vDatum(date),
-	  xDays(date != nullptr ? TagePerMonat(date->monat - 1, date->jahr) + 1 : 32)
+	: TChartView(frame, name, date)
 {
-	SetFontSize(8);
-	SetViewColor(232, 232, 232);
 }
 
 void TMonatView::Draw(BRect)
