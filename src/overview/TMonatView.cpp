@@ -83,12 +83,14 @@ void TMonatView::MouseDown(BPoint where)
 
 void TMonatView::ClearAllChilds()
 {
+	// The whole chart first: the tiles' own updates then fall inside it instead of cutting
+	// it into pieces.
+	Invalidate();
 	while (CountChildren() > 0) {
 		BView* child = ChildAt(CountChildren() - 1);
 		RemoveChild(child);
 		delete child;
 	}
-	Invalidate();
 }
 
 void TMonatView::ViewEvl_Month(EventList* list, Datum*)

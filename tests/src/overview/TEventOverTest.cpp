@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "BootNamespace.h"
 #include "Datum.h"
+#include "Entry.h"
 #include "DayRaster.h"
 #include "EvCLink.h"
 #include "EventFiles.h"
@@ -420,6 +424,34 @@ TEST_F(OverviewCollect, TakesEveryEventWithAnAlarmAndItsRuleGroup)
 	}
 }
 
+// The records name their files; a folder or a fifo among the events is passed over, and
+// neither stops the collection.
+TEST_F(OverviewCollect, ReadsOnlyFilesAndTheirRecordsReferToThem)
+{
+	orv_test::MakeEvent({"single", "PT15M", LocalTime(2009, 3, 12, 18), 1});
+	orv_test::MakeEvent({"other", "PT5M", LocalTime(2009, 3, 13, 18), 1});
+	ASSERT_EQ(create_directory("/boot/home/events/folder", 0755), B_OK);
+	BNode folder("/boot/home/events/folder");
+	folder.WriteAttr("EVENT:Alarm", B_STRING_TYPE, 0, "PT15M", 6);
+	const std::string fifo = layer::HostPath("/boot/home/events/pipe");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+	TEventOver over(BRect(0, 0, 600, 400), "EventOver", nullptr);
+	ASSERT_EQ(over.allList.size(), 2u);
+	EXPECT_EQ(Find(over.allList, "folder"), nullptr);
+	for (const char* name : {"single", "other"}) {
+		const EvCLink* record = Find(over.allList, name);
+		ASSERT_NE(record, nullptr) << name;
+		const std::string path = std::string("/boot/home/events/") + name;
+		entry_ref expected;
+		ASSERT_EQ(get_ref_for_path(path.c_str(), &expected), B_OK);
+		EXPECT_STREQ(record->entr->Path(), path.c_str());
+		EXPECT_EQ(record->entr->device, expected.device);
+		EXPECT_EQ(record->entr->directory, expected.directory);
+		ASSERT_NE(record->ent, nullptr);
+		EXPECT_STREQ(record->ent->PlatformPath(), path.c_str());
+	}
+}
+
 TEST_F(OverviewCollect, CutsLongValuesAtACharacterBoundary)
 {
 	orv_test::MakeEvent({"long", "PT15M", LocalTime(2009, 3, 12, 18), 1});
@@ -532,6 +564,21 @@ TEST_F(OverviewWindow, ShowsTheEventsOfEachStyle)
 	EXPECT_EQ(Tiles(), 3) << "in April: the choir, the team meeting and the end of the holiday";
 	Send(OVER_DEC);
 	EXPECT_EQ(Tiles(), 7);
+}
+
+// Once drawn, a shown overview draws nothing more until something changes.
+TEST_F(OverviewWindow, ComesToRestAfterEachStep)
+{
+	overview_test::MakeScene();
+	Open();
+	for (uint32 what : {uint32(0), uint32(OVER_ADD), uint32(OVER_MONTH), uint32(OVER_DEC)}) {
+		if (what != 0)
+			Send(what);
+		const int32 frames = layer::WindowFrameCount(fWindow);
+		for (int round = 0; round < 3; round++)
+			ASSERT_TRUE(layer::SyncWindow(fWindow));
+		EXPECT_EQ(layer::WindowFrameCount(fWindow), frames) << LongToAsc(what);
+	}
 }
 
 TEST_F(OverviewWindow, KeepsTheStyleAndPutsTheDateOrderBack)
