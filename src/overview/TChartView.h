@@ -1,10 +1,11 @@
 #ifndef T_CHART_VIEW_H
 #define T_CHART_VIEW_H
 
+#include <optional>
+
+#include "Datum.h"
 #include "TEventOver.h"
 #include "View.h"
-
-class Datum;
 
 // What the chart and its title row share: the shown date, the style and the column count,
 // and the colour of today's column.
@@ -17,6 +18,19 @@ public:
 	Datum* vDatum;
 	int32 vStyle = OVER_STYLE_DAY;
 	int xDays;
+
+protected:
+	struct Grid {
+		BRect bounds;
+		rgb_color lines;
+		float w;  // the width of one column
+		Datum today;
+		bool thisMonth;  // the shown date lies in today's month
+	};
+
+	// What both views draw first: the bounds in the view colour. Empty without a date or a
+	// column to draw.
+	std::optional<Grid> _BeginGrid();
 };
 
 #endif

@@ -16,18 +16,13 @@ TMTitleView::TMTitleView(BRect frame, const char* name, Datum* date)
 
 void TMTitleView::Draw(BRect)
 {
-	const BRect bounds = Bounds();
-	SetHighColor(ViewColor());
-	FillRect(bounds);
-	if (vDatum == nullptr || xDays <= 0)
+	const auto grid = _BeginGrid();
+	if (!grid)
 		return;
+	const auto& [bounds, lines, w, today, thisMonth] = *grid;
 	SetFont(be_plain_font);
 	SetFontSize(8);
-	const rgb_color lines = tint_color(ViewColor(), B_DARKEN_4_TINT);
 	const rgb_color text = {0, 0, 0, 255};
-	const float w = bounds.Width() / float(xDays);
-	const Datum today(real_time_clock());
-	const bool thisMonth = vDatum->jahr == today.jahr && vDatum->monat == today.monat;
 	SetDrawingMode(B_OP_ALPHA);
 	if (vStyle == OVER_STYLE_WEEK) {
 		SetHighColor(lines);

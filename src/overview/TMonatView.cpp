@@ -32,15 +32,10 @@ TMonatView::TMonatView(BRect frame, const char* name, Datum* date)
 
 void TMonatView::Draw(BRect)
 {
-	const BRect bounds = Bounds();
-	SetHighColor(ViewColor());
-	FillRect(bounds);
-	if (vDatum == nullptr || xDays <= 0)
+	const auto grid = _BeginGrid();
+	if (!grid)
 		return;
-	const rgb_color lines = tint_color(ViewColor(), B_DARKEN_4_TINT);
-	const float w = bounds.Width() / float(xDays);
-	const Datum today(real_time_clock());
-	const bool thisMonth = vDatum->jahr == today.jahr && vDatum->monat == today.monat;
+	const auto& [bounds, lines, w, today, thisMonth] = *grid;
 	SetDrawingMode(B_OP_ALPHA);
 	if (vStyle == OVER_STYLE_WEEK) {
 		SetHighColor(lines);
