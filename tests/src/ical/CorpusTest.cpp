@@ -148,10 +148,11 @@ TEST(Corpus, EveryFileImportsWithoutHarm)
 			}
 		}
 		for (const std::string& added : HostFilesBelow(orv_test::BootRoot())) {
-			if (before.count(added) == 0)
+			if (before.count(added) == 0) {
 				EXPECT_TRUE(added.find("home/events") != std::string::npos
 					|| added.find("home/Desktop") != std::string::npos)
 					<< "written outside the events folder: " << added;
+			}
 		}
 
 		int fields[6] = {};
