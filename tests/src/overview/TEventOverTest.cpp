@@ -574,6 +574,8 @@ TEST_F(OverviewWindow, ComesToRestAfterEachStep)
 	for (uint32 what : {uint32(0), uint32(OVER_ADD), uint32(OVER_MONTH), uint32(OVER_DEC)}) {
 		if (what != 0)
 			Send(what);
+		// Drawing the new date's label asks for the one frame more that shows it.
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
 		const int32 frames = layer::WindowFrameCount(fWindow);
 		for (int round = 0; round < 3; round++)
 			ASSERT_TRUE(layer::SyncWindow(fWindow));
