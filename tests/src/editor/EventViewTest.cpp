@@ -101,8 +101,9 @@ TEST_F(EventViewTest, SavingWritesTheAlarmAndItsNextMoment)
 		EXPECT_EQ(TextAttr(p, E_EXTD), "-u-m--");
 		EXPECT_EQ(TextAttr(p, E_WARN), c.warn);
 		EXPECT_EQ(HasAttr(p, E_EXRULE), c.keepsRule);
-		if (c.keepsRule)
+		if (c.keepsRule) {
 			EXPECT_EQ(TextAttr(p, E_EXRULE), c.rule);
+		}
 		EXPECT_EQ(TimeAttr(p, E_STIME), start);
 		EXPECT_EQ(TimeAttr(p, E_ETIME), start);
 		EXPECT_EQ(TimeAttr(p, E_NEXTA), c.next);
