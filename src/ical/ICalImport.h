@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,11 @@ public:
 	// the first date).
 	std::vector<std::string> fWritten;
 	int32 fNotHeld = 0;
+	// Of them, how many add or leave out single dates (RDATE, EXDATE of today or later),
+	// and how many have a time outside the 4-byte time attributes (1902 to 2037), kept
+	// without it.
+	int32 fDatesNotHeld = 0;
+	int32 fOutOfRange = 0;
 
 private:
 	enum Where { OUTSIDE_PARTS, IN_ALARM, ANYWHERE };
@@ -60,12 +66,14 @@ private:
 
 	void FindParts();
 	bool InPart(size_t position, bool alarmOnly) const;
-	size_t FindProperty(std::string_view name, Where where) const;
+	size_t FindProperty(std::string_view name, Where where, size_t from = 0) const;
 	bool ValueAt(size_t position, size_t nameLength, Value* value, bool toLineEnd) const;
 	bool TimeOf(const Value& value, time_t* instant) const;
 	std::string StartText(time_t instant) const;
 	void FinishEnd();
-	std::string NameOf(std::string_view segment);
+	void LookForDates();
+	// The file name the SUMMARY of the event in fBuffer gives.
+	std::string NameOf() const;
 	status_t WriteSegment(const std::string& folder, const std::string& name,
 		std::string_view segment, std::string* path, BFile* file);
 
@@ -78,6 +86,8 @@ private:
 	// Splitting a calendar: the form was reset for this event.
 	bool fFreshForm = false;
 	bool fEndSeen = false;
+	// Splitting a calendar: per file name, the number to try next.
+	std::unordered_map<std::string, int> fNextNumber;
 };
 
 #endif

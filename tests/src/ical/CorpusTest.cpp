@@ -18,6 +18,7 @@
 #include "ICalImport.h"
 #include "ICalText.h"
 #include "Node.h"
+#include "OS.h"
 #include "ReferenceReader.h"
 #include "TestEnv.h"
 #include "fs_attr.h"
@@ -92,7 +93,7 @@ time_t TimeAttr(const std::string& path, const char* name)
 
 // Imports the corpus file as a calendar of the hermetic home and returns the files written.
 std::vector<std::string> ImportCalendar(const fs::path& file, const std::string& bytes,
-	int32* notHeld)
+	int32* notHeld, int32* datesNotHeld = nullptr)
 {
 	create_directory("/boot/home/Desktop", 0755);
 	const std::string path = "/boot/home/Desktop/" + file.filename().string();
@@ -108,6 +109,8 @@ std::vector<std::string> ImportCalendar(const fs::path& file, const std::string&
 	import.SeparatFromCalendar(&ref);
 	if (notHeld != nullptr)
 		*notHeld = import.fNotHeld;
+	if (datesNotHeld != nullptr)
+		*datesNotHeld = import.fDatesNotHeld;
 	return import.fWritten;
 }
 
@@ -221,6 +224,50 @@ TEST(Corpus, StartEndAndSummaryAgreeWithTheReferenceReader)
 		fs::remove_all(fs::path(orv_test::BootRoot()) / "home" / "events");
 	}
 	std::printf("%d events compared\n", compared);
+}
+
+TEST(Corpus, LeftOutAndAddedDatesAgreeWithTheReferenceReader)
+{
+	const std::vector<fs::path> files = CorpusFiles();
+	if (files.empty())
+		GTEST_SKIP() << "no calendars in " << kCorpus << " (the shared test data is absent)";
+	if (!orv_test::ReferenceReaderPresent())
+		GTEST_SKIP() << "python3-icalendar is not installed (scripts/deps.sh test installs it)";
+	for (const fs::path& file : files) {
+		SCOPED_TRACE(file.filename().string());
+		std::string out;
+		ASSERT_TRUE(orv_test::RunReference("dates",
+			{file.string(), std::to_string(real_time_clock())}, &out)) << out;
+		std::vector<std::string> lines;
+		std::istringstream stream(out);
+		for (std::string line; std::getline(stream, line);)
+			lines.push_back(line);
+		int32 datesNotHeld = 0;
+		const std::vector<std::string> written = ImportCalendar(file, ReadHostFile(file),
+			nullptr, &datesNotHeld);
+		int32 ahead = 0;
+		bool refused = lines.size() != written.size();
+		for (size_t i = 0; i < lines.size() && i < written.size(); i++) {
+			if (lines[i].rfind("error ", 0) == 0) {
+				refused = true;
+				continue;
+			}
+			ASSERT_EQ(lines[i].size(), 3u) << lines[i];
+			ahead += lines[i][2] == '1';
+			// A left-out start never rings; a rule rings on its own dates.
+			const std::string alarm = TextAttr(written[i], E_ALARM);
+			if (lines[i][0] == '1') {
+				EXPECT_TRUE(alarm == "None" || alarm == "Rule") << written[i] << " " << alarm;
+			}
+		}
+		fs::remove_all(fs::path(orv_test::BootRoot()) / "home" / "events");
+		// Where the reader refuses an event, the import's count may hold it or not.
+		if (refused) {
+			EXPECT_GE(datesNotHeld, ahead);
+		} else {
+			EXPECT_EQ(datesNotHeld, ahead);
+		}
+	}
 }
 
 }  // namespace
