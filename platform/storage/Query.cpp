@@ -1,5 +1,6 @@
 #include "Query.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,15 +8,19 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "AttributeStore.h"
 #include "BootNamespace.h"
+#include "Diagnostics.h"
 #include "Entry.h"
 #include "IndexStore.h"
 #include "PathNames.h"
 #include "Predicate.h"
+#include "QueryMatch.h"
 #include "String.h"
 #include "Volume.h"
 #include "Wildcard.h"
@@ -28,6 +33,30 @@ struct Plan {
 	std::vector<std::string> paths;  // sorted, unique
 };
 
+// The files each indexed comparison holds for, by the index (sorted, unique).
+using LeafSets = std::map<const Predicate::Node*, std::vector<std::string>>;
+
+size_t CountLeaves(const Predicate::Node& node)
+{
+	if (node.kind == Predicate::Node::kLeaf)
+		return 1;
+	return CountLeaves(*node.left) + CountLeaves(*node.right);
+}
+
+// For each of the sorted `candidates`, 1 when the sorted `set` has it.
+std::vector<char> Membership(const std::vector<std::string>& candidates,
+	const std::vector<std::string>& set)
+{
+	std::vector<char> in(candidates.size(), 0);
+	size_t j = 0;
+	for (size_t i = 0; i < candidates.size() && j < set.size(); i++) {
+		while (j < set.size() && set[j] < candidates[i])
+			j++;
+		in[i] = j < set.size() && set[j] == candidates[i];
+	}
+	return in;
+}
+
 bool LooksNumeric(const std::string& text)
 {
 	if (text.empty())
@@ -37,7 +66,7 @@ bool LooksNumeric(const std::string& text)
 	return end != text.c_str() && *end == '\0';
 }
 
-status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan)
+status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan, LeafSets* leaves)
 {
 	if (!store.IsIndexed(leaf.attr)) {
 		plan->all = true;
@@ -67,15 +96,16 @@ status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan)
 	if (!std::is_sorted(plan->paths.begin(), plan->paths.end()))
 		std::sort(plan->paths.begin(), plan->paths.end());
 	plan->paths.erase(std::unique(plan->paths.begin(), plan->paths.end()), plan->paths.end());
+	(*leaves)[&leaf] = plan->paths;
 	return B_OK;
 }
 
-status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan)
+status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan, LeafSets* leaves)
 {
 	if (node.kind == Predicate::Node::kLeaf)
-		return PlanLeaf(store, node, plan);
+		return PlanLeaf(store, node, plan, leaves);
 	Plan left;
-	status_t status = PlanNode(store, *node.left, &left);
+	status_t status = PlanNode(store, *node.left, &left, leaves);
 	if (status != B_OK)
 		return status;
 	if (node.kind == Predicate::Node::kOr && left.all) {
@@ -83,7 +113,7 @@ status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan)
 		return B_OK;
 	}
 	Plan right;
-	status = PlanNode(store, *node.right, &right);
+	status = PlanNode(store, *node.right, &right, leaves);
 	if (status != B_OK)
 		return status;
 	if (node.kind == Predicate::Node::kAnd) {
@@ -109,13 +139,13 @@ status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan)
 }
 
 // The file's own value of an attribute, or of its name, size or modification time.
-bool ReadValue(const std::string& path, const std::string& host, const std::string& attr,
+status_t ReadValue(const std::string& path, const std::string& host, const std::string& attr,
 	IndexedValue* value)
 {
 	if (attr == "name" || attr == "size" || attr == "last_modified") {
 		struct stat st;
 		if (lstat(host.c_str(), &st) != 0)
-			return false;
+			return B_ENTRY_NOT_FOUND;
 		if (attr == "name") {
 			value->type = B_STRING_TYPE;
 			value->kind = IndexedValue::kText;
@@ -125,14 +155,15 @@ bool ReadValue(const std::string& path, const std::string& host, const std::stri
 			value->kind = IndexedValue::kInteger;
 			value->integer = attr == "size" ? int64(st.st_size) : int64(st.st_mtime);
 		}
-		return true;
+		return B_OK;
 	}
 	type_code type;
 	std::string bytes;
-	if (AttributeStore::Read(path, host, attr, &type, &bytes) != B_OK)
-		return false;
+	status_t status = AttributeStore::Read(path, host, attr, &type, &bytes);
+	if (status != B_OK)
+		return status;
 	*value = IndexStore::ValueOf(type, bytes);
-	return true;
+	return B_OK;
 }
 
 }  // namespace
@@ -143,6 +174,67 @@ struct BQuery::Results {
 	// Filled when a large set of candidates was checked at once: 1 for a match.
 	std::vector<char> matched;
 	size_t cursor = 0;
+
+	// Every comparison is indexed: a candidate the index vouches for is judged by its rows.
+	bool verifiable = false;
+	std::vector<int64> stamps;
+	std::map<const Predicate::Node*, std::vector<char>> holds;
+	// 1 for a candidate judged from the index.
+	std::vector<char> verified;
+	// 1 for a candidate read from the file whose values the index should take in again.
+	std::vector<char> stale;
+	// The attributes whose values go out with each match; the index's values of those it
+	// indexes, by candidate.
+	std::vector<std::string> attributes;
+	std::vector<char> attributeIndexed;
+	std::vector<std::vector<std::optional<IndexedValue>>> indexedValues;
+
+	bool HoldsFromIndex(const Predicate::Node& node, size_t index) const
+	{
+		switch (node.kind) {
+			case Predicate::Node::kAnd:
+				return HoldsFromIndex(*node.left, index) && HoldsFromIndex(*node.right, index);
+			case Predicate::Node::kOr:
+				return HoldsFromIndex(*node.left, index) || HoldsFromIndex(*node.right, index);
+			case Predicate::Node::kLeaf:
+				return holds.at(&node)[index] != 0;
+		}
+		return false;
+	}
+
+	// One look at the file's change time when the index vouches for it; else its own values.
+	bool Check(size_t index)
+	{
+		const std::string& path = candidates[index];
+		if (!verifiable)
+			return Matches(path);
+		struct statx st;
+		if (statx(AT_FDCWD, layer::HostPath(path).c_str(), AT_SYMLINK_NOFOLLOW, STATX_CTIME,
+				&st) != 0)
+			return false;
+		if ((st.stx_mask & STATX_CTIME) != 0 && stamps[index] >= 0
+			&& stamps[index] == IndexStore::StampOf(st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec)) {
+			verified[index] = 1;
+			return HoldsFromIndex(*root, index);
+		}
+		if ((st.stx_mask & STATX_CTIME) != 0
+			&& IndexStore::Stampable(st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec))
+			stale[index] = 1;
+		return Matches(path);
+	}
+
+	// Files read here the index takes in again, with their stamps, so that the next query
+	// need not read them.
+	void Restamp(IndexStore& store)
+	{
+		std::vector<std::string> paths;
+		for (size_t i = 0; i < stale.size(); i++) {
+			if (stale[i])
+				paths.push_back(candidates[i]);
+		}
+		if (!paths.empty() && store.NoteNodes(paths) != B_OK)
+			diag_printf("query: %zu files cannot be read into the index again\n", paths.size());
+	}
 
 	// Checking a candidate is one host call or more; many are spread over a few threads.
 	void CheckAll()
@@ -162,7 +254,7 @@ struct BQuery::Results {
 			for (size_t begin; (begin = next.fetch_add(kSlice)) < count;) {
 				size_t end = std::min(count, begin + kSlice);
 				for (size_t i = begin; i < end; i++)
-					matched[i] = Matches(candidates[i]) ? 1 : 0;
+					matched[i] = Check(i) ? 1 : 0;
 			}
 		};
 		std::vector<std::thread> helpers;
@@ -196,7 +288,7 @@ struct BQuery::Results {
 				}
 			}
 			std::unique_ptr<IndexedValue> read = std::make_unique<IndexedValue>();
-			bool found = ReadValue(path, host, attr, read.get());
+			bool found = ReadValue(path, host, attr, read.get()) == B_OK;
 			if (found)
 				*value = *read;
 			seen.emplace_back(attr, found ? std::move(read) : nullptr);
@@ -287,6 +379,11 @@ bool BQuery::IsLive() const
 
 status_t BQuery::Fetch()
 {
+	return FetchWith(std::vector<std::string>());
+}
+
+status_t BQuery::FetchWith(const std::vector<std::string>& attributes)
+{
 	if (fResults)
 		return B_NOT_ALLOWED;
 	if (!fHasPredicate || status_t(fDevice) < 0)
@@ -296,21 +393,43 @@ status_t BQuery::Fetch()
 		return B_BAD_VALUE;
 	if (fDevice != dev_for_path("/boot"))
 		return B_UNSUPPORTED;
+	results->attributes = attributes;
 	Plan plan;
+	LeafSets leaves;
+	std::vector<std::vector<IndexRow>> attributeRows;
+	std::shared_ptr<IndexStore> store;
 	for (int attempt = 0;; attempt++) {
 		status_t status = B_OK;
-		std::shared_ptr<IndexStore> store = IndexStore::Boot(&status);
+		store = IndexStore::Boot(&status);
 		if (!store)
 			return status;
 		// Files that writes left unfinished are read into the index before it answers.
 		store->Recover();
-		plan = Plan();
-		status = PlanNode(*store, *results->root, &plan);
-		if (status == B_OK && plan.all) {
-			// No indexed attribute narrows it: every file the volume knows is a candidate.
-			status = store->AllPaths(&plan.paths);
-			std::sort(plan.paths.begin(), plan.paths.end());
-		}
+		// Candidates, stamps and values from one view of the index, so that a stamp never
+		// vouches for rows older than itself.
+		status = store->Snapshot([&]() -> status_t {
+			plan = Plan();
+			leaves.clear();
+			status_t result = PlanNode(*store, *results->root, &plan, &leaves);
+			if (result == B_OK && plan.all) {
+				// No indexed attribute narrows it: every file the volume knows is a candidate.
+				result = store->AllPaths(&plan.paths);
+				std::sort(plan.paths.begin(), plan.paths.end());
+			}
+			results->verifiable = result == B_OK && !plan.all
+				&& leaves.size() == CountLeaves(*results->root);
+			if (result == B_OK && results->verifiable)
+				result = store->Stamps(plan.paths, &results->stamps);
+			results->attributeIndexed.assign(attributes.size(), 0);
+			attributeRows.assign(attributes.size(), std::vector<IndexRow>());
+			for (size_t a = 0; a < attributes.size() && result == B_OK; a++) {
+				if (!store->IsIndexed(attributes[a]))
+					continue;
+				results->attributeIndexed[a] = 1;
+				result = store->Rows(attributes[a], nullptr, nullptr, &attributeRows[a]);
+			}
+			return result;
+		});
 		// Found damaged on the way: opened again, which repairs it, and asked once more.
 		if (status == B_BAD_DATA && attempt == 0)
 			continue;
@@ -319,8 +438,86 @@ status_t BQuery::Fetch()
 		break;
 	}
 	results->candidates = std::move(plan.paths);
+	const std::vector<std::string>& candidates = results->candidates;
+	if (results->verifiable) {
+		for (auto& [leaf, paths] : leaves)
+			results->holds[leaf] = Membership(candidates, paths);
+		results->verified.assign(candidates.size(), 0);
+		results->stale.assign(candidates.size(), 0);
+	}
+	leaves.clear();
+	results->indexedValues.resize(attributes.size());
+	for (size_t a = 0; a < attributes.size(); a++) {
+		if (!results->attributeIndexed[a])
+			continue;
+		std::vector<IndexRow>& rows = attributeRows[a];
+		std::sort(rows.begin(), rows.end(),
+			[](const IndexRow& x, const IndexRow& y) { return x.path < y.path; });
+		std::vector<std::optional<IndexedValue>>& values = results->indexedValues[a];
+		values.resize(candidates.size());
+		size_t j = 0;
+		for (size_t i = 0; i < candidates.size() && j < rows.size(); i++) {
+			while (j < rows.size() && rows[j].path < candidates[i])
+				j++;
+			if (j < rows.size() && rows[j].path == candidates[i])
+				values[i] = std::move(rows[j].value);
+		}
+		rows = std::vector<IndexRow>();
+	}
 	results->CheckAll();
+	if (results->matched.empty()) {
+		results->matched.resize(candidates.size());
+		for (size_t i = 0; i < candidates.size(); i++)
+			results->matched[i] = results->Check(i) ? 1 : 0;
+	}
+	results->Restamp(*store);
 	fResults = std::move(results);
+	return B_OK;
+}
+
+status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attributes,
+	std::vector<QueryMatch>* matches)
+{
+	if (query == nullptr || matches == nullptr)
+		return B_BAD_VALUE;
+	matches->clear();
+	status_t status = query->FetchWith(attributes);
+	if (status != B_OK)
+		return status;
+	const BQuery::Results& results = *query->fResults;
+	for (size_t i = 0; i < results.candidates.size(); i++) {
+		if (!results.matched[i])
+			continue;
+		QueryMatch match;
+		match.path = results.candidates[i];
+		bool fromIndex = results.verifiable && results.verified[i];
+		std::string host;
+		for (size_t a = 0; a < attributes.size(); a++) {
+			QueryValue value;
+			IndexedValue indexed;
+			const IndexedValue* found = nullptr;
+			if (fromIndex && results.attributeIndexed[a]) {
+				const std::optional<IndexedValue>& known = results.indexedValues[a][i];
+				found = known ? &*known : nullptr;
+				value.status = known ? B_OK : B_ENTRY_NOT_FOUND;
+			} else {
+				if (host.empty())
+					host = layer::HostPath(match.path);
+				value.status = ReadValue(match.path, host, attributes[a], &indexed);
+				found = value.status == B_OK ? &indexed : nullptr;
+			}
+			if (found != nullptr) {
+				value.type = found->type;
+				value.kind = found->kind == IndexedValue::kInteger ? QueryValue::kInteger
+					: found->kind == IndexedValue::kFloat ? QueryValue::kReal : QueryValue::kText;
+				value.text = found->text;
+				value.integer = found->integer;
+				value.real = found->real;
+			}
+			match.values.push_back(std::move(value));
+		}
+		matches->push_back(std::move(match));
+	}
 	return B_OK;
 }
 
