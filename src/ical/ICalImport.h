@@ -21,6 +21,15 @@
 // each filled from an empty form and saved as the editor saves, and reports the count.
 // The window answers the question "move DTEND into DTSTART ?" through fAsk and shows the
 // final count through fInfo.
+//
+// What no event attribute holds comes in as near as it can, never later, and is counted in
+// the final message: an alarm related to the end becomes the lead before the start that
+// rings at or before it (the shortest lead when it falls at the start or after); a
+// recurrence no rule string holds keeps the alarm of its first date; dates added (RDATE) are
+// left to the user; a date left out (EXDATE) never rings when it is the event's one date or
+// its rule's next ones, later left-out dates of a rule ring as the rule says; times outside
+// the 4-byte time attributes (1902 to 2037) are not written, so such an event rings only by
+// a rule.
 class ICalImport {
 public:
 	explicit ICalImport(EventForm* form);
