@@ -669,7 +669,12 @@ void ICalImport::ImportFromPlain()
 
 void ICalImport::ImportFromText(std::string_view bytes)
 {
-	fBuffer = UnfoldLines(DecodeCalendarBytes(bytes));
+	ImportDecoded(DecodeCalendarBytes(bytes));
+}
+
+void ICalImport::ImportDecoded(std::string_view text)
+{
+	fBuffer = UnfoldLines(text);
 	fOwnText = fBuffer.find(kOwnProdid) != npos;
 	fEndSeen = false;
 	if (!fBuffer.empty()) {
@@ -854,7 +859,7 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 		fForm->fField[3] = fForm->fField[4] = startNow;
 		fFreshForm = true;
 		diag_printf("ImportFromPlain() possible: 1 \n");
-		ImportFromText(segment);
+		ImportDecoded(segment);
 		const std::string name = EventFileName(prefix + NameOf());
 		diag_printf(" *** NEXT: '%s' \n", name.c_str());
 		std::string path;

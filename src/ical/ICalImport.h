@@ -73,6 +73,8 @@ private:
 		std::string text;
 	};
 
+	// ImportFromText on text already decoded to UTF-8.
+	void ImportDecoded(std::string_view text);
 	void FindParts();
 	bool InPart(size_t position, bool alarmOnly) const;
 	size_t FindProperty(std::string_view name, Where where, size_t from = 0) const;
