@@ -762,7 +762,8 @@ status_t ICalImport::WriteSegment(const std::string& folder, const std::string& 
 		}
 		*path = folder + "/" + leaf;
 		status_t status = file->SetTo(path->c_str(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-		if (status == B_FILE_EXISTS)
+		// A folder of that name is no reason to lose the event either.
+		if (status == B_FILE_EXISTS || status == B_IS_A_DIRECTORY)
 			continue;
 		if (status != B_OK)
 			return status;
@@ -859,6 +860,8 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 		fForm->fField[3] = fForm->fField[4] = startNow;
 		fFreshForm = true;
 		diag_printf("ImportFromPlain() possible: 1 \n");
+		const int32 notHeld = fNotHeld;
+		const int32 datesNotHeld = fDatesNotHeld;
 		ImportDecoded(segment);
 		const std::string name = EventFileName(prefix + NameOf());
 		diag_printf(" *** NEXT: '%s' \n", name.c_str());
@@ -869,6 +872,9 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 		diag_printf(" *** von %ld bis %ld %s\n\n", long(b), long(end), KEYMARKS[15]);
 		if (status != B_OK) {
 			diag_printf(" *** not written: %s\n", strerror_b(status));
+			// The message counts only events written.
+			fNotHeld = notHeld;
+			fDatesNotHeld = datesNotHeld;
 			continue;
 		}
 		// The new file holds exactly the segment, which was imported without reading it

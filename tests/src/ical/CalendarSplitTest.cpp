@@ -203,8 +203,9 @@ TEST_F(CalendarSplit, NamesStayInsideTheEventsFolderAndNeverReplaceAFile)
 TEST_F(CalendarSplit, ManyEventsOfOneNameTakeTheNextFreeNumbers)
 {
 	create_directory("/boot/home/events", 0755);
-	for (const char* taken : {"Day.Busy", "Day.Busy_2", "Day.Busy_5"})
+	for (const char* taken : {"Day.Busy", "Day.Busy_5"})
 		BFile(("/boot/home/events/" + std::string(taken)).c_str(), B_READ_WRITE | B_CREATE_FILE);
+	create_directory("/boot/home/events/Day.Busy_2", 0755);
 	std::string events;
 	for (int i = 0; i < 4; i++)
 		events += "BEGIN:VEVENT\r\nSUMMARY:Busy\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nSUMMARY:Free\r\nEND:VEVENT\r\n";
@@ -316,6 +317,18 @@ TEST_F(CalendarSplit, LeftOutDatesAreKeptFromRingingAndTold)
 	EXPECT_EQ(import.fDatesNotHeld, 2);
 	EXPECT_NE(message.find("\n\n2 of them add or leave out single dates"), std::string::npos)
 		<< message;
+}
+
+TEST_F(CalendarSplit, EventsThatCannotBeWrittenAreNeitherCountedNorTold)
+{
+	create_directory("/boot/home", 0755);
+	BFile("/boot/home/events", B_READ_WRITE | B_CREATE_FILE);
+	const std::vector<std::string> written = Split("Odd.ics",
+		Calendar("BEGIN:VEVENT\r\nSUMMARY:Fortnight\r\nDTSTART:20100320T100000\r\n"
+				 "RRULE:FREQ=WEEKLY;INTERVAL=2\r\nRDATE:20100401T100000\r\nEND:VEVENT\r\n"));
+	EXPECT_TRUE(written.empty());
+	EXPECT_EQ(message.find(" Imported 0 Events."), 0u) << message;
+	EXPECT_EQ(message.find("of them"), std::string::npos) << message;
 }
 
 TEST_F(CalendarSplit, WithoutACalendarNothingHappens)
