@@ -57,9 +57,11 @@ def instant(prop):
     """Seconds since the epoch of a DTSTART/DTEND/DUE as the import reads it."""
     if prop is None:
         return None
-    value = prop.dt
+    return instant_of(prop.dt, prop.params.get("TZID"))
+
+
+def instant_of(value, tzid):
     if isinstance(value, datetime.datetime):
-        tzid = prop.params.get("TZID")
         wall = value.replace(tzinfo=None)
         if value.tzinfo is not None and tzid is None:
             # UTC ("Z").
@@ -142,19 +144,9 @@ def date_instants(event, name):
     for prop in values if isinstance(values, list) else [values]:
         for item in prop.dts:
             value = item.dt[0] if isinstance(item.dt, tuple) else item.dt
-            tzid = prop.params.get("TZID")
-            if isinstance(value, datetime.datetime):
-                wall = value.replace(tzinfo=None)
-                if value.tzinfo is not None and tzid is None:
-                    found.append((int(value.timestamp()), False))
-                elif tzid is not None and known_zone(str(tzid).strip('"')):
-                    zone = zoneinfo.ZoneInfo(str(tzid).strip('"'))
-                    found.append((int(wall.replace(tzinfo=zone).timestamp()), False))
-                else:
-                    found.append((int(time.mktime(wall.timetuple())), False))
-            else:
-                found.append((int(time.mktime(
-                    (value.year, value.month, value.day, 0, 0, 0, 0, 0, -1))), True))
+            moment = instant_of(value, prop.params.get("TZID"))
+            if moment is not None:
+                found.append((moment, not isinstance(value, datetime.datetime)))
     return found
 
 
