@@ -93,7 +93,7 @@ time_t TimeAttr(const std::string& path, const char* name)
 
 // Imports the corpus file as a calendar of the hermetic home and returns the files written.
 std::vector<std::string> ImportCalendar(const fs::path& file, const std::string& bytes,
-	int32* notHeld, int32* datesNotHeld = nullptr)
+	int32* notHeld, int32* datesNotHeld = nullptr, int32* outOfRange = nullptr)
 {
 	create_directory("/boot/home/Desktop", 0755);
 	const std::string path = "/boot/home/Desktop/" + file.filename().string();
@@ -111,6 +111,8 @@ std::vector<std::string> ImportCalendar(const fs::path& file, const std::string&
 		*notHeld = import.fNotHeld;
 	if (datesNotHeld != nullptr)
 		*datesNotHeld = import.fDatesNotHeld;
+	if (outOfRange != nullptr)
+		*outOfRange = import.fOutOfRange;
 	return import.fWritten;
 }
 
@@ -120,13 +122,17 @@ TEST(Corpus, EveryFileImportsWithoutHarm)
 	if (files.empty())
 		GTEST_SKIP() << "no calendars in " << kCorpus << " (the shared test data is absent)";
 	std::printf("| file | VEVENTs | events written | summary | description | location | "
-				"category | alarm | rule | not held |\n|---|---|---|---|---|---|---|---|---|---|\n");
+				"category | alarm | rule | not held | dates not held | times not held |\n"
+				"|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 	for (const fs::path& file : files) {
 		SCOPED_TRACE(file.filename().string());
 		const std::string bytes = ReadHostFile(file);
 		const std::set<std::string> before = HostFilesBelow(orv_test::BootRoot());
 		int32 notHeld = 0;
-		const std::vector<std::string> written = ImportCalendar(file, bytes, &notHeld);
+		int32 datesNotHeld = 0;
+		int32 outOfRange = 0;
+		const std::vector<std::string> written = ImportCalendar(file, bytes, &notHeld,
+			&datesNotHeld, &outOfRange);
 		EXPECT_EQ(written.size(), EventsWithEnd(bytes));
 
 		for (const std::string& path : written) {
@@ -167,9 +173,10 @@ TEST(Corpus, EveryFileImportsWithoutHarm)
 			fields[4] += alarm != "None" && alarm != "Rule";
 			fields[5] += alarm == "Rule";
 		}
-		std::printf("| %s | %zu | %zu | %d | %d | %d | %d | %d | %d | %d |\n",
+		std::printf("| %s | %zu | %zu | %d | %d | %d | %d | %d | %d | %d | %d | %d |\n",
 			file.filename().c_str(), EventsWithEnd(bytes), written.size(), fields[0], fields[1],
-			fields[2], fields[3], fields[4], fields[5], int(notHeld));
+			fields[2], fields[3], fields[4], fields[5], int(notHeld), int(datesNotHeld),
+			int(outOfRange));
 		fs::remove_all(fs::path(orv_test::BootRoot()) / "home" / "events");
 	}
 }
