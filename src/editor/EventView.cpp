@@ -654,6 +654,8 @@ bool TEventView::Save()
 	}
 	// The file is a new one now: open that.
 	fFile = std::make_unique<BFile>(path.c_str(), B_READ_WRITE);
+	if (fUidUnsaved && WriteTextAttr(fFile.get(), E_UID, fUid.c_str()) == B_OK)
+		fUidUnsaved = false;
 	fField[FIELD_DESCRIPTION]->SetText(description.c_str());
 	for (int32 n = 0; n < FIELD_COUNT; n++)
 		_TakeAsSaved(n);
@@ -904,7 +906,8 @@ void TEventView::_ToForm(EventForm* form) const
 	form->WithMail = WithMail;
 	form->fExtd = fExtd;
 	form->fDateFormat = fDateFormat;
-	if (fFile != nullptr && fFile->InitCheck() == B_OK)
+	form->fUid = fUid;
+	if (form->fUid.empty() && fFile != nullptr && fFile->InitCheck() == B_OK)
 		ReadTextAttr(fFile.get(), E_UID, &form->fUid);
 }
 
@@ -924,6 +927,10 @@ void TEventView::_FromForm(const EventForm& form)
 	if (fRuleInfo != nullptr && sAlarm == "Rule")
 		fRuleInfo->SetRuleText(nullptr, sExRule.data());
 	fEnd = std::make_unique<Datum>(form.fEnd);
+	if (!form.fUid.empty() && form.fUid != fUid) {
+		fUid = form.fUid;
+		fUidUnsaved = true;
+	}
 	UpdateAlarmCalc();
 	CheckLink();
 	CheckAttendees();
@@ -947,15 +954,26 @@ void TEventView::_Import(bool calendar)
 	_FromForm(form);
 }
 
-void TEventView::PrintToFile()
+std::string TEventView::ExportText()
 {
 	EventForm form;
 	_ToForm(&form);
 	const time_t now = real_time_clock();
-	KeepExportUid(fFile != nullptr && fFile->InitCheck() == B_OK ? fFile.get() : nullptr, &form,
-		now);
+	BFile* file = fFile != nullptr && fFile->InitCheck() == B_OK ? fFile.get() : nullptr;
+	const bool made = form.fUid.empty();
+	KeepExportUid(file, &form, now);
+	if (fUid != form.fUid) {
+		fUid = form.fUid;
+		// Without a file to keep it in, the next save keeps it.
+		fUidUnsaved = made && file == nullptr;
+	}
+	return ::PrintToFile(form, now);
+}
+
+void TEventView::PrintToFile()
+{
 	BMessage message(kExportMessage);
-	message.AddString("savetext", ::PrintToFile(form, now).c_str());
+	message.AddString("savetext", ExportText().c_str());
 	BMessenger self(this);
 	fExportPanel = std::make_unique<BFilePanel>(B_SAVE_PANEL, &self, nullptr, 0, false,
 		&message, nullptr, false, true);

@@ -123,6 +123,9 @@ public:
 	BPopUpMenu* CategoryMenu() const { return fCategs; }
 	BView* RulePanel() const { return cfBox; }
 	TStatusView* StatusStrip() const { return fRuleInfo; }
+	// The iCalendar text an export writes. The event's UID, once made or imported, stays
+	// with the view and goes into the event file at the next save.
+	std::string ExportText();
 
 private:
 	TTextControl* _MakeField(int32 n, BRect frame, const char* label, int32 length,
@@ -179,6 +182,8 @@ private:
 	int32 fSavedAlarmState = 0;  // of what is on disk
 	std::string fLoadedDescription;
 	std::unique_ptr<BFilePanel> fExportPanel;
+	std::string fUid;
+	bool fUidUnsaved = false;
 };
 
 #endif
