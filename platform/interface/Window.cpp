@@ -15,6 +15,7 @@
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
+#include "MenuWindow.h"
 #include "Message.h"
 #include "Painter.h"
 #include "View.h"
@@ -669,6 +670,7 @@ void BWindow::_CreateHost()
 	setup.maxWidth = fMaxWidth;
 	setup.minHeight = fMinHeight;
 	setup.maxHeight = fMaxHeight;
+	setup.menu = dynamic_cast<const layer::MenuWindow*>(this) != nullptr;
 	fHost = layer::HostDisplay::Get()->CreateWindow(this, setup);
 	if (fHost != nullptr && fSubsetOwner != 0)
 		fHost->SetOwner(fSubsetOwner);
