@@ -621,6 +621,11 @@ bool TEventView::Save()
 		: fField[FIELD_DESCRIPTION]->Text();
 	CheckLink();
 	CheckAttendees();
+	// A start or end typed but not confirmed yet (by Enter or by leaving the field) is
+	// what the form shows, so it is what is saved.
+	if (Datum::FromText(fField[FIELD_START]->Text(), fDateFormat).zeit != fExec->zeit
+		|| Datum::FromText(fField[FIELD_END]->Text(), fDateFormat).zeit != fEnd->zeit)
+		UpdateAlarmCalc();
 
 	EventSaveData data;
 	data.summary = fField[FIELD_SUMMARY]->Text();
