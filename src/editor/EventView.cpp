@@ -611,6 +611,17 @@ void TEventView::_SaveFailed(const char* why)
 	alert->Go(nullptr);
 }
 
+bool TEventView::_TimesTyped() const
+{
+	return Datum::FromText(fField[FIELD_START]->Text(), fDateFormat).zeit != fExec->zeit
+		|| Datum::FromText(fField[FIELD_END]->Text(), fDateFormat).zeit != fEnd->zeit;
+}
+
+bool TEventView::CheckSave() const
+{
+	return SomeChanged || _TimesTyped();
+}
+
 bool TEventView::Save()
 {
 	if (fFile == nullptr || lfile == nullptr) {
@@ -623,8 +634,7 @@ bool TEventView::Save()
 	CheckAttendees();
 	// A start or end typed but not confirmed yet (by Enter or by leaving the field) is
 	// what the form shows, so it is what is saved.
-	if (Datum::FromText(fField[FIELD_START]->Text(), fDateFormat).zeit != fExec->zeit
-		|| Datum::FromText(fField[FIELD_END]->Text(), fDateFormat).zeit != fEnd->zeit)
+	if (_TimesTyped())
 		UpdateAlarmCalc();
 
 	EventSaveData data;

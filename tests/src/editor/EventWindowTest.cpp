@@ -179,20 +179,30 @@ TEST_F(EventWindowTest, QuittingWithChangesAsksCancelQuitOrSave)
 		int32 button;  // -1: no changes, no question
 		bool closes;
 		const char* alarmOnDisk;
+		bool typedStart = false;  // the change: a start typed, not confirmed
 	};
 	const Case cases[] = {
 		{"unchanged", -1, true, "PT5M"},
 		{"cancel", 0, false, "PT5M"},
 		{"quit", 1, true, "PT5M"},
 		{"save", 2, true, "PT10M"},
+		{"typed start, save", 2, true, "PT5M", true},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.title);
+		const time_t start = LocalTime(2010, 3, 20, 10, 0);
 		std::string path = orv_test::MakeEvent({.name = "Dentist", .alarm = "PT5M",
-			.start = LocalTime(2010, 3, 20, 10, 0)});
+			.start = start});
 		TEventWindow* window = Open(path);
-		if (c.button >= 0)
+		if (c.typedStart) {
+			OnWindow(window, [&](TEventView* view) {
+				std::string text = view->GetField(FIELD_START);
+				text.replace(text.rfind("10:00"), 2, "11");
+				view->FieldControl(FIELD_START)->TextView()->SetText(text.c_str());
+			});
+		} else if (c.button >= 0) {
 			Choose(window, "PT10M");
+		}
 		window->PostMessage(B_QUIT_REQUESTED);
 		if (c.button >= 0) {
 			BAlert* alert = WaitForAlert();
@@ -210,6 +220,7 @@ TEST_F(EventWindowTest, QuittingWithChangesAsksCancelQuitOrSave)
 		else
 			EXPECT_TRUE(layer::SyncWindow(window));
 		EXPECT_EQ(TextAttr(path.c_str(), E_ALARM), c.alarmOnDisk);
+		EXPECT_EQ(TimeAttr(path.c_str(), E_STIME), c.typedStart ? start + 3600 : start);
 		CloseAll();
 	}
 }
