@@ -222,6 +222,26 @@ TEST_F(X11ManagedWindowTest, TheManagersCloseAsksTheWindowToQuit)
 	EXPECT_TRUE(layer::WaitForWindowGone(window));
 }
 
+TEST_F(X11ManagedWindowTest, TheTitleBarsButtonAndDragReachTheWindow)
+{
+	auto* window = new AskedWindow(BRect(200, 150, 499, 349), "Decorated", B_TITLED_WINDOW_LOOK,
+		B_NORMAL_WINDOW_FEEL);
+	orv_test::FrameExtents extents;
+	::Window xid = Framed(window, &extents);
+	ASSERT_GT(extents.top, 0);
+	const BPoint moved(260, 190);
+	EXPECT_TRUE(fManager.Drag([this](std::vector<std::string> args) { Xdotool(args); }, xid,
+		BPoint(300, 150 - float(extents.top) / 2), BPoint(60, 40)));
+	ASSERT_EQ(fManager.ContentOrigin(xid), moved);
+	EXPECT_TRUE(WaitUntil(window, [&] { return window->Frame().LeftTop() == moved; }));
+
+	// The close button is the title bar's last, a square inside the bar at its right end.
+	BPoint button(moved.x + 299 + float(extents.right) - float(extents.top) / 2,
+		moved.y - float(extents.top) / 2);
+	Xdotool({"mousemove", Int(button.x), Int(button.y), "click", "1"});
+	EXPECT_TRUE(WaitUntil(window, [&] { return window->fAsked == 1; }));
+}
+
 TEST_F(X11ManagedWindowTest, AClickGivesTheWindowTheFocusAndItsKeys)
 {
 	auto* first = new BWindow(BRect(50, 80, 349, 199), "First", B_TITLED_WINDOW, 0);

@@ -256,10 +256,30 @@ protected:
 		return Center(inWindow) + origin;
 	}
 
-	// The manager's close action, as its close button sends it.
-	void CloseThroughManager(BWindow* window)
+	// A real click on the close button, the last of the title bar, a square inside the bar
+	// at its right end.
+	void ClickCloseButton(BWindow* window)
 	{
-		fManager->Close(::Window(layer::NativeWindowHandle(window)));
+		orv_test::FrameExtents extents;
+		BPoint origin = FramedAt(window, &extents);
+		ASSERT_GT(extents.top, 0);
+		ASSERT_TRUE(window->Lock());
+		float width = window->Frame().Width();
+		window->Unlock();
+		ClickAt(BPoint(origin.x + width + float(extents.right) - float(extents.top) / 2,
+			origin.y - float(extents.top) / 2));
+	}
+
+	// Drags the title bar by (dx, dy); the content's new place, as the server has it.
+	BPoint DragTitleBar(BWindow* window, float dx, float dy)
+	{
+		orv_test::FrameExtents extents;
+		BPoint origin = FramedAt(window, &extents);
+		EXPECT_GT(extents.top, 0);
+		::Window xid = ::Window(layer::NativeWindowHandle(window));
+		EXPECT_TRUE(fManager->Drag([this](std::vector<std::string> args) { Xdotool(args); },
+			xid, BPoint(origin.x + 40, origin.y - float(extents.top) / 2), BPoint(dx, dy)));
+		return fManager->ContentOrigin(xid);
 	}
 
 	TEventWindow* OnlyEditor()
@@ -360,7 +380,7 @@ TEST_F(ManagedXvfbFlowTest, AnEventIsMadeSavedAndClosedThroughTheManagersFrame)
 	EXPECT_EQ(TimeAttr(path, E_ETIME), start);
 	EXPECT_EQ(TimeAttr(path, E_NEXTA), start - 900);
 
-	// Changes, then the manager's close: the question comes; its first answer keeps the
+	// Changes, then the close button: the question comes; its first answer keeps the
 	// window, its last saves and closes.
 	ClickAt(OnScreen(window, view->FieldControl(FIELD_SUMMARY)->TextView()));
 	Xdotool({"key", "End"});
@@ -376,7 +396,7 @@ TEST_F(ManagedXvfbFlowTest, AnEventIsMadeSavedAndClosedThroughTheManagersFrame)
 	EXPECT_NE(otherAlarm, "PT15M");
 	for (int32 answer : {0, 2}) {
 		SCOPED_TRACE(answer);
-		CloseThroughManager(window);
+		ClickCloseButton(window);
 		BAlert* alert = WaitForAlert();
 		ASSERT_NE(alert, nullptr);
 		BPoint alertAt = FramedAt(alert);
@@ -404,7 +424,7 @@ TEST_F(ManagedXvfbFlowTest, AnEventIsMadeSavedAndClosedThroughTheManagersFrame)
 	EXPECT_EQ(TextAttr(path, E_WARN), "wait");
 }
 
-TEST_F(ManagedXvfbFlowTest, TheNextStartOpensWhereTheUserMovedTheWindow)
+TEST_F(ManagedXvfbFlowTest, TheNextStartOpensWhereTheUserDraggedTheWindow)
 {
 	App()->ReadyToRun();
 	TEventWindow* window = OnlyEditor();
@@ -412,13 +432,11 @@ TEST_F(ManagedXvfbFlowTest, TheNextStartOpensWhereTheUserMovedTheWindow)
 	orv_test::FrameExtents extents;
 	BPoint origin = FramedAt(window, &extents);
 	ASSERT_GT(extents.top, 0);
-	// The user moves the frame: the content follows inside it.
-	fManager->MoveFrameTo(::Window(layer::NativeWindowHandle(window)),
-		origin + BPoint(110 - float(extents.left), 70 - float(extents.top)));
-	const BPoint moved = origin + BPoint(110, 70);
+	const BPoint moved = DragTitleBar(window, 110, 70);
+	ASSERT_EQ(moved, origin + BPoint(110, 70));
 	ASSERT_TRUE(WaitUntil(window, [&] { return window->Frame().LeftTop() == moved; }))
 		<< window->Frame().left << "," << window->Frame().top;
-	CloseThroughManager(window);
+	ClickCloseButton(window);
 	ASSERT_TRUE(layer::WaitForWindowGone(window));
 
 	// Started again (twice: a drift by the frame's size would add up), the window opens
@@ -431,7 +449,7 @@ TEST_F(ManagedXvfbFlowTest, TheNextStartOpensWhereTheUserMovedTheWindow)
 		ASSERT_NE(window, nullptr);
 		EXPECT_EQ(FramedAt(window), moved);
 		EXPECT_TRUE(WaitUntil(window, [&] { return window->Frame().LeftTop() == moved; }));
-		CloseThroughManager(window);
+		ClickCloseButton(window);
 		ASSERT_TRUE(layer::WaitForWindowGone(window));
 	}
 }
