@@ -202,6 +202,25 @@ public:
 		return moved;
 	}
 
+	// Waits until the manager has handled what the server had before: it answers a
+	// request for the extents of a window of the test's own, in turn.
+	bool Sync()
+	{
+		::Window probe = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay), 0, 0, 10,
+			10, 0, 0, 0);
+		_AskManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
+		auto deadline = DisplayClock::now() + std::chrono::seconds(10);
+		bool answered = false;
+		while (!answered && DisplayClock::now() < deadline) {
+			answered = Property(probe, "_NET_FRAME_EXTENTS").size() == 4;
+			if (!answered)
+				std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		}
+		XDestroyWindow(fDisplay, probe);
+		XSync(fDisplay, False);
+		return answered;
+	}
+
 	// The window that has the input focus now.
 	::Window Focus()
 	{

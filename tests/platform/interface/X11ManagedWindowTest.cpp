@@ -3,6 +3,7 @@
 // Skips without Xvfb, xdotool or openbox.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -345,4 +346,28 @@ TEST_F(X11ManagedWindowTest, ThePanelIsADockAndLeavesThePointerToOtherWindows)
 	Xdotool({"mousemove", "950", "10", "click", "1"});
 	EXPECT_TRUE(WaitUntil(panel, [&] { return inPanel->fClicks == 1; }));
 	EXPECT_TRUE(WaitUntil(other, [&] { return inOther->fClicks == 1; }));
+}
+
+TEST_F(X11ManagedWindowTest, AModalAlertStaysAboveTheWindowsOfItsApplication)
+{
+	auto* window = new BWindow(BRect(100, 100, 499, 399), "Editor", B_TITLED_WINDOW, 0);
+	::Window editor = Framed(window);
+	auto* modal = new BWindow(BRect(150, 150, 459, 249), "", B_MODAL_WINDOW_LOOK,
+		B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE);
+	::Window alert = Framed(modal);
+	::Display* x = fManager.XDisplay();
+	::Window transientFor = 0;
+	EXPECT_NE(XGetTransientForHint(x, alert, &transientFor), 0);
+	EXPECT_EQ(transientFor, DefaultRootWindow(x));
+	// A click on the editor raises it, but not above the question it waits for.
+	Xdotool({"mousemove", "450", "350", "click", "1"});
+	auto above = [&] {
+		std::vector<long> stacking = fManager.Property(DefaultRootWindow(x),
+			"_NET_CLIENT_LIST_STACKING");
+		auto editorAt = std::find(stacking.begin(), stacking.end(), long(editor));
+		auto alertAt = std::find(stacking.begin(), stacking.end(), long(alert));
+		return editorAt != stacking.end() && alertAt != stacking.end() && alertAt > editorAt;
+	};
+	ASSERT_TRUE(fManager.Sync());
+	EXPECT_TRUE(above());
 }
