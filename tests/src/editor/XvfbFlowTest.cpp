@@ -39,10 +39,17 @@ protected:
 		fXdotool = orv_test::FindProgram("xdotool");
 		if (orv_test::FindProgram("Xvfb").empty() || fXdotool.empty())
 			GTEST_SKIP() << "needs Xvfb and xdotool";
+		if (fWithManager && !orv_test::WindowManager::Installed())
+			GTEST_SKIP() << "needs the openbox window manager (scripts/deps.sh test installs it)";
 		fServer = std::make_unique<orv_test::DisplayServer>();
 		// The server ends with its last client, the layer's own connection, at exit: ended
 		// before, it would leave that connection broken and never freed.
 		ASSERT_TRUE(fServer->Start(600, "1024x768x24", true));
+		if (fWithManager) {
+			fManager = std::make_unique<orv_test::WindowManager>();
+			ASSERT_TRUE(fManager->Start(*fServer, orv_test::BootRoot()))
+				<< "openbox did not start";
+		}
 		setenv("DISPLAY", fServer->Name().c_str(), 1);
 		ASSERT_FALSE(layer::IsHeadlessDisplay());
 		fServer->LeaveToLastClient();
@@ -51,8 +58,11 @@ protected:
 	void TearDown() override
 	{
 		EditorTest::TearDown();
+		fManager.reset();
 		fServer.reset();
 	}
+
+	static std::string Int(float value) { return std::to_string(int(value)); }
 
 	// One xdotool run, waited for.
 	void Xdotool(std::vector<std::string> args)
@@ -66,8 +76,7 @@ protected:
 
 	void ClickAt(BPoint where)
 	{
-		Xdotool({"mousemove", std::to_string(int(where.x)), std::to_string(int(where.y)),
-			"click", "1"});
+		Xdotool({"mousemove", Int(where.x), Int(where.y), "click", "1"});
 	}
 
 	// Waits, on real time and bounded, until the condition holds under the window's lock.
@@ -90,6 +99,9 @@ protected:
 
 	std::string fXdotool;
 	std::unique_ptr<orv_test::DisplayServer> fServer;
+	// The cases under a window manager start openbox on the server.
+	bool fWithManager = false;
+	std::unique_ptr<orv_test::WindowManager> fManager;
 };
 
 }  // namespace
@@ -178,63 +190,9 @@ BPoint Center(BRect frame)
 
 // The same flow where the user has a window manager: every screen place is computed from
 // where the manager put the window, as the server tells it, never from the layer's idea.
-class ManagedXvfbFlowTest : public EditorTest {
+class ManagedXvfbFlowTest : public XvfbFlowTest {
 protected:
-	void SetUp() override
-	{
-		fXdotool = orv_test::FindProgram("xdotool");
-		if (orv_test::FindProgram("Xvfb").empty() || fXdotool.empty())
-			GTEST_SKIP() << "needs Xvfb and xdotool";
-		if (!orv_test::WindowManager::Installed())
-			GTEST_SKIP() << "needs the openbox window manager (scripts/deps.sh test installs it)";
-		fServer = std::make_unique<orv_test::DisplayServer>();
-		ASSERT_TRUE(fServer->Start(650, "1024x768x24", true));
-		fManager = std::make_unique<orv_test::WindowManager>();
-		ASSERT_TRUE(fManager->Start(*fServer, orv_test::BootRoot())) << "openbox did not start";
-		setenv("DISPLAY", fServer->Name().c_str(), 1);
-		ASSERT_FALSE(layer::IsHeadlessDisplay());
-		fServer->LeaveToLastClient();
-	}
-
-	void TearDown() override
-	{
-		EditorTest::TearDown();
-		fManager.reset();
-		fServer.reset();
-	}
-
-	void Xdotool(std::vector<std::string> args)
-	{
-		args.insert(args.begin(), fXdotool);
-		pid_t pid = orv_test::SpawnProgram(args, {fServer->Environment()}, nullptr);
-		ASSERT_GT(pid, 0);
-		int status = 0;
-		ASSERT_EQ(waitpid(pid, &status, 0), pid);
-	}
-
-	static std::string Int(float value) { return std::to_string(int(value)); }
-
-	void ClickAt(BPoint where)
-	{
-		Xdotool({"mousemove", Int(where.x), Int(where.y), "click", "1"});
-	}
-
-	template <typename Condition>
-	bool WaitUntil(BWindow* window, Condition condition)
-	{
-		auto deadline = Clock::now() + std::chrono::seconds(10);
-		while (Clock::now() < deadline) {
-			layer::SyncWindow(window, 100000);
-			if (!window->Lock())
-				return false;
-			bool done = condition();
-			window->Unlock();
-			if (done)
-				return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		}
-		return false;
-	}
+	ManagedXvfbFlowTest() { fWithManager = true; }
 
 	// Waits until the manager has framed the window; its content's place on the screen.
 	BPoint FramedAt(BWindow* window, orv_test::FrameExtents* extents = nullptr)
@@ -292,9 +250,6 @@ protected:
 		return found;
 	}
 
-	std::string fXdotool;
-	std::unique_ptr<orv_test::DisplayServer> fServer;
-	std::unique_ptr<orv_test::WindowManager> fManager;
 };
 
 }  // namespace
