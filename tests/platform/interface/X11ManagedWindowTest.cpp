@@ -158,6 +158,9 @@ TEST_F(X11ManagedWindowTest, TheContentStaysWhereTheWindowPutItUnderTheFrame)
 		{"Floating", B_FLOATING_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL,
 			BRect(600, 60, 869, 129)},
 		{"Borderless", B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, BRect(700, 500, 899, 599)},
+		// The watcher's next-events window: no frame, where its stored place says.
+		{"Orvane_NextWin", B_MODAL_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+			BRect(80, 30, 380, 125)},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.title);
