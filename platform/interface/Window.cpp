@@ -488,6 +488,10 @@ void BWindow::_SetFocus(BView* view)
 {
 	if (view == fFocus)
 		return;
+	// The view losing the focus hears of it while it still has it, so that its own
+	// MakeFocus(false) (commit, caret, focus mark) runs; it clears fFocus on the way.
+	if (view != nullptr && fFocus != nullptr)
+		fFocus->MakeFocus(false);
 	BView* old = fFocus;
 	fFocus = view;
 	SetPreferredHandler(view);
