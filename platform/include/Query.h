@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EntryRef.h"
 #include "SupportDefs.h"
@@ -10,11 +11,19 @@
 class BEntry;
 class BString;
 class BVolume;
+class BQuery;
+
+namespace layer {
+struct QueryMatch;
+status_t FetchMatches(BQuery* query, const std::vector<std::string>& attributes,
+	std::vector<QueryMatch>* matches);
+}
 
 // A one-shot query of a volume. The predicate language: comparisons attribute op value with
 // = == != < > <= >=, joined by && || ! and parentheses; values quoted ('..' or "..") or not;
 // for strings = and != take the wildcards * ? and [..] classes ("attr=*": has the attribute).
-// Results come from the volume's index and are checked against each file's own attributes.
+// Results come from the volume's index, checked against each file's own attributes unless the
+// index vouches for the file: then one look at its change time does.
 class BQuery {
 public:
 	BQuery();
@@ -44,8 +53,12 @@ private:
 	BQuery(const BQuery&) = delete;
 	BQuery& operator=(const BQuery&) = delete;
 
+	friend status_t layer::FetchMatches(BQuery* query,
+		const std::vector<std::string>& attributes, std::vector<layer::QueryMatch>* matches);
+
 	struct Results;
 	status_t NextPath(std::string* path);
+	status_t FetchWith(const std::vector<std::string>& attributes);
 
 	std::string fPredicate;
 	bool fHasPredicate;

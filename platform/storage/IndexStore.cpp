@@ -97,6 +97,24 @@ T ReadNumber(const std::string& bytes)
 	return value;
 }
 
+// How long after its change time a file's values can be trusted to be told apart from a
+// change in the same tick of the file system's clock: two ticks of the coarse clock the
+// kernel stamps files with, at least 10 ms; whole seconds where the file system keeps no more.
+std::atomic<int64> sMarginForTesting{-1};
+
+int64 StampMargin(uint32 nanos)
+{
+	if (int64 margin = sMarginForTesting.load(); margin >= 0)
+		return margin;
+	static const int64 margin = [] {
+		struct timespec resolution = {0, 0};
+		int64 tick = clock_getres(CLOCK_REALTIME_COARSE, &resolution) == 0
+			? int64(resolution.tv_sec) * 1000000000 + resolution.tv_nsec : 10000000;
+		return std::max<int64>(2 * tick, 10000000);
+	}();
+	return nanos == 0 ? 2000000000 : margin;
+}
+
 // Write transactions committed, for benchmarks.
 std::atomic<uint64> sCommits{0};
 
@@ -187,10 +205,30 @@ IndexStore::IndexStore()
 
 IndexStore::~IndexStore()
 {
+	fByText.clear();
 	fStatements.clear();
 	// A connection inherited from a parent process must not be closed by the child.
 	if (fPid != getpid())
 		fDb.Abandon();
+}
+
+int64 IndexStore::StampOf(int64 seconds, uint32 nanos)
+{
+	return seconds * 1000000000 + int64(nanos);
+}
+
+bool IndexStore::Stampable(int64 seconds, uint32 nanos)
+{
+	struct timespec now;
+	if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+		return false;
+	int64 age = StampOf(now.tv_sec, uint32(now.tv_nsec)) - StampOf(seconds, nanos);
+	return age >= StampMargin(nanos);
+}
+
+void layer::SetIndexStampMargin(int64 nanoseconds)
+{
+	sMarginForTesting = nanoseconds < 0 ? -1 : nanoseconds;
 }
 
 uint64 layer::IndexCommitCount()
@@ -329,7 +367,8 @@ status_t IndexStore::CreateSchema(bool* created)
 		"CREATE TABLE IF NOT EXISTS indexes(name TEXT PRIMARY KEY, type INTEGER NOT NULL,"
 		" flags INTEGER NOT NULL, created INTEGER NOT NULL, modified INTEGER NOT NULL)",
 		"CREATE TABLE IF NOT EXISTS nodes(path TEXT PRIMARY KEY, name TEXT NOT NULL,"
-		" size INTEGER NOT NULL, mtime INTEGER NOT NULL, isdir INTEGER NOT NULL) WITHOUT ROWID",
+		" size INTEGER NOT NULL, mtime INTEGER NOT NULL, isdir INTEGER NOT NULL, stamp INTEGER)"
+		" WITHOUT ROWID",
 		"CREATE INDEX IF NOT EXISTS nodes_by_name ON nodes(name)",
 		"CREATE TABLE IF NOT EXISTS attrs(path TEXT NOT NULL, attr TEXT NOT NULL,"
 		" type INTEGER NOT NULL, value, PRIMARY KEY(path, attr)) WITHOUT ROWID",
@@ -362,6 +401,19 @@ status_t IndexStore::CreateSchema(bool* created)
 			fDb.Execute("ROLLBACK");
 			return status == B_OK ? B_IO_ERROR : status;
 		}
+	}
+	bool stamped = false;
+	{
+		SqlStatement columns(fDb.Handle(),
+			"SELECT count(*) FROM pragma_table_info('nodes') WHERE name = 'stamp'");
+		stamped = columns.Step() == SQLITE_ROW && columns.Int64(0) > 0;
+	}
+	// A database made before the change stamp gains it empty: its files are read again.
+	if (!stamped && fDb.Execute("ALTER TABLE nodes ADD COLUMN stamp INTEGER") != SQLITE_OK) {
+		status_t status = fDb.LastStatus();
+		diag_printf("index: schema: %s\n", sqlite3_errmsg(fDb.Handle()));
+		fDb.Execute("ROLLBACK");
+		return status == B_OK ? B_IO_ERROR : status;
 	}
 	SqlStatement seed(fDb.Handle(),
 		"INSERT OR IGNORE INTO indexes(name, type, flags, created, modified)"
@@ -411,6 +463,19 @@ void IndexStore::Salvage(const std::string& asideHostPath)
 	}
 	fDb.Execute("DETACH DATABASE old");
 	fGeneration = -1;
+}
+
+SqlStatement& IndexStore::Statement(const char* sql)
+{
+	// The statements are the code's own texts: found again by their address, without a copy.
+	auto known = fByText.find(sql);
+	if (known != fByText.end() && known->second->IsValid()) {
+		known->second->Reset();
+		return *known->second;
+	}
+	SqlStatement& statement = Statement(std::string(sql));
+	fByText[sql] = &statement;
+	return statement;
 }
 
 SqlStatement& IndexStore::Statement(const std::string& sql)
@@ -536,15 +601,20 @@ status_t IndexStore::WriteRow(const std::string& path, const std::string& attr, 
 	return insert.Run() == SQLITE_DONE ? B_OK : B_IO_ERROR;
 }
 
-status_t IndexStore::UpsertNode(const std::string& path, off_t size, time_t mtime, bool isDir)
+status_t IndexStore::UpsertNode(const std::string& path, const struct stat& st,
+	const int64* stamp)
 {
-	return Statement(
-		"INSERT INTO nodes(path, name, size, mtime, isdir) VALUES(?1, ?2, ?3, ?4, ?5)"
+	SqlStatement& upsert = Statement(
+		"INSERT INTO nodes(path, name, size, mtime, isdir, stamp) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
 		" ON CONFLICT(path) DO UPDATE SET name = excluded.name, size = excluded.size,"
-		" mtime = excluded.mtime, isdir = excluded.isdir")
-		.Bind(1, path).Bind(2, storage::LeafOf(path)).Bind(3, int64(size))
-		.Bind(4, int64(mtime)).Bind(5, int64(isDir ? 1 : 0))
-		.Run() == SQLITE_DONE ? B_OK : B_IO_ERROR;
+		" mtime = excluded.mtime, isdir = excluded.isdir, stamp = excluded.stamp");
+	upsert.Bind(1, path).Bind(2, storage::LeafOf(path)).Bind(3, int64(st.st_size))
+		.Bind(4, int64(st.st_mtime)).Bind(5, int64(S_ISDIR(st.st_mode) ? 1 : 0));
+	if (stamp != nullptr)
+		upsert.Bind(6, *stamp);
+	else
+		upsert.BindNull(6);
+	return upsert.Run() == SQLITE_DONE ? B_OK : B_IO_ERROR;
 }
 
 status_t IndexStore::DeleteTree(const std::string& path, bool fallbackToo)
@@ -565,25 +635,30 @@ status_t IndexStore::DeleteTree(const std::string& path, bool fallbackToo)
 }
 
 status_t IndexStore::IndexFile(const std::string& path, const std::string& hostPath,
-	off_t size, time_t mtime, bool isDir)
+	const struct stat& st)
 {
-	if (UpsertNode(path, size, mtime, isDir) != B_OK)
-		return B_IO_ERROR;
+	// `st` was taken before this read: the stamp holds only while the file keeps that change
+	// time, and only when no change in the same clock tick can hide behind it.
+	int64 stamp = StampOf(st.st_ctim.tv_sec, uint32(st.st_ctim.tv_nsec));
+	bool stamped = Stampable(st.st_ctim.tv_sec, uint32(st.st_ctim.tv_nsec));
 	if (Statement("DELETE FROM attrs WHERE path = ?1").Bind(1, path).Run() != SQLITE_DONE)
 		return B_IO_ERROR;
 	std::vector<std::string> names;
 	if (ListAttributes(path, hostPath, &names) != B_OK)
-		return B_OK;
+		return UpsertNode(path, st, nullptr);
 	for (const std::string& name : names) {
 		if (fIndexed.count(name) == 0 || IsStatName(name))
 			continue;
 		type_code type;
 		std::string value;
-		if (ReadAttribute(path, hostPath, name, &type, &value) == B_OK
-			&& WriteRow(path, name, true, type, value) != B_OK)
+		status_t status = ReadAttribute(path, hostPath, name, &type, &value);
+		if (status == B_OK && WriteRow(path, name, true, type, value) != B_OK)
 			return B_IO_ERROR;
+		// A value the index lacks for another reason than its absence is never trusted.
+		if (status != B_OK)
+			stamped = false;
 	}
-	return B_OK;
+	return UpsertNode(path, st, stamped ? &stamp : nullptr);
 }
 
 status_t IndexStore::ListAttributes(const std::string& path, const std::string& hostPath,
@@ -638,27 +713,23 @@ status_t IndexStore::DropStaleValues(const std::string& path, const std::string*
 	// Stored values of this file the file may no longer point at.
 	std::vector<std::pair<std::string, uint64>> spilled;
 	std::vector<std::string> legacy;
-	SqlStatement& spills = attr != nullptr
-		? Statement("SELECT attr, token FROM spill WHERE path = ?1 AND attr = ?2")
-		: Statement("SELECT attr, token FROM spill WHERE path = ?1");
-	spills.Bind(1, path);
+	// Both stores in one look: most files have nothing in either.
+	SqlStatement& stored = attr != nullptr
+		? Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1 AND attr = ?2"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1 AND attr = ?2")
+		: Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1");
+	stored.Bind(1, path);
 	if (attr != nullptr)
-		spills.Bind(2, *attr);
+		stored.Bind(2, *attr);
 	int result;
-	while ((result = spills.Step()) == SQLITE_ROW)
-		spilled.emplace_back(spills.Text(0), uint64(spills.Int64(1)));
-	spills.Reset();
-	if (result != SQLITE_DONE)
-		return B_IO_ERROR;
-	SqlStatement& olds = attr != nullptr
-		? Statement("SELECT attr FROM fallback WHERE path = ?1 AND attr = ?2")
-		: Statement("SELECT attr FROM fallback WHERE path = ?1");
-	olds.Bind(1, path);
-	if (attr != nullptr)
-		olds.Bind(2, *attr);
-	while ((result = olds.Step()) == SQLITE_ROW)
-		legacy.push_back(olds.Text(0));
-	olds.Reset();
+	while ((result = stored.Step()) == SQLITE_ROW) {
+		if (stored.Int64(2) == 0)
+			spilled.emplace_back(stored.Text(0), uint64(stored.Int64(1)));
+		else
+			legacy.push_back(stored.Text(0));
+	}
+	stored.Reset();
 	if (result != SQLITE_DONE)
 		return B_IO_ERROR;
 	if (spilled.empty() && legacy.empty())
@@ -704,6 +775,14 @@ status_t IndexStore::DropStaleValues(const std::string& path, const std::string*
 
 status_t IndexStore::SyncPath(const std::string& path, const std::string* attr, int slot)
 {
+	if (attr == nullptr)
+		return SyncAttributes(path, {}, slot);
+	return SyncAttributes(path, {attr}, slot);
+}
+
+status_t IndexStore::SyncAttributes(const std::string& path,
+	const std::vector<const std::string*>& attrs, int slot)
+{
 	std::string host = layer::HostPath(path);
 	struct stat st;
 	if (lstat(host.c_str(), &st) != 0) {
@@ -711,20 +790,25 @@ status_t IndexStore::SyncPath(const std::string& path, const std::string* attr, 
 			return DeleteTree(path, true);
 		return B_OK;
 	}
-	if (DropStaleValues(path, attr, slot) != B_OK)
+	if (DropStaleValues(path, attrs.size() == 1 ? attrs[0] : nullptr, slot) != B_OK)
 		return B_IO_ERROR;
 	if (!OnBootVolume(path))
 		return B_OK;
-	if (attr == nullptr)
-		return IndexFile(path, host, st.st_size, st.st_mtime, S_ISDIR(st.st_mode));
-	if (UpsertNode(path, st.st_size, st.st_mtime, S_ISDIR(st.st_mode)) != B_OK)
+	if (attrs.empty())
+		return IndexFile(path, host, st);
+	// Only part of the file is read again: its other values are no longer vouched for.
+	if (UpsertNode(path, st, nullptr) != B_OK)
 		return B_IO_ERROR;
-	if (fIndexed.count(*attr) == 0 || IsStatName(*attr))
-		return B_OK;
-	type_code type = 0;
-	std::string value;
-	status_t status = ReadAttribute(path, host, *attr, &type, &value);
-	return WriteRow(path, *attr, status == B_OK, type, value);
+	for (const std::string* attr : attrs) {
+		if (fIndexed.count(*attr) == 0 || IsStatName(*attr))
+			continue;
+		type_code type = 0;
+		std::string value;
+		status_t status = ReadAttribute(path, host, *attr, &type, &value);
+		if (WriteRow(path, *attr, status == B_OK, type, value) != B_OK)
+			return B_IO_ERROR;
+	}
+	return B_OK;
 }
 
 status_t IndexStore::BeginWrite(const std::string& path, int* slot)
@@ -748,26 +832,52 @@ void IndexStore::EndWrite(int slot, bool agreed)
 		fJournal.Leave(slot);
 }
 
+status_t IndexStore::BeginList(int* slot, std::string* entry, FileDescriptor* list)
+{
+	if (!fJournal.IsOpen())
+		return B_NO_INIT;
+	return fJournal.ClaimList(slot, entry, list);
+}
+
+void IndexStore::EndList(int slot, const std::string& entry, bool agreed)
+{
+	if (agreed)
+		fJournal.ClearList(slot, entry);
+	else
+		fJournal.Leave(slot);
+}
+
 status_t IndexStore::Recover()
 {
 	std::vector<std::pair<int, std::string>> left;
 	if (!fJournal.IsOpen() || fJournal.Left(&left) != B_OK || left.empty())
 		return B_OK;
-	// Single files first, in one transaction; trees ("*", a move or a rebuild cut short, or a
-	// damaged slot: the whole volume) are walked again.
+	// Single files first, in one transaction, with the files of groups' lists; trees ("*", a
+	// move or a rebuild cut short, or a damaged slot or list: the whole volume) are walked
+	// again.
 	std::set<std::string> trees;
 	{
 		Transaction transaction(*this, true);
 		if (!transaction.Ok())
 			return transaction.Status();
+		std::vector<std::string> listed;
 		for (const auto& [slot, path] : left) {
-			if (path.empty())
-				trees.insert("/boot");
-			else if (path[0] == '*' && OnBootVolume(path.substr(1)))
-				trees.insert(path.substr(1));
-			else if (path[0] != '*' && OnBootVolume(path)
-				&& SyncPath(path, nullptr, -1) != B_OK)
-				return transaction.Check(SQLITE_ERROR);
+			listed.clear();
+			if (WriteJournal::NamesList(path)) {
+				if (fJournal.ListedPaths(path, &listed) != B_OK)
+					trees.insert("/boot");
+			} else {
+				listed.push_back(path);
+			}
+			for (const std::string& file : listed) {
+				if (file.empty())
+					trees.insert("/boot");
+				else if (file[0] == '*' && OnBootVolume(file.substr(1)))
+					trees.insert(file.substr(1));
+				else if (file[0] != '*' && OnBootVolume(file)
+					&& SyncPath(file, nullptr, -1) != B_OK)
+					return transaction.Check(SQLITE_ERROR);
+			}
 		}
 		status_t status = transaction.Commit();
 		if (status != B_OK)
@@ -779,8 +889,11 @@ status_t IndexStore::Recover()
 		if (status != B_OK)
 			return status;
 	}
-	for (const auto& [slot, path] : left)
+	for (const auto& [slot, path] : left) {
+		if (WriteJournal::NamesList(path))
+			fJournal.RemoveList(path);
 		fJournal.Settle(slot, path);
+	}
 	diag_printf("index: %zu unfinished writes read again from their files\n", left.size());
 	return B_OK;
 }
@@ -803,9 +916,22 @@ status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
 		return transaction.Status();
-	for (const AttributeChange& change : changes) {
-		if (SyncPath(change.path, &change.attr, change.slot) != B_OK)
+	// Set aside and made anew by another process since the group began: told again there.
+	if (!StillCurrent(layer::HostPath(kDatabasePath)))
+		return B_BAD_DATA;
+	// Each file once, with every attribute the group changed in it.
+	std::vector<const std::string*> attrs;
+	for (size_t i = 0; i < changes.size();) {
+		size_t end = i;
+		attrs.clear();
+		for (; end < changes.size() && changes[end].path == changes[i].path; end++)
+			attrs.push_back(&changes[end].attr);
+		// A change without an attribute (a file made or written) reads the whole file.
+		if (attrs.front()->empty())
+			attrs.clear();
+		if (SyncAttributes(changes[i].path, attrs, changes[i].slot) != B_OK)
 			return transaction.Check(SQLITE_ERROR);
+		i = end;
 	}
 	FaultHook::At("index-commit");
 	return transaction.Commit();
@@ -820,6 +946,18 @@ status_t IndexStore::NoteNode(const std::string& path)
 		return transaction.Status();
 	if (SyncPath(path, nullptr, -1) != B_OK)
 		return transaction.Check(SQLITE_ERROR);
+	return transaction.Commit();
+}
+
+status_t IndexStore::NoteNodes(const std::vector<std::string>& paths)
+{
+	Transaction transaction(*this, true);
+	if (!transaction.Ok())
+		return transaction.Status();
+	for (const std::string& path : paths) {
+		if (OnBootVolume(path) && SyncPath(path, nullptr, -1) != B_OK)
+			return transaction.Check(SQLITE_ERROR);
+	}
 	return transaction.Commit();
 }
 
@@ -895,8 +1033,13 @@ status_t IndexStore::CreateIndex(const std::string& name, type_code type, uint32
 	for (const std::string& path : paths) {
 		type_code valueType;
 		std::string value;
-		if (ReadAttribute(path, std::string(), name, &valueType, &value) == B_OK
-			&& WriteRow(path, name, true, valueType, value) != B_OK)
+		status_t status = ReadAttribute(path, std::string(), name, &valueType, &value);
+		if (status == B_OK && WriteRow(path, name, true, valueType, value) != B_OK)
+			return transaction.Check(SQLITE_ERROR);
+		// The file's stamp vouches for its new row too, or for its absence; not for a failure.
+		if (status != B_OK && status != B_ENTRY_NOT_FOUND
+			&& Statement("UPDATE nodes SET stamp = NULL WHERE path = ?1").Bind(1, path).Run()
+				!= SQLITE_DONE)
 			return transaction.Check(SQLITE_ERROR);
 	}
 	return transaction.Commit();
@@ -953,7 +1096,7 @@ status_t IndexStore::ListIndexes(std::vector<IndexRecord>* records)
 }
 
 status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
-	const std::string* prefix, std::vector<IndexRow>* rows)
+	const std::string* prefix, std::vector<IndexRow>* rows, std::vector<int64>* stamps)
 {
 	Transaction transaction(*this, false);
 	if (!transaction.Ok())
@@ -961,13 +1104,15 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 	if (fIndexed.count(attr) == 0)
 		return B_BAD_INDEX;
 	rows->clear();
+	if (stamps != nullptr)
+		stamps->clear();
 	std::string end;
 	bool bounded = prefix != nullptr && PrefixEnd(*prefix, &end);
 	SqlStatement* query;
 	bool stat = IsStatName(attr);
 	if (stat) {
 		const char* column = attr == "name" ? "name" : attr == "size" ? "size" : "mtime";
-		std::string sql = std::string("SELECT path, ") + column + " FROM nodes";
+		std::string sql = std::string("SELECT path, ") + column + ", stamp FROM nodes";
 		if (attr == "name" && exact != nullptr)
 			sql += " WHERE name = ?1";
 		else if (attr == "name" && prefix != nullptr)
@@ -980,23 +1125,31 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 			if (bounded)
 				query->Bind(2, end);
 		}
-	} else if (exact != nullptr) {
-		query = &Statement("SELECT path, type, value FROM attrs WHERE attr = ?1 AND value = ?2");
-		query->Bind(1, attr).BindBlob(2, exact->data(), exact->size());
-	} else if (prefix != nullptr && bounded) {
-		query = &Statement("SELECT path, type, value FROM attrs"
-			" WHERE attr = ?1 AND value >= ?2 AND value < ?3");
-		query->Bind(1, attr).BindBlob(2, prefix->data(), prefix->size())
-			.BindBlob(3, end.data(), end.size());
 	} else {
-		query = &Statement("SELECT path, type, value FROM attrs WHERE attr = ?1");
+		// The files' stamps come with their rows: the left join keeps the lookup's order.
+		std::string sql = stamps != nullptr
+			? "SELECT a.path, a.type, a.value, n.stamp FROM attrs a"
+				" LEFT JOIN nodes n ON n.path = a.path WHERE a.attr = ?1"
+			: "SELECT a.path, a.type, a.value FROM attrs a WHERE a.attr = ?1";
+		if (exact != nullptr)
+			sql += " AND a.value = ?2";
+		else if (prefix != nullptr && bounded)
+			sql += " AND a.value >= ?2 AND a.value < ?3";
+		query = &Statement(sql);
 		query->Bind(1, attr);
+		if (exact != nullptr) {
+			query->BindBlob(2, exact->data(), exact->size());
+		} else if (prefix != nullptr && bounded) {
+			query->BindBlob(2, prefix->data(), prefix->size())
+				.BindBlob(3, end.data(), end.size());
+		}
 	}
+	const int column = stat ? 1 : 2;
+	const int stampColumn = stat ? 2 : 3;
 	int result;
 	while ((result = query->Step()) == SQLITE_ROW) {
 		IndexRow row;
 		row.path = query->Text(0);
-		int column = stat ? 1 : 2;
 		if (stat) {
 			row.value.type = attr == "name" ? B_STRING_TYPE : B_INT64_TYPE;
 		} else {
@@ -1014,6 +1167,10 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 			default:
 				row.value.text = query->Text(column);
 				break;
+		}
+		if (stamps != nullptr) {
+			stamps->push_back(query->ColumnType(stampColumn) == SQLITE_INTEGER
+				? query->Int64(stampColumn) : -1);
 		}
 		rows->push_back(std::move(row));
 	}
@@ -1033,6 +1190,37 @@ status_t IndexStore::AllPaths(std::vector<std::string>* paths)
 		paths->push_back(all.Text(0));
 	all.Reset();
 	return transaction.Check(result);
+}
+
+status_t IndexStore::Stamps(const std::vector<std::string>& paths, std::vector<int64>* stamps)
+{
+	Transaction transaction(*this, false);
+	if (!transaction.Ok())
+		return transaction.Status();
+	stamps->assign(paths.size(), -1);
+	SqlStatement& lookup = Statement("SELECT stamp FROM nodes WHERE path = ?1");
+	for (size_t i = 0; i < paths.size(); i++) {
+		lookup.Reset();
+		lookup.Bind(1, paths[i]);
+		int result = lookup.Step();
+		if (result == SQLITE_ROW && lookup.ColumnType(0) == SQLITE_INTEGER)
+			(*stamps)[i] = lookup.Int64(0);
+		else if (result != SQLITE_ROW && result != SQLITE_DONE)
+			return transaction.Check(result);
+	}
+	lookup.Reset();
+	return B_OK;
+}
+
+status_t IndexStore::Snapshot(const std::function<status_t()>& work)
+{
+	Transaction transaction(*this, false);
+	if (!transaction.Ok())
+		return transaction.Status();
+	status_t status = work();
+	if (status != B_OK)
+		return status;
+	return transaction.Commit();
 }
 
 status_t IndexStore::FallbackGet(const std::string& path, const std::string& attr,
@@ -1218,9 +1406,7 @@ status_t IndexStore::Rebuild(const std::string& folder, int64* files)
 	struct Found {
 		std::string path;
 		std::string host;
-		off_t size;
-		time_t mtime;
-		bool isDir;
+		struct stat st;
 	};
 	std::vector<Found> batch;
 	status_t status = B_OK;
@@ -1232,8 +1418,7 @@ status_t IndexStore::Rebuild(const std::string& folder, int64* files)
 			status = transaction.Status();
 		} else {
 			for (const Found& found : batch) {
-				if (IndexFile(found.path, found.host, found.size, found.mtime, found.isDir)
-					!= B_OK) {
+				if (IndexFile(found.path, found.host, found.st) != B_OK) {
 					status = transaction.Check(SQLITE_ERROR);
 					break;
 				}
@@ -1255,7 +1440,7 @@ status_t IndexStore::Rebuild(const std::string& folder, int64* files)
 			std::string path;
 			if (!layer::PlatformPath(host, &path) || !storage::IsWithin(path, folder))
 				continue;
-			batch.push_back({path, host, st.st_size, st.st_mtime, S_ISDIR(st.st_mode)});
+			batch.push_back({path, host, st});
 			(*files)++;
 			if (batch.size() >= 2000)
 				flush();

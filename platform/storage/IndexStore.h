@@ -1,6 +1,7 @@
 #ifndef _STORAGE_INDEX_STORE_H
 #define _STORAGE_INDEX_STORE_H
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "SqlDatabase.h"
@@ -55,6 +57,8 @@ public:
 	// reads every page (repairing it when damaged) even while others have it open.
 	static std::shared_ptr<IndexStore> Boot(status_t* status, bool checkThrough = false);
 	static bool OnBootVolume(const std::string& platformPath);
+	// Found damaged in use: the next Boot() opens it again.
+	bool Damaged() const { return fDamaged; }
 	static const char* DatabasePath();
 
 	~IndexStore();
@@ -63,6 +67,10 @@ public:
 	// until the index agrees with it (`agreed`).
 	status_t BeginWrite(const std::string& path, int* slot);
 	void EndWrite(int slot, bool agreed);
+	// The same for a group of many files: one slot names a list that takes each file
+	// (WriteJournal::AddToList) before it changes.
+	status_t BeginList(int* slot, std::string* entry, FileDescriptor* list);
+	void EndList(int slot, const std::string& entry, bool agreed);
 	// Reads again the files that writes left in the journal unfinished.
 	status_t Recover();
 
@@ -78,6 +86,8 @@ public:
 	status_t NoteAttributes(const std::vector<AttributeChange>& changes);
 	// After the file was made or written: its name, size, time and every indexed attribute.
 	status_t NoteNode(const std::string& path);
+	// The same for many files, in one transaction.
+	status_t NoteNodes(const std::vector<std::string>& paths);
 	// After a removal: `path` and everything below it leave the index when gone.
 	status_t NoteRemoved(const std::string& path);
 	status_t NoteMoved(const std::string& from, const std::string& to);
@@ -89,10 +99,15 @@ public:
 	bool IsIndexed(const std::string& name);
 
 	// Candidates: every row of an indexed attribute (or "name", "size", "last_modified"),
-	// optionally only text values equal to `exact` or starting with `prefix`.
+	// optionally only text values equal to `exact` or starting with `prefix`; with `stamps`
+	// also each row's file's change stamp (-1 for none).
 	status_t Rows(const std::string& attr, const std::string* exact, const std::string* prefix,
-		std::vector<IndexRow>* rows);
+		std::vector<IndexRow>* rows, std::vector<int64>* stamps = nullptr);
 	status_t AllPaths(std::vector<std::string>* paths);
+	// The change stamp of each path (-1 when the index vouches for none of its values).
+	status_t Stamps(const std::vector<std::string>& paths, std::vector<int64>* stamps);
+	// Runs `work` on one view of the index: the calls it makes see no commit made meanwhile.
+	status_t Snapshot(const std::function<status_t()>& work);
 
 	// Attributes kept here instead of on the file.
 	status_t FallbackGet(const std::string& path, const std::string& attr, type_code* type,
@@ -121,6 +136,11 @@ public:
 	// Moves whenever another connection committed a change.
 	int64 ChangeStamp();
 
+	// A file's change stamp: its change time (ctime) in nanoseconds.
+	static int64 StampOf(int64 seconds, uint32 nanos);
+	// Whether values read from now on from a file of this change time may carry its stamp.
+	static bool Stampable(int64 seconds, uint32 nanos);
+
 	// The index's value of raw attribute bytes.
 	static IndexedValue ValueOf(type_code type, const std::string& bytes);
 
@@ -140,14 +160,20 @@ private:
 		int64 key, type_code* type, std::string* value);
 	status_t DropStaleValues(const std::string& path, const std::string* attr, int slot);
 	SqlStatement& Statement(const std::string& sql);
+	// Only for the code's own literal texts: kept by their address.
+	SqlStatement& Statement(const char* sql);
 	status_t LoadIndexes();
 	status_t SyncPath(const std::string& path, const std::string* attr, int slot);
+	// Some attributes of one file, with one look at the file; none: the whole file.
+	status_t SyncAttributes(const std::string& path, const std::vector<const std::string*>& attrs,
+		int slot);
 	status_t DeleteTree(const std::string& path, bool fallbackToo);
 	status_t WriteRow(const std::string& path, const std::string& attr, bool present,
 		type_code type, const std::string& bytes);
-	status_t UpsertNode(const std::string& path, off_t size, time_t mtime, bool isDir);
-	status_t IndexFile(const std::string& path, const std::string& hostPath, off_t size,
-		time_t mtime, bool isDir);
+	// `stamp` null: the file's values are not vouched for.
+	status_t UpsertNode(const std::string& path, const struct stat& st, const int64* stamp);
+	status_t IndexFile(const std::string& path, const std::string& hostPath,
+		const struct stat& st);
 
 	SqlDatabase fDb;
 	WriteJournal fJournal;
@@ -161,6 +187,7 @@ private:
 	status_t fError;
 	pid_t fPid;
 	std::map<std::string, SqlStatement> fStatements;
+	std::unordered_map<const char*, SqlStatement*> fByText;
 	std::set<std::string> fIndexed;
 	int64 fGeneration;
 };

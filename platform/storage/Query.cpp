@@ -1,5 +1,6 @@
 #include "Query.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,26 +8,88 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "AttributeStore.h"
 #include "BootNamespace.h"
+#include "Diagnostics.h"
 #include "Entry.h"
 #include "IndexStore.h"
 #include "PathNames.h"
 #include "Predicate.h"
+#include "QueryMatch.h"
 #include "String.h"
 #include "Volume.h"
 #include "Wildcard.h"
+#include "WorkerPool.h"
 #include "fs_info.h"
 
 namespace {
 
 struct Plan {
 	bool all = true;
-	std::vector<std::string> paths;  // sorted, unique
+	std::vector<const std::string*> paths;  // into the leaves' sets; sorted, unique
 };
+
+bool PathBefore(const std::string* a, const std::string* b)
+{
+	return *a < *b;
+}
+
+// The files each indexed comparison holds for, by the index (sorted, unique); for the one
+// that carries them, the files' change stamps.
+struct LeafSet {
+	std::vector<std::string> paths;
+	std::vector<int64> stamps;
+};
+using LeafSets = std::map<const Predicate::Node*, LeafSet>;
+
+// A comparison every match must pass (one reached from the top through && alone), a plain
+// string equality where there is one: its rows bring the candidates' stamps.
+const Predicate::Node* StampLeaf(const Predicate::Node& node)
+{
+	if (node.kind == Predicate::Node::kLeaf)
+		return &node;
+	if (node.kind != Predicate::Node::kAnd)
+		return nullptr;
+	const Predicate::Node* left = StampLeaf(*node.left);
+	const Predicate::Node* right = StampLeaf(*node.right);
+	if (left == nullptr || right == nullptr)
+		return left == nullptr ? right : left;
+	auto plain = [](const Predicate::Node* leaf) {
+		return leaf->op == Predicate::kEqual && !leaf->pattern;
+	};
+	return plain(right) && !plain(left) ? right : left;
+}
+
+size_t CountLeaves(const Predicate::Node& node)
+{
+	if (node.kind == Predicate::Node::kLeaf)
+		return 1;
+	return CountLeaves(*node.left) + CountLeaves(*node.right);
+}
+
+// For each of the sorted `candidates`, 1 when the leaf's sorted set has it; the stamps the
+// set carries go to `stamps`.
+std::vector<char> Membership(const std::vector<std::string>& candidates, const LeafSet& set,
+	std::vector<int64>* stamps)
+{
+	std::vector<char> in(candidates.size(), 0);
+	const std::vector<std::string>& paths = set.paths;
+	size_t j = 0;
+	for (size_t i = 0; i < candidates.size() && j < paths.size(); i++) {
+		while (j < paths.size() && paths[j] < candidates[i])
+			j++;
+		in[i] = j < paths.size() && paths[j] == candidates[i];
+		if (in[i] && !set.stamps.empty())
+			(*stamps)[i] = set.stamps[j];
+	}
+	return in;
+}
 
 bool LooksNumeric(const std::string& text)
 {
@@ -37,45 +100,61 @@ bool LooksNumeric(const std::string& text)
 	return end != text.c_str() && *end == '\0';
 }
 
-status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan)
+status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan, LeafSets* leaves,
+	const Predicate::Node* stampLeaf)
 {
 	if (!store.IsIndexed(leaf.attr)) {
 		plan->all = true;
 		return B_OK;
 	}
 	std::vector<IndexRow> rows;
+	std::vector<int64> rowStamps;
+	std::vector<int64>* stamps = &leaf == stampLeaf ? &rowStamps : nullptr;
 	const std::string& literal = leaf.literal;
 	std::string prefix = Wildcard::FixedPrefix(leaf.value);
 	status_t status;
 	// Plain strings are matched exactly by the database already.
 	bool exact = leaf.op == Predicate::kEqual && !leaf.pattern && !LooksNumeric(literal);
 	if (exact)
-		status = store.Rows(leaf.attr, &literal, nullptr, &rows);
+		status = store.Rows(leaf.attr, &literal, nullptr, &rows, stamps);
 	else if (leaf.op == Predicate::kEqual && leaf.pattern && !prefix.empty())
-		status = store.Rows(leaf.attr, nullptr, &prefix, &rows);
+		status = store.Rows(leaf.attr, nullptr, &prefix, &rows, stamps);
 	else
-		status = store.Rows(leaf.attr, nullptr, nullptr, &rows);
+		status = store.Rows(leaf.attr, nullptr, nullptr, &rows, stamps);
 	if (status != B_OK)
 		return status;
 	plan->all = false;
 	plan->paths.clear();
 	plan->paths.reserve(rows.size());
-	for (IndexRow& row : rows) {
-		if (exact || Predicate::Holds(leaf, row.value))
-			plan->paths.push_back(std::move(row.path));
+	LeafSet& set = (*leaves)[&leaf];
+	// A file has one row per attribute: the paths are unique already.
+	std::vector<size_t> order;
+	order.reserve(rows.size());
+	for (size_t i = 0; i < rows.size(); i++) {
+		if (exact || Predicate::Holds(leaf, rows[i].value))
+			order.push_back(i);
 	}
-	if (!std::is_sorted(plan->paths.begin(), plan->paths.end()))
-		std::sort(plan->paths.begin(), plan->paths.end());
-	plan->paths.erase(std::unique(plan->paths.begin(), plan->paths.end()), plan->paths.end());
+	auto before = [&rows](size_t a, size_t b) { return rows[a].path < rows[b].path; };
+	if (!std::is_sorted(order.begin(), order.end(), before))
+		std::sort(order.begin(), order.end(), before);
+	set.paths.reserve(order.size());
+	for (size_t i : order) {
+		set.paths.push_back(std::move(rows[i].path));
+		if (stamps != nullptr)
+			set.stamps.push_back(rowStamps[i]);
+	}
+	for (const std::string& path : set.paths)
+		plan->paths.push_back(&path);
 	return B_OK;
 }
 
-status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan)
+status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan, LeafSets* leaves,
+	const Predicate::Node* stampLeaf)
 {
 	if (node.kind == Predicate::Node::kLeaf)
-		return PlanLeaf(store, node, plan);
+		return PlanLeaf(store, node, plan, leaves, stampLeaf);
 	Plan left;
-	status_t status = PlanNode(store, *node.left, &left);
+	status_t status = PlanNode(store, *node.left, &left, leaves, stampLeaf);
 	if (status != B_OK)
 		return status;
 	if (node.kind == Predicate::Node::kOr && left.all) {
@@ -83,7 +162,7 @@ status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan)
 		return B_OK;
 	}
 	Plan right;
-	status = PlanNode(store, *node.right, &right);
+	status = PlanNode(store, *node.right, &right, leaves, stampLeaf);
 	if (status != B_OK)
 		return status;
 	if (node.kind == Predicate::Node::kAnd) {
@@ -94,7 +173,7 @@ status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan)
 		plan->all = false;
 		plan->paths.clear();
 		std::set_intersection(left.paths.begin(), left.paths.end(), right.paths.begin(),
-			right.paths.end(), std::back_inserter(plan->paths));
+			right.paths.end(), std::back_inserter(plan->paths), PathBefore);
 		return B_OK;
 	}
 	if (right.all) {
@@ -104,18 +183,18 @@ status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan)
 	plan->all = false;
 	plan->paths.clear();
 	std::set_union(left.paths.begin(), left.paths.end(), right.paths.begin(),
-		right.paths.end(), std::back_inserter(plan->paths));
+		right.paths.end(), std::back_inserter(plan->paths), PathBefore);
 	return B_OK;
 }
 
 // The file's own value of an attribute, or of its name, size or modification time.
-bool ReadValue(const std::string& path, const std::string& host, const std::string& attr,
+status_t ReadValue(const std::string& path, const std::string& host, const std::string& attr,
 	IndexedValue* value)
 {
 	if (attr == "name" || attr == "size" || attr == "last_modified") {
 		struct stat st;
 		if (lstat(host.c_str(), &st) != 0)
-			return false;
+			return B_ENTRY_NOT_FOUND;
 		if (attr == "name") {
 			value->type = B_STRING_TYPE;
 			value->kind = IndexedValue::kText;
@@ -125,14 +204,15 @@ bool ReadValue(const std::string& path, const std::string& host, const std::stri
 			value->kind = IndexedValue::kInteger;
 			value->integer = attr == "size" ? int64(st.st_size) : int64(st.st_mtime);
 		}
-		return true;
+		return B_OK;
 	}
 	type_code type;
 	std::string bytes;
-	if (AttributeStore::Read(path, host, attr, &type, &bytes) != B_OK)
-		return false;
+	status_t status = AttributeStore::Read(path, host, attr, &type, &bytes);
+	if (status != B_OK)
+		return status;
 	*value = IndexStore::ValueOf(type, bytes);
-	return true;
+	return B_OK;
 }
 
 }  // namespace
@@ -144,11 +224,72 @@ struct BQuery::Results {
 	std::vector<char> matched;
 	size_t cursor = 0;
 
+	// Every comparison is indexed: a candidate the index vouches for is judged by its rows.
+	bool verifiable = false;
+	std::vector<int64> stamps;
+	std::map<const Predicate::Node*, std::vector<char>> holds;
+	// 1 for a candidate judged from the index.
+	std::vector<char> verified;
+	// 1 for a candidate read from the file whose values the index should take in again.
+	std::vector<char> stale;
+	// The attributes whose values go out with each match; the index's values of those it
+	// indexes, by candidate.
+	std::vector<std::string> attributes;
+	std::vector<char> attributeIndexed;
+	std::vector<std::vector<std::optional<IndexedValue>>> indexedValues;
+
+	bool HoldsFromIndex(const Predicate::Node& node, size_t index) const
+	{
+		switch (node.kind) {
+			case Predicate::Node::kAnd:
+				return HoldsFromIndex(*node.left, index) && HoldsFromIndex(*node.right, index);
+			case Predicate::Node::kOr:
+				return HoldsFromIndex(*node.left, index) || HoldsFromIndex(*node.right, index);
+			case Predicate::Node::kLeaf:
+				return holds.at(&node)[index] != 0;
+		}
+		return false;
+	}
+
+	// One look at the file's change time when the index vouches for it; else its own values.
+	bool Check(size_t index)
+	{
+		const std::string& path = candidates[index];
+		if (!verifiable)
+			return Matches(path);
+		struct statx st;
+		if (statx(AT_FDCWD, layer::HostPath(path).c_str(), AT_SYMLINK_NOFOLLOW, STATX_CTIME,
+				&st) != 0)
+			return false;
+		if ((st.stx_mask & STATX_CTIME) != 0 && stamps[index] >= 0
+			&& stamps[index] == IndexStore::StampOf(st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec)) {
+			verified[index] = 1;
+			return HoldsFromIndex(*root, index);
+		}
+		if ((st.stx_mask & STATX_CTIME) != 0
+			&& IndexStore::Stampable(st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec))
+			stale[index] = 1;
+		return Matches(path);
+	}
+
+	// Files read here the index takes in again, with their stamps, so that the next query
+	// need not read them.
+	void Restamp(IndexStore& store)
+	{
+		std::vector<std::string> paths;
+		for (size_t i = 0; i < stale.size(); i++) {
+			if (stale[i])
+				paths.push_back(candidates[i]);
+		}
+		if (!paths.empty() && store.NoteNodes(paths) != B_OK)
+			diag_printf("query: %zu files cannot be read into the index again\n", paths.size());
+	}
+
 	// Checking a candidate is one host call or more; many are spread over a few threads.
 	void CheckAll()
 	{
 		size_t count = candidates.size();
-		unsigned threads = std::min(12u, std::max(1u, std::thread::hardware_concurrency()));
+		unsigned threads = layer::WorkerPool::Default().Capacity();
 		// ORVANE_QUERY_THREADS=1 checks on the calling thread only (for measurements).
 		if (const char* setting = getenv("ORVANE_QUERY_THREADS"))
 			threads = unsigned(std::clamp(atoi(setting), 1, 16));
@@ -157,27 +298,14 @@ struct BQuery::Results {
 		matched.assign(count, 0);
 		// Handed out in small slices, so a slow disk region does not hold one thread back.
 		std::atomic<size_t> next{0};
-		auto work = [this, count, &next](unsigned) {
+		layer::WorkerPool::Default().Share(threads - 1, [this, count, &next] {
 			constexpr size_t kSlice = 64;
 			for (size_t begin; (begin = next.fetch_add(kSlice)) < count;) {
 				size_t end = std::min(count, begin + kSlice);
 				for (size_t i = begin; i < end; i++)
-					matched[i] = Matches(candidates[i]) ? 1 : 0;
+					matched[i] = Check(i) ? 1 : 0;
 			}
-		};
-		std::vector<std::thread> helpers;
-		unsigned started = 1;
-		try {
-			for (; started < threads; started++)
-				helpers.emplace_back(work, started);
-		} catch (...) {
-			// No more threads to be had: this one does the rest.
-		}
-		work(0);
-		for (unsigned part = started; part < threads; part++)
-			work(part);
-		for (std::thread& helper : helpers)
-			helper.join();
+		});
 	}
 
 	bool Matches(const std::string& path) const
@@ -196,7 +324,7 @@ struct BQuery::Results {
 				}
 			}
 			std::unique_ptr<IndexedValue> read = std::make_unique<IndexedValue>();
-			bool found = ReadValue(path, host, attr, read.get());
+			bool found = ReadValue(path, host, attr, read.get()) == B_OK;
 			if (found)
 				*value = *read;
 			seen.emplace_back(attr, found ? std::move(read) : nullptr);
@@ -287,6 +415,11 @@ bool BQuery::IsLive() const
 
 status_t BQuery::Fetch()
 {
+	return FetchWith(std::vector<std::string>());
+}
+
+status_t BQuery::FetchWith(const std::vector<std::string>& attributes)
+{
 	if (fResults)
 		return B_NOT_ALLOWED;
 	if (!fHasPredicate || status_t(fDevice) < 0)
@@ -296,21 +429,51 @@ status_t BQuery::Fetch()
 		return B_BAD_VALUE;
 	if (fDevice != dev_for_path("/boot"))
 		return B_UNSUPPORTED;
+	results->attributes = attributes;
 	Plan plan;
+	LeafSets leaves;
+	std::vector<std::vector<IndexRow>> attributeRows;
+	std::shared_ptr<IndexStore> store;
+	const Predicate::Node* stampLeaf = StampLeaf(*results->root);
 	for (int attempt = 0;; attempt++) {
 		status_t status = B_OK;
-		std::shared_ptr<IndexStore> store = IndexStore::Boot(&status);
+		store = IndexStore::Boot(&status);
 		if (!store)
 			return status;
 		// Files that writes left unfinished are read into the index before it answers.
 		store->Recover();
-		plan = Plan();
-		status = PlanNode(*store, *results->root, &plan);
-		if (status == B_OK && plan.all) {
-			// No indexed attribute narrows it: every file the volume knows is a candidate.
-			status = store->AllPaths(&plan.paths);
-			std::sort(plan.paths.begin(), plan.paths.end());
-		}
+		// Candidates, stamps and values from one view of the index, so that a stamp never
+		// vouches for rows older than itself.
+		status = store->Snapshot([&]() -> status_t {
+			plan = Plan();
+			leaves.clear();
+			status_t result = PlanNode(*store, *results->root, &plan, &leaves, stampLeaf);
+			std::vector<std::string>& candidates = results->candidates;
+			candidates.clear();
+			if (result == B_OK && plan.all) {
+				// No indexed attribute narrows it: every file the volume knows is a candidate.
+				result = store->AllPaths(&candidates);
+				std::sort(candidates.begin(), candidates.end());
+			} else if (result == B_OK) {
+				candidates.reserve(plan.paths.size());
+				for (const std::string* path : plan.paths)
+					candidates.push_back(*path);
+			}
+			results->verifiable = result == B_OK && !plan.all
+				&& leaves.size() == CountLeaves(*results->root);
+			// Without a comparison every match passes, the stamps are looked up one by one.
+			if (result == B_OK && results->verifiable && stampLeaf == nullptr)
+				result = store->Stamps(candidates, &results->stamps);
+			results->attributeIndexed.assign(attributes.size(), 0);
+			attributeRows.assign(attributes.size(), std::vector<IndexRow>());
+			for (size_t a = 0; a < attributes.size() && result == B_OK; a++) {
+				if (!store->IsIndexed(attributes[a]))
+					continue;
+				results->attributeIndexed[a] = 1;
+				result = store->Rows(attributes[a], nullptr, nullptr, &attributeRows[a]);
+			}
+			return result;
+		});
 		// Found damaged on the way: opened again, which repairs it, and asked once more.
 		if (status == B_BAD_DATA && attempt == 0)
 			continue;
@@ -318,9 +481,92 @@ status_t BQuery::Fetch()
 			return status;
 		break;
 	}
-	results->candidates = std::move(plan.paths);
+	const std::vector<std::string>& candidates = results->candidates;
+	if (results->verifiable) {
+		if (stampLeaf != nullptr)
+			results->stamps.assign(candidates.size(), -1);
+		for (auto& [leaf, set] : leaves)
+			results->holds[leaf] = Membership(candidates, set, &results->stamps);
+		results->verified.assign(candidates.size(), 0);
+		results->stale.assign(candidates.size(), 0);
+	}
+	leaves.clear();
+	results->indexedValues.resize(attributes.size());
+	// Rows come in value order: each goes to its candidate by the path.
+	std::unordered_map<std::string_view, size_t> byPath;
+	if (!attributes.empty()) {
+		byPath.reserve(candidates.size());
+		for (size_t i = 0; i < candidates.size(); i++)
+			byPath.emplace(candidates[i], i);
+	}
+	for (size_t a = 0; a < attributes.size(); a++) {
+		if (!results->attributeIndexed[a])
+			continue;
+		std::vector<std::optional<IndexedValue>>& values = results->indexedValues[a];
+		values.resize(candidates.size());
+		for (IndexRow& row : attributeRows[a]) {
+			auto found = byPath.find(row.path);
+			if (found != byPath.end())
+				values[found->second] = std::move(row.value);
+		}
+		attributeRows[a] = std::vector<IndexRow>();
+	}
 	results->CheckAll();
+	if (results->matched.empty()) {
+		results->matched.resize(candidates.size());
+		for (size_t i = 0; i < candidates.size(); i++)
+			results->matched[i] = results->Check(i) ? 1 : 0;
+	}
+	results->Restamp(*store);
 	fResults = std::move(results);
+	return B_OK;
+}
+
+status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attributes,
+	std::vector<QueryMatch>* matches)
+{
+	if (query == nullptr || matches == nullptr)
+		return B_BAD_VALUE;
+	matches->clear();
+	status_t status = query->FetchWith(attributes);
+	if (status != B_OK)
+		return status;
+	// The index's values move out to the matches: they are handed out once.
+	BQuery::Results& results = *query->fResults;
+	for (size_t i = 0; i < results.candidates.size(); i++) {
+		if (!results.matched[i])
+			continue;
+		QueryMatch match;
+		match.path = results.candidates[i];
+		bool fromIndex = results.verifiable && results.verified[i];
+		std::string host;
+		for (size_t a = 0; a < attributes.size(); a++) {
+			QueryValue value;
+			IndexedValue indexed;
+			IndexedValue* found = nullptr;
+			if (fromIndex && results.attributeIndexed[a]) {
+				std::optional<IndexedValue>& known = results.indexedValues[a][i];
+				found = known ? &*known : nullptr;
+				value.status = known ? B_OK : B_ENTRY_NOT_FOUND;
+			} else {
+				if (host.empty())
+					host = layer::HostPath(match.path);
+				value.status = ReadValue(match.path, host, attributes[a], &indexed);
+				found = value.status == B_OK ? &indexed : nullptr;
+			}
+			if (found != nullptr) {
+				value.type = found->type;
+				value.kind = found->kind == IndexedValue::kInteger ? QueryValue::kInteger
+					: found->kind == IndexedValue::kFloat ? QueryValue::kReal : QueryValue::kText;
+				value.text = std::move(found->text);
+				value.integer = found->integer;
+				value.real = found->real;
+			}
+			match.values.push_back(std::move(value));
+		}
+		matches->push_back(std::move(match));
+	}
+	results.indexedValues.clear();
 	return B_OK;
 }
 

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AlarmValues.h"
@@ -21,9 +21,13 @@
 #include "OS.h"
 #include "Path.h"
 #include "Query.h"
+#include "QueryMatch.h"
 #include "Volume.h"
 #include "VolumeRoster.h"
+#include "WarningIcon.h"
 #include "WatcherState.h"
+#include "WorkerPool.h"
+#include "fs_index.h"
 
 namespace {
 
@@ -34,13 +38,19 @@ constexpr int32 kScanOrder = DATE_ORDER_YMD;
 constexpr size_t kFilesPerWorker = 512;
 constexpr unsigned kMaxWorkers = 12;
 
+// What the scans judge an event by, in the order FindEvents hands them out.
+enum ScanValue { kAlarm, kStart, kNextAlarm, kWarn, kLargeIcon, kMiniIcon, kScanValues };
+const char* const kScanAttributes[kScanValues] = {E_ALARM, E_STIME, E_NEXTA, E_WARN,
+	"BEOS:L:STD_ICON", "BEOS:M:STD_ICON"};
+
 // The event files below the user's home that the query
-// "((attr=value)&&(BEOS:TYPE=='text/x-Orvane'))" finds on the boot volume, in query order.
-// A query that cannot run is reported, never taken for a volume without events.
-status_t FindEvents(std::vector<std::string>* paths, const char* attribute,
-	const char* value = "*")
+// "((attr=value)&&(BEOS:TYPE=='text/x-Orvane'))" finds on the boot volume, in query order,
+// each with the values of `attributes`. A query that cannot run is reported, never taken
+// for a volume without events.
+status_t FindEvents(std::vector<layer::QueryMatch>* events, const char* attribute,
+	const char* value = "*", const std::vector<std::string>& attributes = {})
 {
-	paths->clear();
+	events->clear();
 	BVolume volume;
 	status_t status = BVolumeRoster().GetBootVolume(&volume);
 	if (status != B_OK)
@@ -51,46 +61,41 @@ status_t FindEvents(std::vector<std::string>* paths, const char* attribute,
 	BQuery query;
 	query.SetVolume(&volume);
 	query.SetPredicate(predicate);
-	status = query.Fetch();
+	status = layer::FetchMatches(&query, attributes, events);
 	if (status != B_OK) {
 		diag_printf("scan: the query for %s cannot run: %s\n", attribute, strerror_b(status));
 		return status;
 	}
-	entry_ref ref;
-	while (query.GetNextRef(&ref) == B_OK) {
-		if (IsUserEventPath(ref.Path()))
-			paths->emplace_back(ref.Path());
-	}
+	std::erase_if(*events,
+		[](const layer::QueryMatch& match) { return !IsUserEventPath(match.path.c_str()); });
 	return B_OK;
 }
 
-// Calls work(index) for every index below count, spread over a few threads when there
-// are many files: each file costs several attribute reads, and they wait on the disk.
+// Calls work(index) for every index below count, spread over a few of the process's
+// workers when there are many files: each file costs several attribute reads, and they
+// wait on the disk.
 // The call returns when all are done; results go to per-index slots, so order is kept.
 template <typename Work>
 void ForEachIndex(size_t count, Work work)
 {
 	unsigned workers = unsigned(std::min<size_t>(count / kFilesPerWorker,
-		std::min(kMaxWorkers, std::max(1u, std::thread::hardware_concurrency()))));
-	// Each thread's state writes share its index commits.
+		std::min(kMaxWorkers, layer::WorkerPool::Default().Capacity())));
+	// The state writes of every thread reach the index in one commit.
+	layer::AttributeBatch batch;
 	if (workers <= 1) {
-		layer::AttributeBatch batch;
 		for (size_t index = 0; index < count; index++)
 			work(index);
 		return;
 	}
 	std::atomic<size_t> next{0};
-	auto run = [&] {
-		layer::AttributeBatch batch;
-		for (size_t index; (index = next.fetch_add(1)) < count;)
+	layer::WorkerPool::Default().Share(workers - 1, [&] {
+		size_t index = next.fetch_add(1);
+		if (index >= count)
+			return;
+		layer::AttributeBatch joined(batch);
+		for (; index < count; index = next.fetch_add(1))
 			work(index);
-	};
-	std::vector<std::thread> threads;
-	for (unsigned i = 1; i < workers; i++)
-		threads.emplace_back(run);
-	run();
-	for (std::thread& thread : threads)
-		thread.join();
+	});
 }
 
 // What one event's alarm amounts to now.
@@ -102,13 +107,38 @@ struct Judgement {
 	time_t reference = 0;
 };
 
-// Reads the event's alarm and reference moment and classifies it. `styleForStart` is the
-// text style in which a lead-time alarm's start is read (the rule's next alarm always
-// reads in style 1). False when the event cannot be judged.
-bool Judge(const BNode& node, const char* path, int styleForStart, Judgement* result)
+// ReadTextAttr's value of a 'CSTR' attribute, from what the query handed out.
+status_t TextOf(const layer::QueryValue& value, std::string* text)
 {
+	if (value.status != B_OK)
+		return value.status;
+	if (value.type != B_STRING_TYPE)
+		return B_BAD_TYPE;
+	*text = value.text;
+	return B_OK;
+}
+
+// ReadTimeAttr's value of a 'TIME' attribute.
+status_t TimeOf(const layer::QueryValue& value, time_t* moment)
+{
+	if (value.status != B_OK)
+		return value.status;
+	if (value.type != B_TIME_TYPE)
+		return B_BAD_TYPE;
+	if (value.kind != layer::QueryValue::kInteger)
+		return B_BAD_DATA;
+	*moment = time_t(value.integer);
+	return B_OK;
+}
+
+// Classifies the event by its alarm and reference moment. `styleForStart` is the text style
+// in which a lead-time alarm's start is read (the rule's next alarm always reads in style 1).
+// False when the event cannot be judged.
+bool Judge(const layer::QueryMatch& event, int styleForStart, Judgement* result)
+{
+	const char* path = event.path.c_str();
 	std::string alarm;
-	if (ReadTextAttr(&node, E_ALARM, &alarm) != B_OK || alarm.empty()) {
+	if (TextOf(event.values[kAlarm], &alarm) != B_OK || alarm.empty()) {
 		diag_printf(" %s: no alarm\n", path);
 		return false;
 	}
@@ -116,11 +146,11 @@ bool Judge(const BNode& node, const char* path, int styleForStart, Judgement* re
 		return false;
 
 	time_t reference = 0;
-	bool hasReference = ReadTimeAttr(&node, E_STIME, &reference) == B_OK;
+	bool hasReference = TimeOf(event.values[kStart], &reference) == B_OK;
 	int style = styleForStart;
 	if (alarm == "Rule") {
 		time_t next = 0;
-		if (ReadTimeAttr(&node, E_NEXTA, &next) == B_OK) {
+		if (TimeOf(event.values[kNextAlarm], &next) == B_OK) {
 			diag_printf("[NextA] ");
 			reference = next;
 			style = 1;
@@ -144,42 +174,69 @@ bool Judge(const BNode& node, const char* path, int styleForStart, Judgement* re
 
 const char* const kStateTexts[4] = {"idle", "wait", "next", "OOPS"};
 
-// True when SetWatcherState would change nothing for a state other than OOPS: the stored
-// text already reads the state and neither icon is there. One listing of the names
-// replaces the two removals of icons that are not there.
-bool StateStands(BNode& node, long state)
+// True when SetWatcherState would change nothing: the stored text reads the state (the
+// four bytes it compares) and the icons are there, with the warning's pixels, exactly when
+// the state is OOPS.
+bool StateStands(const layer::QueryMatch& event, long state)
 {
-	if (state < 0 || state > 2)
+	if (state < 0 || state > 3)
 		return false;
-	bool warn = false;
-	char name[B_ATTR_NAME_LENGTH];
-	while (node.GetNextAttrName(name) == B_OK) {
-		if (strcmp(name, "BEOS:L:STD_ICON") == 0 || strcmp(name, "BEOS:M:STD_ICON") == 0)
-			return false;
-		warn = warn || strcmp(name, E_WARN) == 0;
-	}
-	if (!warn)
+	const layer::QueryValue& warn = event.values[kWarn];
+	if (warn.status != B_OK || warn.type != B_STRING_TYPE || warn.text.size() < 4
+		|| warn.text.compare(0, 4, kStateTexts[state]) != 0)
 		return false;
-	// The very read and test SetWatcherState makes before it rewrites the text.
-	char current[5] = {};
-	return node.ReadAttr(E_WARN, B_STRING_TYPE, 0, current, 4) == 4
-		&& strncmp(current, kStateTexts[state], 4) == 0;
+	const layer::QueryValue& large = event.values[kLargeIcon];
+	const layer::QueryValue& mini = event.values[kMiniIcon];
+	if (state != 3)
+		return large.status == B_ENTRY_NOT_FOUND && mini.status == B_ENTRY_NOT_FOUND;
+	auto shows = [](const layer::QueryValue& icon, type_code type, const uint8* bits,
+		size_t size) {
+		return icon.status == B_OK && icon.type == type && icon.text.size() == size
+			&& memcmp(icon.text.data(), bits, size) == 0;
+	};
+	return shows(large, B_LARGE_ICON_TYPE, WarningIconLarge(), kWarningIconLargeSize)
+		&& shows(mini, B_MINI_ICON_TYPE, WarningIconMini(), kWarningIconMiniSize);
 }
 
-// Judges every event and writes its state back.
-std::vector<Judgement> JudgeAll(const std::vector<std::string>& paths, int styleForStart)
+// Indexes for all an event is judged by, so that the index can vouch for it: the editor's
+// two the queries name (made as the editor makes them, for a home where it never ran) and
+// the watcher's own. Made once per process; an index that exists already is no error.
+void MakeScanIndexes()
 {
-	std::vector<Judgement> judgements(paths.size());
-	ForEachIndex(paths.size(), [&](size_t index) {
-		const char* path = paths[index].c_str();
-		BNode node(path);
-		if (node.InitCheck() != B_OK)
+	static std::once_flag made;
+	std::call_once(made, [] {
+		BVolume boot;
+		if (BVolumeRoster().GetBootVolume(&boot) != B_OK)
 			return;
-		if (Judge(node, path, styleForStart, &judgements[index])
-			&& !StateStands(node, judgements[index].state))
-			SetWatcherState(&node, judgements[index].state);
+		const std::pair<const char*, type_code> indexes[] = {{E_ALARM, B_STRING_TYPE},
+			{E_WARN, B_STRING_TYPE}, {E_STIME, B_TIME_TYPE}, {E_NEXTA, B_TIME_TYPE},
+			{"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE}, {"BEOS:M:STD_ICON", B_MINI_ICON_TYPE}};
+		for (const auto& [name, type] : indexes)
+			fs_create_index(boot.Device(), name, type, 0);
 	});
-	return judgements;
+}
+
+// Finds the events with an alarm, judges each and writes its state back where it changed;
+// a file is opened only to write.
+status_t JudgeAll(std::vector<layer::QueryMatch>* events, int styleForStart,
+	std::vector<Judgement>* judgements)
+{
+	MakeScanIndexes();
+	status_t status = FindEvents(events, E_ALARM, "*",
+		std::vector<std::string>(std::begin(kScanAttributes), std::end(kScanAttributes)));
+	if (status != B_OK)
+		return status;
+	judgements->assign(events->size(), Judgement());
+	ForEachIndex(events->size(), [&](size_t index) {
+		const layer::QueryMatch& event = (*events)[index];
+		Judgement& judgement = (*judgements)[index];
+		if (!Judge(event, styleForStart, &judgement) || StateStands(event, judgement.state))
+			return;
+		BNode node(event.path.c_str());
+		if (node.InitCheck() == B_OK)
+			SetWatcherState(&node, judgement.state);
+	});
+	return B_OK;
 }
 
 }  // namespace
@@ -192,15 +249,16 @@ void EmptyEventList(BList* list)
 		delete static_cast<EvCLink*>(list->RemoveItem(index));
 }
 
-status_t AllEventInAlert(BList* list, bool showBox, bool sortUp)
+status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found)
 {
 	// While one date value lives the date order is not reloaded from the settings for
 	// every event's value.
 	const Datum nowValue(real_time_clock());
 	const time_t now = nowValue.zeit;
 
-	std::vector<std::string> paths;
-	status_t status = FindEvents(&paths, E_ALARM);
+	std::vector<layer::QueryMatch> events;
+	std::vector<Judgement> judgements;
+	status_t status = JudgeAll(&events, 0, &judgements);
 	// The alarms known so far keep ringing until a scan can run again; asked for a summary,
 	// the user learns why there is none.
 	if (status != B_OK) {
@@ -208,19 +266,21 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp)
 			AnyAlert(strerror_b(status), " Ok ");
 		return status;
 	}
+	if (found != nullptr)
+		*found = events.size();
 	EmptyEventList(list);
-	std::vector<Judgement> judgements = JudgeAll(paths, 0);
 
 	std::string today;
 	int nextCount = 0;
 	std::vector<EvCLink*> records;
-	for (size_t index = 0; index < paths.size(); index++) {
+	for (size_t index = 0; index < events.size(); index++) {
 		const Judgement& judgement = judgements[index];
+		const char* path = events[index].path.c_str();
 		if (!judgement.judged)
 			continue;
 		if (judgement.state == 1) {
 			today += "\n";
-			today += BPath(paths[index].c_str()).Leaf();
+			today += BPath(path).Leaf();
 		} else if (judgement.state == 2) {
 			nextCount++;
 		}
@@ -228,11 +288,11 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp)
 			continue;
 		bool soon = judgement.reference >= now && judgement.reference <= now + 86400;
 		if (soon || judgement.alarmDays == 0) {
-			auto* record = new EvCLink(paths[index].c_str(), int(judgement.alarmDays),
+			auto* record = new EvCLink(path, int(judgement.alarmDays),
 				judgement.alarmSecs, long(judgement.reference), 0);
 			record->naTime = judgement.reference;
 			// The countdown's tiles show it; read for listed events only.
-			BNode node(paths[index].c_str());
+			BNode node(path);
 			if (ReadTextAttr(&node, E_LOCATION, &record->loc_str) != B_OK)
 				record->loc_str.clear();
 			records.push_back(record);
@@ -257,17 +317,17 @@ status_t AlarmEvents(BList* list)
 {
 	// As in AllEventInAlert: no reload of the date order per event.
 	const Datum nowValue(real_time_clock());
-	std::vector<std::string> paths;
-	status_t status = FindEvents(&paths, E_ALARM);
+	std::vector<layer::QueryMatch> events;
+	std::vector<Judgement> judgements;
+	status_t status = JudgeAll(&events, 1, &judgements);
 	if (status != B_OK)
 		return status;
-	std::vector<Judgement> judgements = JudgeAll(paths, 1);
 	if (list == nullptr)
 		return B_OK;
-	for (size_t index = 0; index < paths.size(); index++) {
+	for (size_t index = 0; index < events.size(); index++) {
 		const Judgement& judgement = judgements[index];
 		if (judgement.judged && judgement.state == 3) {
-			list->AddItem(new EvCLink(paths[index].c_str(), int(judgement.alarmDays),
+			list->AddItem(new EvCLink(events[index].path.c_str(), int(judgement.alarmDays),
 				judgement.alarmSecs, 0, 0));
 		}
 	}
@@ -277,7 +337,7 @@ status_t AlarmEvents(BList* list)
 int OopsEvents()
 {
 	// The query itself tests for the substring, on the values it reads anyway.
-	std::vector<std::string> paths;
-	status_t status = FindEvents(&paths, E_WARN, "*OOPS*");
-	return status == B_OK ? int(paths.size()) : int(status);
+	std::vector<layer::QueryMatch> events;
+	status_t status = FindEvents(&events, E_WARN, "*OOPS*");
+	return status == B_OK ? int(events.size()) : int(status);
 }

@@ -1,7 +1,10 @@
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "BootNamespace.h"
 #include "EditorTestSupport.h"
 #include "EventFiles.h"
 #include "EventTypeColumns.h"
@@ -9,6 +12,7 @@
 #include "Message.h"
 #include "MimeType.h"
 #include "NodeInfo.h"
+#include "Path.h"
 #include "Volume.h"
 #include "VolumeRoster.h"
 #include "fs_index.h"
@@ -131,6 +135,43 @@ TEST_F(EventAppTest, ASecondStartWritesNoQueryFileAndKeepsAGoodType)
 	BMessage again;
 	ASSERT_EQ(type.GetAttrInfo(&again), B_OK);
 	EXPECT_STREQ(again.GetString("attr:public_name", 12, ""), "Mine");
+}
+
+TEST_F(EventAppTest, LaterStartsRewriteTheTypeOnlyWhenTheProgramMoved)
+{
+	const char* const kFirst = "/boot/apps/Orvane/Orvane";
+	const char* const kMoved = "/boot/home/apps/Orvane";
+	const std::string entry = layer::HostPath("/boot/home/config/settings/mime_db/text/x-orvane");
+	auto stamp = [&] {
+		struct stat st = {};
+		stat(entry.c_str(), &st);
+		return std::make_pair(st.st_ino, st.st_mtim.tv_nsec);
+	};
+	auto hint = [] {
+		entry_ref ref;
+		return BMimeType("text/x-Orvane").GetAppHint(&ref) == B_OK ? std::string(ref.Path())
+			: std::string("(none)");
+	};
+	for (const char* program : {kFirst, kMoved}) {
+		BPath folder;
+		BPath(program).GetParent(&folder);
+		create_directory(folder.Path(), 0755);
+		BFile(program, B_READ_WRITE | B_CREATE_FILE).SetPermissions(0755);
+	}
+	App();
+	fApp.reset();
+	ASSERT_EQ(layer::RegisterApplication("application/x-Event", kFirst), B_OK);
+	App();
+	fApp.reset();
+	EXPECT_EQ(hint(), kFirst);
+	const auto written = stamp();
+	App();
+	fApp.reset();
+	EXPECT_EQ(stamp(), written) << "an unchanged hint is not written again";
+	EXPECT_EQ(hint(), kFirst);
+	ASSERT_EQ(layer::RegisterApplication("application/x-Event", kMoved), B_OK);
+	App();
+	EXPECT_EQ(hint(), kMoved);
 }
 
 TEST_F(EventAppTest, ATypeWithoutTheSummaryColumnIsInstalledAfresh)
