@@ -159,6 +159,7 @@ int main(int argc, char** argv)
 	std::vector<double> parses;
 	std::vector<double> processes;
 	double changes = 0;
+	uint64 commits = 0;
 	for (int run = 0; run < runs; run++) {
 		std::error_code error;
 		fs::remove_all(root + "/home/events", error);
@@ -168,9 +169,11 @@ int main(int argc, char** argv)
 		ICalImport import(&form);
 		import.fInfo = [](const char*, const char*) {};
 		const uint64 changesBefore = layer::AttributeChangeCount();
+		const uint64 commitsBefore = layer::IndexCommitCount();
 		const auto start = Clock::now();
 		import.SeparatFromCalendar(&ref);
 		imports.push_back(Millis(Clock::now() - start));
+		commits = layer::IndexCommitCount() - commitsBefore;
 		changes = double(layer::AttributeChangeCount() - changesBefore) / events;
 		if (int(import.fWritten.size()) != events) {
 			std::fprintf(stderr, "the import wrote %zu of %d events\n", import.fWritten.size(),
@@ -195,7 +198,8 @@ int main(int argc, char** argv)
 	std::printf("median: import %.0f ms (%.1f us per event, all attributes written), "
 				"python3-icalendar parse alone %.0f ms, whole process %.0f ms\n",
 		import, import * 1000 / events, parse, Median(processes));
-	std::printf("attribute writes per event through the layer: %.1f\n", changes);
+	std::printf("attribute writes per event through the layer: %.1f; index commits per "
+				"import: %llu\n", changes, (unsigned long long)commits);
 	std::printf("ratio import / reference parse: %.2f (goal < 1)\n", import / parse);
 	std::printf("ratio reading alone / reference parse: %.3f\n", Median(reads) / parse);
 	std::error_code error;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "File.h"
@@ -29,7 +30,7 @@ double Micros(std::chrono::steady_clock::duration d)
 	return std::chrono::duration<double, std::micro>(d).count();
 }
 
-// Microseconds per write, the median of five rounds of `writes` writes each.
+// Microseconds per write (or per group), the median of five rounds of `writes` each.
 double PerWrite(int writes, const std::function<bool(int)>& write)
 {
 	std::vector<double> rounds;
@@ -105,6 +106,63 @@ int main(int argc, char** argv)
 		printf("%-58s setxattr %7.1f us  layer %7.1f us  ratio %5.1f\n", form.what, host,
 			layer, layer / host);
 	}
+
+	// Groups of writes (layer::AttributeBatch): an event's save, twelve values of one file;
+	// and a scan's state writes, one value in each of many files. Each against the same
+	// values by setxattr.
+	const int rounds = std::max(1, writes / 100);
+	auto perGroup = [&](const std::function<bool(int)>& group) {
+		return PerWrite(rounds, group);
+	};
+	const char* const saveAttrs[] = {"EVENT:Summary", "EVENT:Description", "EVENT:Location",
+		"EVENT:Categorie", "EVENT:Group", "EVENT:Alarm", "EVENT:Extd", "EVENT:tStart",
+		"EVENT:tEnd", "EVENT:NextA", "BEOS:TYPE", "EVENT:Warn"};
+	fs_create_index(boot, "EVENT:Alarm", B_STRING_TYPE, 0);
+	fs_create_index(boot, "EVENT:tStart", B_TIME_TYPE, 0);
+	struct GroupForm {
+		const char* what;
+		int files;
+		int values;
+	};
+	const GroupForm groups[] = {
+		{"a save: 12 values of one file in one group", 1, 12},
+		{"a scan: one value in each of the files, one group", files, 1},
+	};
+	for (const GroupForm& form : groups) {
+		double host = perGroup([&](int round) {
+			for (int f = 0; f < form.files; f++) {
+				for (int v = 0; v < form.values; v++) {
+					std::string value = states[(round + v) % 4];
+					std::string raw = HostAttributes::Encode(B_STRING_TYPE, value.data(),
+						value.size() + 1);
+					std::string name = std::string("user.")
+						+ (form.values == 1 ? "EVENT:Warn" : saveAttrs[v]);
+					if (setxattr(hosts[f].c_str(), name.c_str(), raw.data(), raw.size(), 0) != 0)
+						return false;
+				}
+			}
+			return true;
+		});
+		const uint64 commits = layer::IndexCommitCount();
+		double layer = perGroup([&](int round) {
+			layer::AttributeBatch batch;
+			for (int f = 0; f < form.files; f++) {
+				BNode node(paths[f].c_str());
+				for (int v = 0; v < form.values; v++) {
+					std::string value = states[(round + v) % 4];
+					const char* attr = form.values == 1 ? "EVENT:Warn" : saveAttrs[v];
+					if (node.WriteAttr(attr, B_STRING_TYPE, 0, value.c_str(), value.size() + 1)
+						!= ssize_t(value.size() + 1))
+						return false;
+				}
+			}
+			return batch.Commit() == B_OK;
+		});
+		printf("%-52s (%d files) setxattr %7.1f us  layer %7.1f us  ratio %5.1f  "
+			"%.1f commits a group\n", form.what, form.files, host, layer, layer / host,
+			double(layer::IndexCommitCount() - commits) / (5 * rounds));
+	}
+
 	std::error_code error;
 	std::filesystem::remove_all(root, error);
 	return 0;

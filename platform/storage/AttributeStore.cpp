@@ -1,10 +1,12 @@
 #include "AttributeStore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -16,6 +18,7 @@
 #include "IndexStore.h"
 #include "LayerTesting.h"
 #include "StorageDefs.h"
+#include "WriteJournal.h"
 
 bool AttributeStore::FallbackForced()
 {
@@ -87,20 +90,39 @@ bool ChangeFails(status_t* status)
 }
 }  // namespace
 
-// Files a group keeps in the journal at most before it commits what it has: the journal's
-// slots are shared by every writer of every process.
+// Files a group gives a journal slot of their own: a small group (the editor's save of one
+// event) needs no list; later files go into the group's list, one slot for any number.
+constexpr size_t kOwnSlots = 2;
+// Files with slots of their own a group keeps at most before it commits what it has (when its
+// list cannot grow): the journal's slots are shared by every writer of every process.
 constexpr size_t kGroupFiles = 32;
 
-struct WriteGroup {
-	int depth = 0;
+// What a group has claimed and changed, not yet in the index.
+struct GroupFiles {
 	std::shared_ptr<IndexStore> store;
 	std::map<std::string, int> slots;
+	// The group's list: its slot, its entry in the journal, the files it names.
+	int listSlot = -1;
+	std::string listEntry;
+	FileDescriptor list;
+	std::set<std::string> listed;
 	std::set<std::pair<std::string, std::string>> changes;
+
+	bool Empty() const { return slots.empty() && listSlot < 0; }
+};
+
+struct WriteGroup : GroupFiles {
+	int depth = 0;
+	bool listFailed = false;
 	status_t status = B_OK;
+	// The group of another thread this one hands its files to at its end.
+	WriteGroup* into = nullptr;
+	// Files handed over by groups of other threads, committed with this group's own.
+	std::mutex handedLock;
+	std::vector<GroupFiles> handed;
 };
 
 thread_local WriteGroup sGroup;
-
 uint64 layer::AttributeChangeCount()
 {
 	return sChanges.load();
@@ -139,7 +161,7 @@ status_t AttributeStore::WriteValue(const std::string& path, const std::string& 
 	type_code type, const void* data, size_t length)
 {
 	status_t status = B_OK;
-	std::shared_ptr<IndexStore> store = IndexStore::Boot(&status);
+	std::shared_ptr<IndexStore> store = WriterStore(&status);
 	// Without a working index nothing is written: the change would be lost to every query.
 	if (!store)
 		return status;
@@ -204,7 +226,7 @@ status_t AttributeStore::Settle(IndexStore& store, const std::string& path,
 status_t AttributeStore::RemoveValue(const std::string& path, const std::string& name)
 {
 	status_t status = B_OK;
-	std::shared_ptr<IndexStore> store = IndexStore::Boot(&status);
+	std::shared_ptr<IndexStore> store = WriterStore(&status);
 	if (!store)
 		return status;
 	if (FallbackForced())
@@ -236,27 +258,56 @@ status_t AttributeStore::List(const std::string& path, std::vector<std::string>*
 	return store->FallbackList(path, names);
 }
 
-status_t AttributeStore::ClaimSlot(IndexStore& store, const std::string& path, int* slot)
+std::shared_ptr<IndexStore> AttributeStore::WriterStore(status_t* status)
 {
-	if (sGroup.depth == 0)
-		return store.BeginWrite(path, slot);
+	*status = B_OK;
+	if (sGroup.depth > 0 && sGroup.store && !sGroup.store->Damaged())
+		return sGroup.store;
+	std::shared_ptr<IndexStore> store = IndexStore::Boot(status);
+	if (sGroup.depth > 0 && !sGroup.store)
+		sGroup.store = store;
+	return store;
+}
+
+status_t AttributeStore::ClaimSlot(IndexStore& writer, const std::string& path, int* slot)
+{
+	if (sGroup.depth == 0 || !sGroup.store)
+		return writer.BeginWrite(path, slot);
+	// The group's slots all belong to the index that began it.
+	IndexStore& store = *sGroup.store;
 	auto known = sGroup.slots.find(path);
 	if (known != sGroup.slots.end()) {
 		*slot = known->second;
 		return B_OK;
 	}
+	if (sGroup.listed.count(path) > 0) {
+		*slot = sGroup.listSlot;
+		return B_OK;
+	}
+	if (sGroup.slots.size() >= kOwnSlots && !sGroup.listFailed) {
+		if (sGroup.listSlot < 0
+			&& store.BeginList(&sGroup.listSlot, &sGroup.listEntry, &sGroup.list) != B_OK) {
+			sGroup.listSlot = -1;
+			sGroup.listFailed = true;
+		}
+		if (sGroup.listSlot >= 0 && WriteJournal::AddToList(sGroup.list, path)) {
+			sGroup.listed.insert(path);
+			*slot = sGroup.listSlot;
+			return B_OK;
+		}
+		// No room for the list: the rest of the group takes slots of its own.
+		sGroup.listFailed = true;
+	}
 	if (sGroup.slots.size() >= kGroupFiles)
 		FlushGroup();
 	status_t status = store.BeginWrite(path, slot);
-	if (status == B_BUSY && !sGroup.slots.empty()) {
+	if (status == B_BUSY && (!sGroup.slots.empty() || sGroup.listSlot >= 0)) {
 		// Others need the journal too: what the group has goes in first.
 		FlushGroup();
 		status = store.BeginWrite(path, slot);
 	}
 	if (status != B_OK)
 		return status;
-	if (!sGroup.store)
-		sGroup.store = IndexStore::Boot();
 	sGroup.slots.emplace(path, *slot);
 	return B_OK;
 }
@@ -267,9 +318,26 @@ void AttributeStore::ReleaseSlot(IndexStore& store, int slot, bool agreed)
 		store.EndWrite(slot, agreed);
 }
 
-void AttributeStore::BeginGroup()
+bool AttributeStore::NoteNodeInGroup(const std::string& path)
 {
-	sGroup.depth++;
+	if (sGroup.depth == 0 || FallbackForced() || !IndexStore::OnBootVolume(path))
+		return false;
+	status_t status;
+	std::shared_ptr<IndexStore> store = WriterStore(&status);
+	int slot = -1;
+	if (!store || ClaimSlot(*store, path, &slot) != B_OK)
+		return false;
+	// No attribute: the whole file is read again at the commit.
+	sGroup.changes.emplace(path, std::string());
+	return true;
+}
+
+void* AttributeStore::BeginGroup(void* into)
+{
+	WriteGroup* joined = static_cast<WriteGroup*>(into);
+	if (sGroup.depth++ == 0 && joined != &sGroup)
+		sGroup.into = joined;
+	return &sGroup;
 }
 
 status_t AttributeStore::EndGroup()
@@ -280,21 +348,53 @@ status_t AttributeStore::EndGroup()
 		sGroup.depth--;
 		return sGroup.status;
 	}
-	FlushGroup();
+	if (sGroup.into != nullptr && !sGroup.Empty()) {
+		// Still claimed in the journal, so a crash before the other group's commit loses
+		// nothing.
+		if (!sGroup.store)
+			sGroup.store = IndexStore::Boot();
+		std::lock_guard<std::mutex> guard(sGroup.into->handedLock);
+		sGroup.into->handed.push_back(std::move(static_cast<GroupFiles&>(sGroup)));
+	} else {
+		FlushGroup();
+	}
 	status_t status = sGroup.status;
-	sGroup = WriteGroup();
+	static_cast<GroupFiles&>(sGroup) = GroupFiles();
+	sGroup.depth = 0;
+	sGroup.listFailed = false;
+	sGroup.status = B_OK;
+	sGroup.into = nullptr;
 	return status;
 }
 
 status_t AttributeStore::FlushGroup()
 {
-	if (sGroup.slots.empty())
+	std::vector<GroupFiles> handed;
+	{
+		std::lock_guard<std::mutex> guard(sGroup.handedLock);
+		handed.swap(sGroup.handed);
+	}
+	if (sGroup.Empty() && handed.empty())
 		return B_OK;
 	std::vector<IndexStore::AttributeChange> changes;
-	changes.reserve(sGroup.changes.size());
-	for (const auto& [path, attr] : sGroup.changes)
-		changes.push_back({path, attr, sGroup.slots[path]});
+	auto take = [&changes](const GroupFiles& files) {
+		for (const auto& [path, attr] : files.changes) {
+			auto own = files.slots.find(path);
+			changes.push_back({path, attr,
+				own != files.slots.end() ? own->second : files.listSlot});
+		}
+	};
+	take(sGroup);
+	for (const GroupFiles& files : handed)
+		take(files);
+	// Each file once, its changes together, whichever thread made them.
+	std::stable_sort(changes.begin(), changes.end(),
+		[](const IndexStore::AttributeChange& a, const IndexStore::AttributeChange& b) {
+			return a.path != b.path ? a.path < b.path : a.attr < b.attr;
+		});
 	std::shared_ptr<IndexStore> store = sGroup.store ? sGroup.store : IndexStore::Boot();
+	if (!store && !handed.empty())
+		store = handed.front().store;
 	status_t status = store ? store->NoteAttributes(changes) : B_NO_INIT;
 	if (status == B_BAD_DATA) {
 		// Found damaged on the way: opened again, which repairs it, and told once more.
@@ -307,12 +407,19 @@ status_t AttributeStore::FlushGroup()
 	if (status == B_OK)
 		FaultHook::At("group-committed");
 	// When the index could not take them, the journal keeps the files for a later repair.
-	if (store) {
-		for (const auto& [path, slot] : sGroup.slots)
-			store->EndWrite(slot, status == B_OK);
-	}
-	sGroup.slots.clear();
-	sGroup.changes.clear();
+	auto end = [status](GroupFiles& files, const std::shared_ptr<IndexStore>& owner) {
+		if (!owner)
+			return;
+		for (const auto& [path, slot] : files.slots)
+			owner->EndWrite(slot, status == B_OK);
+		if (files.listSlot >= 0)
+			owner->EndList(files.listSlot, files.listEntry, status == B_OK);
+	};
+	end(sGroup, store);
+	for (GroupFiles& files : handed)
+		end(files, files.store);
+	static_cast<GroupFiles&>(sGroup) = GroupFiles();
+	sGroup.store = store;
 	if (status != B_OK) {
 		diag_printf("index: a group of attribute writes was not taken: %s\n",
 			strerror_b(status));

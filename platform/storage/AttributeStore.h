@@ -1,6 +1,7 @@
 #ifndef _STORAGE_ATTRIBUTE_STORE_H
 #define _STORAGE_ATTRIBUTE_STORE_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,19 @@ public:
 	// writes share one journal slot per file and one index transaction, committed at the
 	// outermost end (and early when the group holds many files). EndGroup gives the first
 	// failure of the group's commits.
-	static void BeginGroup();
+	// A group joining `into` (another thread's, from BeginGroup) hands its files to it at its
+	// end instead of committing them. Gives this thread's group.
+	static void* BeginGroup(void* into);
 	static status_t EndGroup();
+	// A file made or written while a group lives on this thread goes into the index with
+	// the group (its slot claimed now); false when there is no group to take it.
+	static bool NoteNodeInGroup(const std::string& path);
 private:
 	// The group's files go into the index; their slots are freed once it took them.
 	static status_t FlushGroup();
+	// The index a write goes to: within a group the group's own (it holds the group's slots),
+	// checked once at its commit.
+	static std::shared_ptr<IndexStore> WriterStore(status_t* status);
 	// The journal slot of `path`: claimed before its file changes, shared within a group.
 	static status_t ClaimSlot(IndexStore& store, const std::string& path, int* slot);
 	// A slot claimed outside a group is freed at once; a group's stays until its commit.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "AttributeStore.h"
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -87,6 +88,8 @@ void BFile::Unset()
 
 void BFile::NoteWritten()
 {
+	if (AttributeStore::NoteNodeInGroup(fPath))
+		return;
 	if (std::shared_ptr<IndexStore> store = IndexStore::Boot())
 		store->NoteNode(fPath);
 }

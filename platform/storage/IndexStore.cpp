@@ -100,8 +100,12 @@ T ReadNumber(const std::string& bytes)
 // How long after its change time a file's values can be trusted to be told apart from a
 // change in the same tick of the file system's clock: two ticks of the coarse clock the
 // kernel stamps files with, at least 10 ms; whole seconds where the file system keeps no more.
+std::atomic<int64> sMarginForTesting{-1};
+
 int64 StampMargin(uint32 nanos)
 {
+	if (int64 margin = sMarginForTesting.load(); margin >= 0)
+		return margin;
 	static const int64 margin = [] {
 		struct timespec resolution = {0, 0};
 		int64 tick = clock_getres(CLOCK_REALTIME_COARSE, &resolution) == 0
@@ -201,6 +205,7 @@ IndexStore::IndexStore()
 
 IndexStore::~IndexStore()
 {
+	fByText.clear();
 	fStatements.clear();
 	// A connection inherited from a parent process must not be closed by the child.
 	if (fPid != getpid())
@@ -219,6 +224,11 @@ bool IndexStore::Stampable(int64 seconds, uint32 nanos)
 		return false;
 	int64 age = StampOf(now.tv_sec, uint32(now.tv_nsec)) - StampOf(seconds, nanos);
 	return age >= StampMargin(nanos);
+}
+
+void layer::SetIndexStampMargin(int64 nanoseconds)
+{
+	sMarginForTesting = nanoseconds < 0 ? -1 : nanoseconds;
 }
 
 uint64 layer::IndexCommitCount()
@@ -453,6 +463,19 @@ void IndexStore::Salvage(const std::string& asideHostPath)
 	}
 	fDb.Execute("DETACH DATABASE old");
 	fGeneration = -1;
+}
+
+SqlStatement& IndexStore::Statement(const char* sql)
+{
+	// The statements are the code's own texts: found again by their address, without a copy.
+	auto known = fByText.find(sql);
+	if (known != fByText.end() && known->second->IsValid()) {
+		known->second->Reset();
+		return *known->second;
+	}
+	SqlStatement& statement = Statement(std::string(sql));
+	fByText[sql] = &statement;
+	return statement;
 }
 
 SqlStatement& IndexStore::Statement(const std::string& sql)
@@ -690,27 +713,23 @@ status_t IndexStore::DropStaleValues(const std::string& path, const std::string*
 	// Stored values of this file the file may no longer point at.
 	std::vector<std::pair<std::string, uint64>> spilled;
 	std::vector<std::string> legacy;
-	SqlStatement& spills = attr != nullptr
-		? Statement("SELECT attr, token FROM spill WHERE path = ?1 AND attr = ?2")
-		: Statement("SELECT attr, token FROM spill WHERE path = ?1");
-	spills.Bind(1, path);
+	// Both stores in one look: most files have nothing in either.
+	SqlStatement& stored = attr != nullptr
+		? Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1 AND attr = ?2"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1 AND attr = ?2")
+		: Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1");
+	stored.Bind(1, path);
 	if (attr != nullptr)
-		spills.Bind(2, *attr);
+		stored.Bind(2, *attr);
 	int result;
-	while ((result = spills.Step()) == SQLITE_ROW)
-		spilled.emplace_back(spills.Text(0), uint64(spills.Int64(1)));
-	spills.Reset();
-	if (result != SQLITE_DONE)
-		return B_IO_ERROR;
-	SqlStatement& olds = attr != nullptr
-		? Statement("SELECT attr FROM fallback WHERE path = ?1 AND attr = ?2")
-		: Statement("SELECT attr FROM fallback WHERE path = ?1");
-	olds.Bind(1, path);
-	if (attr != nullptr)
-		olds.Bind(2, *attr);
-	while ((result = olds.Step()) == SQLITE_ROW)
-		legacy.push_back(olds.Text(0));
-	olds.Reset();
+	while ((result = stored.Step()) == SQLITE_ROW) {
+		if (stored.Int64(2) == 0)
+			spilled.emplace_back(stored.Text(0), uint64(stored.Int64(1)));
+		else
+			legacy.push_back(stored.Text(0));
+	}
+	stored.Reset();
 	if (result != SQLITE_DONE)
 		return B_IO_ERROR;
 	if (spilled.empty() && legacy.empty())
@@ -756,6 +775,14 @@ status_t IndexStore::DropStaleValues(const std::string& path, const std::string*
 
 status_t IndexStore::SyncPath(const std::string& path, const std::string* attr, int slot)
 {
+	if (attr == nullptr)
+		return SyncAttributes(path, {}, slot);
+	return SyncAttributes(path, {attr}, slot);
+}
+
+status_t IndexStore::SyncAttributes(const std::string& path,
+	const std::vector<const std::string*>& attrs, int slot)
+{
 	std::string host = layer::HostPath(path);
 	struct stat st;
 	if (lstat(host.c_str(), &st) != 0) {
@@ -763,21 +790,25 @@ status_t IndexStore::SyncPath(const std::string& path, const std::string* attr, 
 			return DeleteTree(path, true);
 		return B_OK;
 	}
-	if (DropStaleValues(path, attr, slot) != B_OK)
+	if (DropStaleValues(path, attrs.size() == 1 ? attrs[0] : nullptr, slot) != B_OK)
 		return B_IO_ERROR;
 	if (!OnBootVolume(path))
 		return B_OK;
-	if (attr == nullptr)
+	if (attrs.empty())
 		return IndexFile(path, host, st);
 	// Only part of the file is read again: its other values are no longer vouched for.
 	if (UpsertNode(path, st, nullptr) != B_OK)
 		return B_IO_ERROR;
-	if (fIndexed.count(*attr) == 0 || IsStatName(*attr))
-		return B_OK;
-	type_code type = 0;
-	std::string value;
-	status_t status = ReadAttribute(path, host, *attr, &type, &value);
-	return WriteRow(path, *attr, status == B_OK, type, value);
+	for (const std::string* attr : attrs) {
+		if (fIndexed.count(*attr) == 0 || IsStatName(*attr))
+			continue;
+		type_code type = 0;
+		std::string value;
+		status_t status = ReadAttribute(path, host, *attr, &type, &value);
+		if (WriteRow(path, *attr, status == B_OK, type, value) != B_OK)
+			return B_IO_ERROR;
+	}
+	return B_OK;
 }
 
 status_t IndexStore::BeginWrite(const std::string& path, int* slot)
@@ -801,26 +832,52 @@ void IndexStore::EndWrite(int slot, bool agreed)
 		fJournal.Leave(slot);
 }
 
+status_t IndexStore::BeginList(int* slot, std::string* entry, FileDescriptor* list)
+{
+	if (!fJournal.IsOpen())
+		return B_NO_INIT;
+	return fJournal.ClaimList(slot, entry, list);
+}
+
+void IndexStore::EndList(int slot, const std::string& entry, bool agreed)
+{
+	if (agreed)
+		fJournal.ClearList(slot, entry);
+	else
+		fJournal.Leave(slot);
+}
+
 status_t IndexStore::Recover()
 {
 	std::vector<std::pair<int, std::string>> left;
 	if (!fJournal.IsOpen() || fJournal.Left(&left) != B_OK || left.empty())
 		return B_OK;
-	// Single files first, in one transaction; trees ("*", a move or a rebuild cut short, or a
-	// damaged slot: the whole volume) are walked again.
+	// Single files first, in one transaction, with the files of groups' lists; trees ("*", a
+	// move or a rebuild cut short, or a damaged slot or list: the whole volume) are walked
+	// again.
 	std::set<std::string> trees;
 	{
 		Transaction transaction(*this, true);
 		if (!transaction.Ok())
 			return transaction.Status();
+		std::vector<std::string> listed;
 		for (const auto& [slot, path] : left) {
-			if (path.empty())
-				trees.insert("/boot");
-			else if (path[0] == '*' && OnBootVolume(path.substr(1)))
-				trees.insert(path.substr(1));
-			else if (path[0] != '*' && OnBootVolume(path)
-				&& SyncPath(path, nullptr, -1) != B_OK)
-				return transaction.Check(SQLITE_ERROR);
+			listed.clear();
+			if (WriteJournal::NamesList(path)) {
+				if (fJournal.ListedPaths(path, &listed) != B_OK)
+					trees.insert("/boot");
+			} else {
+				listed.push_back(path);
+			}
+			for (const std::string& file : listed) {
+				if (file.empty())
+					trees.insert("/boot");
+				else if (file[0] == '*' && OnBootVolume(file.substr(1)))
+					trees.insert(file.substr(1));
+				else if (file[0] != '*' && OnBootVolume(file)
+					&& SyncPath(file, nullptr, -1) != B_OK)
+					return transaction.Check(SQLITE_ERROR);
+			}
 		}
 		status_t status = transaction.Commit();
 		if (status != B_OK)
@@ -832,8 +889,11 @@ status_t IndexStore::Recover()
 		if (status != B_OK)
 			return status;
 	}
-	for (const auto& [slot, path] : left)
+	for (const auto& [slot, path] : left) {
+		if (WriteJournal::NamesList(path))
+			fJournal.RemoveList(path);
 		fJournal.Settle(slot, path);
+	}
 	diag_printf("index: %zu unfinished writes read again from their files\n", left.size());
 	return B_OK;
 }
@@ -856,9 +916,22 @@ status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
 		return transaction.Status();
-	for (const AttributeChange& change : changes) {
-		if (SyncPath(change.path, &change.attr, change.slot) != B_OK)
+	// Set aside and made anew by another process since the group began: told again there.
+	if (!StillCurrent(layer::HostPath(kDatabasePath)))
+		return B_BAD_DATA;
+	// Each file once, with every attribute the group changed in it.
+	std::vector<const std::string*> attrs;
+	for (size_t i = 0; i < changes.size();) {
+		size_t end = i;
+		attrs.clear();
+		for (; end < changes.size() && changes[end].path == changes[i].path; end++)
+			attrs.push_back(&changes[end].attr);
+		// A change without an attribute (a file made or written) reads the whole file.
+		if (attrs.front()->empty())
+			attrs.clear();
+		if (SyncAttributes(changes[i].path, attrs, changes[i].slot) != B_OK)
 			return transaction.Check(SQLITE_ERROR);
+		i = end;
 	}
 	FaultHook::At("index-commit");
 	return transaction.Commit();
@@ -1023,7 +1096,7 @@ status_t IndexStore::ListIndexes(std::vector<IndexRecord>* records)
 }
 
 status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
-	const std::string* prefix, std::vector<IndexRow>* rows)
+	const std::string* prefix, std::vector<IndexRow>* rows, std::vector<int64>* stamps)
 {
 	Transaction transaction(*this, false);
 	if (!transaction.Ok())
@@ -1031,13 +1104,15 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 	if (fIndexed.count(attr) == 0)
 		return B_BAD_INDEX;
 	rows->clear();
+	if (stamps != nullptr)
+		stamps->clear();
 	std::string end;
 	bool bounded = prefix != nullptr && PrefixEnd(*prefix, &end);
 	SqlStatement* query;
 	bool stat = IsStatName(attr);
 	if (stat) {
 		const char* column = attr == "name" ? "name" : attr == "size" ? "size" : "mtime";
-		std::string sql = std::string("SELECT path, ") + column + " FROM nodes";
+		std::string sql = std::string("SELECT path, ") + column + ", stamp FROM nodes";
 		if (attr == "name" && exact != nullptr)
 			sql += " WHERE name = ?1";
 		else if (attr == "name" && prefix != nullptr)
@@ -1050,23 +1125,31 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 			if (bounded)
 				query->Bind(2, end);
 		}
-	} else if (exact != nullptr) {
-		query = &Statement("SELECT path, type, value FROM attrs WHERE attr = ?1 AND value = ?2");
-		query->Bind(1, attr).BindBlob(2, exact->data(), exact->size());
-	} else if (prefix != nullptr && bounded) {
-		query = &Statement("SELECT path, type, value FROM attrs"
-			" WHERE attr = ?1 AND value >= ?2 AND value < ?3");
-		query->Bind(1, attr).BindBlob(2, prefix->data(), prefix->size())
-			.BindBlob(3, end.data(), end.size());
 	} else {
-		query = &Statement("SELECT path, type, value FROM attrs WHERE attr = ?1");
+		// The files' stamps come with their rows: the left join keeps the lookup's order.
+		std::string sql = stamps != nullptr
+			? "SELECT a.path, a.type, a.value, n.stamp FROM attrs a"
+				" LEFT JOIN nodes n ON n.path = a.path WHERE a.attr = ?1"
+			: "SELECT a.path, a.type, a.value FROM attrs a WHERE a.attr = ?1";
+		if (exact != nullptr)
+			sql += " AND a.value = ?2";
+		else if (prefix != nullptr && bounded)
+			sql += " AND a.value >= ?2 AND a.value < ?3";
+		query = &Statement(sql);
 		query->Bind(1, attr);
+		if (exact != nullptr) {
+			query->BindBlob(2, exact->data(), exact->size());
+		} else if (prefix != nullptr && bounded) {
+			query->BindBlob(2, prefix->data(), prefix->size())
+				.BindBlob(3, end.data(), end.size());
+		}
 	}
+	const int column = stat ? 1 : 2;
+	const int stampColumn = stat ? 2 : 3;
 	int result;
 	while ((result = query->Step()) == SQLITE_ROW) {
 		IndexRow row;
 		row.path = query->Text(0);
-		int column = stat ? 1 : 2;
 		if (stat) {
 			row.value.type = attr == "name" ? B_STRING_TYPE : B_INT64_TYPE;
 		} else {
@@ -1084,6 +1167,10 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 			default:
 				row.value.text = query->Text(column);
 				break;
+		}
+		if (stamps != nullptr) {
+			stamps->push_back(query->ColumnType(stampColumn) == SQLITE_INTEGER
+				? query->Int64(stampColumn) : -1);
 		}
 		rows->push_back(std::move(row));
 	}

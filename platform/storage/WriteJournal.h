@@ -44,6 +44,20 @@ public:
 	// The index could not take the change: the slot stays filled for a later repair.
 	void Leave(int slot);
 
+	// A group of many files takes one slot naming a list beside the journal ('@' and the
+	// list's name); each file goes into the list before it changes.
+	static bool NamesList(const std::string& entry) { return !entry.empty() && entry[0] == '@'; }
+	// Claims a slot for a new, empty list of this process; `list` gets its open descriptor.
+	status_t ClaimList(int* slot, std::string* entry, FileDescriptor* list);
+	// Adds `path` to the list; false when it cannot (then the file needs a slot of its own).
+	static bool AddToList(const FileDescriptor& list, const std::string& path);
+	// The paths a list names (none when it is gone: nothing it would name changed).
+	status_t ListedPaths(const std::string& entry, std::vector<std::string>* paths);
+	// The index took every file of the list: the list goes, and then its slot.
+	void ClearList(int slot, const std::string& entry);
+	// Removes a left list before its slot is settled.
+	void RemoveList(const std::string& entry);
+
 	// True when a live writer holds a slot for `path` (other than `except`).
 	bool Busy(const std::string& path, int except);
 
@@ -56,8 +70,12 @@ private:
 	bool LockSlot(int slot, bool wait);
 	void UnlockSlot(int slot);
 	bool ReadSlot(int slot, std::string* path);
+	status_t Fill(int slot, const std::string& path);
+	// The host path of a list named by a slot's entry; empty for anything else.
+	std::string ListPath(const std::string& entry) const;
 
 	FileDescriptor fFd;
+	std::string fFolder;
 	std::mutex fLock;
 	std::vector<bool> fMine = std::vector<bool>(kSlots, false);
 };

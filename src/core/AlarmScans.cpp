@@ -80,9 +80,9 @@ void ForEachIndex(size_t count, Work work)
 {
 	unsigned workers = unsigned(std::min<size_t>(count / kFilesPerWorker,
 		std::min(kMaxWorkers, layer::WorkerPool::Default().Capacity())));
-	// Each thread's state writes share its index commits.
+	// The state writes of every thread reach the index in one commit.
+	layer::AttributeBatch batch;
 	if (workers <= 1) {
-		layer::AttributeBatch batch;
 		for (size_t index = 0; index < count; index++)
 			work(index);
 		return;
@@ -92,7 +92,7 @@ void ForEachIndex(size_t count, Work work)
 		size_t index = next.fetch_add(1);
 		if (index >= count)
 			return;
-		layer::AttributeBatch batch;
+		layer::AttributeBatch joined(batch);
 		for (; index < count; index = next.fetch_add(1))
 			work(index);
 	});
@@ -198,8 +198,9 @@ bool StateStands(const layer::QueryMatch& event, long state)
 		&& shows(mini, B_MINI_ICON_TYPE, WarningIconMini(), kWarningIconMiniSize);
 }
 
-// What the scans need beside the editor's indexes, so that the index can vouch for all an
-// event is judged by; made once per process (an index that exists already is no error).
+// Indexes for all an event is judged by, so that the index can vouch for it: the editor's
+// two the queries name (made as the editor makes them, for a home where it never ran) and
+// the watcher's own. Made once per process; an index that exists already is no error.
 void MakeScanIndexes()
 {
 	static std::once_flag made;
@@ -207,9 +208,9 @@ void MakeScanIndexes()
 		BVolume boot;
 		if (BVolumeRoster().GetBootVolume(&boot) != B_OK)
 			return;
-		const std::pair<const char*, type_code> indexes[] = {{E_STIME, B_TIME_TYPE},
-			{E_NEXTA, B_TIME_TYPE}, {"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE},
-			{"BEOS:M:STD_ICON", B_MINI_ICON_TYPE}};
+		const std::pair<const char*, type_code> indexes[] = {{E_ALARM, B_STRING_TYPE},
+			{E_WARN, B_STRING_TYPE}, {E_STIME, B_TIME_TYPE}, {E_NEXTA, B_TIME_TYPE},
+			{"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE}, {"BEOS:M:STD_ICON", B_MINI_ICON_TYPE}};
 		for (const auto& [name, type] : indexes)
 			fs_create_index(boot.Device(), name, type, 0);
 	});

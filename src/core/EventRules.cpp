@@ -109,6 +109,11 @@ RuleCuts CutRule(const char* text)
 
 time_t GetNextRuleAlert(const char* rule)
 {
+	return GetNextRuleAlertAfter(rule, real_time_clock());
+}
+
+time_t GetNextRuleAlertAfter(const char* rule, time_t after)
+{
 	if (rule == nullptr || strlen(rule) <= 4) {
 		diag_printf("GetNextRuleAlert: no rule [%s]\n", rule != nullptr ? rule : "");
 		return kNoRuleAlert;
@@ -116,8 +121,7 @@ time_t GetNextRuleAlert(const char* rule)
 	const RuleCuts cuts = CutRule(rule);
 	const int dayNumber = ReadInt(cuts.dayPart);
 
-	const time_t nowTime = real_time_clock();
-	const Datum now(nowTime);
+	const Datum now(after);
 
 	struct tm base = now.tmZgr;
 	base.tm_hour = cuts.hour;

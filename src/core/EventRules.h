@@ -54,6 +54,8 @@ RuleCuts CutRule(const char* rule);
 // Depends on no date order: callers need not change Datum::fDFormat around the call.
 // kNoRuleAlert when there is no occurrence.
 time_t GetNextRuleAlert(const char* rule);
+// The same from another moment than now, e.g. the occurrence after a left-out one.
+time_t GetNextRuleAlertAfter(const char* rule, time_t after);
 
 // Position of " month " in the rule before its first "D1" (cut only when "D1" stands at
 // position 1 or later); 0 when it does not occur.

@@ -53,7 +53,9 @@ status_t SaveEventAttributes(BNode* node, const EventSaveData& data)
 	Keep(&first, WriteTimeAttr(node, E_STIME, data.start));
 	Keep(&first, WriteTimeAttr(node, E_ETIME, data.end));
 	if (rule) {
-		Keep(&first, WriteTimeAttr(node, E_NEXTA, GetNextRuleAlert(data.exRule.c_str())));
+		const time_t next = data.ruleAlert ? *data.ruleAlert
+			: GetNextRuleAlert(data.exRule.c_str());
+		Keep(&first, WriteTimeAttr(node, E_NEXTA, next));
 	} else if (const long lead = AlarmOffset(data.alarm.c_str()); lead != 0) {
 		Keep(&first, WriteTimeAttr(node, E_NEXTA, data.start - lead));
 	}

@@ -2,6 +2,7 @@
 #define EVENT_SAVE_H
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "SupportDefs.h"
@@ -23,6 +24,8 @@ struct EventSaveData {
 	time_t end = 0;
 	// The editor's alarm state: 0 no alarm .. 3 passed, 4 the alarm follows exRule.
 	int32 alarmState = 0;
+	// The next occurrence of exRule when the caller has it already: finding it is a search.
+	std::optional<time_t> ruleAlert;
 };
 
 // Writes the attributes of a saved event into node in the editor's order: the texts, Extd

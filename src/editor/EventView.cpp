@@ -611,6 +611,17 @@ void TEventView::_SaveFailed(const char* why)
 	alert->Go(nullptr);
 }
 
+bool TEventView::_TimesTyped() const
+{
+	return Datum::FromText(fField[FIELD_START]->Text(), fDateFormat).zeit != fExec->zeit
+		|| Datum::FromText(fField[FIELD_END]->Text(), fDateFormat).zeit != fEnd->zeit;
+}
+
+bool TEventView::CheckSave() const
+{
+	return SomeChanged || _TimesTyped();
+}
+
 bool TEventView::Save()
 {
 	if (fFile == nullptr || lfile == nullptr) {
@@ -621,6 +632,10 @@ bool TEventView::Save()
 		: fField[FIELD_DESCRIPTION]->Text();
 	CheckLink();
 	CheckAttendees();
+	// A start or end typed but not confirmed yet (by Enter or by leaving the field) is
+	// what the form shows, so it is what is saved.
+	if (_TimesTyped())
+		UpdateAlarmCalc();
 
 	EventSaveData data;
 	data.summary = fField[FIELD_SUMMARY]->Text();
@@ -635,6 +650,8 @@ bool TEventView::Save()
 	data.alarmState = fAlarmState;
 	time_t alarm = 0;
 	bool writeNext = NextAlarmOf(data, &alarm);
+	if (fAlarmState == ALARM_RULE)
+		data.ruleAlert = alarm;
 	if (fAlarmState == ALARM_RULE)
 		diag_printf(" save next valid Alert..\n");
 	else if (writeNext)
@@ -652,6 +669,8 @@ bool TEventView::Save()
 	}
 	// The file is a new one now: open that.
 	fFile = std::make_unique<BFile>(path.c_str(), B_READ_WRITE);
+	if (fUidUnsaved && WriteTextAttr(fFile.get(), E_UID, fUid.c_str()) == B_OK)
+		fUidUnsaved = false;
 	fField[FIELD_DESCRIPTION]->SetText(description.c_str());
 	for (int32 n = 0; n < FIELD_COUNT; n++)
 		_TakeAsSaved(n);
@@ -902,7 +921,8 @@ void TEventView::_ToForm(EventForm* form) const
 	form->WithMail = WithMail;
 	form->fExtd = fExtd;
 	form->fDateFormat = fDateFormat;
-	if (fFile != nullptr && fFile->InitCheck() == B_OK)
+	form->fUid = fUid;
+	if (form->fUid.empty() && fFile != nullptr && fFile->InitCheck() == B_OK)
 		ReadTextAttr(fFile.get(), E_UID, &form->fUid);
 }
 
@@ -922,6 +942,10 @@ void TEventView::_FromForm(const EventForm& form)
 	if (fRuleInfo != nullptr && sAlarm == "Rule")
 		fRuleInfo->SetRuleText(nullptr, sExRule.data());
 	fEnd = std::make_unique<Datum>(form.fEnd);
+	if (!form.fUid.empty() && form.fUid != fUid) {
+		fUid = form.fUid;
+		fUidUnsaved = true;
+	}
 	UpdateAlarmCalc();
 	CheckLink();
 	CheckAttendees();
@@ -945,15 +969,26 @@ void TEventView::_Import(bool calendar)
 	_FromForm(form);
 }
 
-void TEventView::PrintToFile()
+std::string TEventView::ExportText()
 {
 	EventForm form;
 	_ToForm(&form);
 	const time_t now = real_time_clock();
-	KeepExportUid(fFile != nullptr && fFile->InitCheck() == B_OK ? fFile.get() : nullptr, &form,
-		now);
+	BFile* file = fFile != nullptr && fFile->InitCheck() == B_OK ? fFile.get() : nullptr;
+	const bool made = form.fUid.empty();
+	KeepExportUid(file, &form, now);
+	if (fUid != form.fUid) {
+		fUid = form.fUid;
+		// Without a file to keep it in, the next save keeps it.
+		fUidUnsaved = made && file == nullptr;
+	}
+	return ::PrintToFile(form, now);
+}
+
+void TEventView::PrintToFile()
+{
 	BMessage message(kExportMessage);
-	message.AddString("savetext", ::PrintToFile(form, now).c_str());
+	message.AddString("savetext", ExportText().c_str());
 	BMessenger self(this);
 	fExportPanel = std::make_unique<BFilePanel>(B_SAVE_PANEL, &self, nullptr, 0, false,
 		&message, nullptr, false, true);

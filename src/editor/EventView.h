@@ -92,7 +92,9 @@ public:
 	virtual void CheckAttendees();
 
 	void BuildGroupMenu();
-	bool CheckSave() const { return SomeChanged; }
+	// True when there is something to save: a change, or a start or end typed but not
+	// confirmed yet.
+	bool CheckSave() const;
 	const char* GetField(int32 n) const;
 	// Switches to the file `ref` and saves into it; false when the save failed.
 	bool NewFile(entry_ref* ref);
@@ -123,6 +125,9 @@ public:
 	BPopUpMenu* CategoryMenu() const { return fCategs; }
 	BView* RulePanel() const { return cfBox; }
 	TStatusView* StatusStrip() const { return fRuleInfo; }
+	// The iCalendar text an export writes. The event's UID, once made or imported, stays
+	// with the view and goes into the event file at the next save.
+	std::string ExportText();
 
 private:
 	TTextControl* _MakeField(int32 n, BRect frame, const char* label, int32 length,
@@ -134,6 +139,7 @@ private:
 	void _RelabelAlarmItems();
 	void _FillList(BPopUpMenu* menu, const char* names, uint32 code, const char* key);
 	void _SaveFailed(const char* why);
+	bool _TimesTyped() const;
 	std::string _FileName() const;
 	// The calendar import and export work on a copy of the form.
 	void _ToForm(EventForm* form) const;
@@ -179,6 +185,8 @@ private:
 	int32 fSavedAlarmState = 0;  // of what is on disk
 	std::string fLoadedDescription;
 	std::unique_ptr<BFilePanel> fExportPanel;
+	std::string fUid;
+	bool fUidUnsaved = false;
 };
 
 #endif

@@ -31,6 +31,9 @@ struct EventForm {
 	// The start and end as last taken over from their fields, to the second.
 	time_t fExec = 0;
 	time_t fEnd = 0;
+	// A rule alarm's next moment when the calendar left the rule's next occurrence out; 0
+	// for the rule's own.
+	time_t fRuleNext = 0;
 	bool WithUrl = false;
 	bool WithMail = false;
 	std::string fExtd = "-u-m--";

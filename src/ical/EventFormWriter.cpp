@@ -16,6 +16,8 @@ status_t SaveEventForm(BNode* node, const EventForm& form)
 	data.start = form.fExec;
 	data.end = form.fEnd;
 	data.alarmState = form.fAlarmState;
+	if (form.fRuleNext != 0)
+		data.ruleAlert = form.fRuleNext;
 	status_t status = SaveEventAttributes(node, data);
 	if (!form.fUid.empty()) {
 		status_t uid = WriteTextAttr(node, E_UID, form.fUid.c_str());

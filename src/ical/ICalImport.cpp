@@ -1,5 +1,7 @@
 #include "ICalImport.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "AlarmValues.h"
@@ -11,6 +13,7 @@
 #include "Entry.h"
 #include "EventFile.h"
 #include "EventFormWriter.h"
+#include "EventRules.h"
 #include "File.h"
 #include "FindDirectory.h"
 #include "ICalRule.h"
@@ -205,6 +208,20 @@ size_t FindNoCase(std::string_view text, std::string_view what, size_t from)
 	return npos;
 }
 
+bool FitsTime(long long moment)
+{
+	return moment >= INT32_MIN && moment <= INT32_MAX;
+}
+
+// Whether the times attributes hold every moment of the event.
+bool FitsEvent(const EventForm& form)
+{
+	if (!FitsTime(form.fExec) || !FitsTime(form.fEnd))
+		return false;
+	const long lead = form.fAlarmState == 4 ? 0 : AlarmOffset(form.sAlarm.c_str());
+	return lead == 0 || FitsTime((long long)form.fExec - lead);
+}
+
 }  // namespace
 
 ICalImport::ICalImport(EventForm* form)
@@ -261,9 +278,9 @@ bool ICalImport::InPart(size_t position, bool alarmOnly) const
 	return false;
 }
 
-size_t ICalImport::FindProperty(std::string_view name, Where where) const
+size_t ICalImport::FindProperty(std::string_view name, Where where, size_t from) const
 {
-	size_t at = 0;
+	size_t at = from;
 	while ((at = fBuffer.find(name, at)) != npos) {
 		const size_t after = at + name.size();
 		const bool lineStart = at == 0 || fBuffer[at - 1] == '\n';
@@ -467,8 +484,16 @@ void ICalImport::ImportLook4Alarm(std::string* report)
 	}
 	if (report != nullptr)
 		*report += "alarm: " + value.text + "\n";
-	// "Rule" comes only with a rule string of its own (ImportLook4Rule).
-	if (value.text == "Rule" || !SetAlarmMenu(&value.text)) {
+	long long fromEnd = 0;
+	if (strcasecmp(Param(value.params, "RELATED").c_str(), "END") == 0
+		&& DurationSeconds(value.text, &fromEnd)) {
+		// An alarm is a lead before the start: one due at the start or later rings at the
+		// shortest lead, early rather than never.
+		const long long lead = (long long)fForm->fEnd + fromEnd - (long long)fForm->fExec;
+		const std::string alarm = lead >= 0 ? "PT5M" : AlarmForLead(lead);
+		SetAlarmMenu(&alarm);
+	} else if (value.text == "Rule" || !SetAlarmMenu(&value.text)) {
+		// "Rule" comes only with a rule string of its own (ImportLook4Rule).
 		long long lead = 0;
 		time_t moment = 0;
 		if (IsSimpleTrigger(value.text))
@@ -533,6 +558,76 @@ void ICalImport::ImportLook4Rule(std::string* report)
 	fForm->fStripState = 4;
 }
 
+void ICalImport::LookForDates()
+{
+	struct Date {
+		time_t instant;
+		bool day;
+	};
+	std::vector<Date> leftOut;
+	const time_t now = real_time_clock();
+	bool matters = false;
+	for (const char* name : {"EXDATE", "RDATE"}) {
+		const size_t length = strlen(name);
+		size_t at = 0;
+		while ((at = FindProperty(name, OUTSIDE_PARTS, at)) != npos) {
+			Value value;
+			if (ValueAt(at, length, &value, true)) {
+				size_t start = 0;
+				while (start <= value.text.size()) {
+					size_t end = value.text.find(',', start);
+					if (end == npos)
+						end = value.text.size();
+					Value item{value.params, value.text.substr(start, end - start)};
+					// A period counts by its start.
+					item.text = item.text.substr(0, item.text.find('/'));
+					time_t instant = 0;
+					if (TimeOf(item, &instant)) {
+						const bool day = item.text.find('T') == npos;
+						if (name[0] == 'E')
+							leftOut.push_back({instant, day});
+						// A date of the past changes nothing that rings.
+						matters = matters || instant + (day ? 86400 : 0) > now;
+					}
+					start = end + 1;
+				}
+			}
+			at += length;
+		}
+	}
+	if (!matters)
+		return;
+	fDatesNotHeld++;
+	auto excluded = [&leftOut](time_t moment) {
+		for (const Date& date : leftOut) {
+			if (date.instant == moment)
+				return true;
+			if (date.day) {
+				const Datum a(date.instant);
+				const Datum b(moment);
+				if (a.jahr == b.jahr && a.monat == b.monat && a.tag == b.tag)
+					return true;
+			}
+		}
+		return false;
+	};
+	if (fForm->fAlarmState == 4) {
+		// The rule's next occurrences that the calendar leaves out do not ring.
+		const time_t first = GetNextRuleAlert(fForm->sExRule.c_str());
+		time_t next = first;
+		for (int skipped = 0; skipped < 400 && next != kNoRuleAlert && excluded(next); skipped++)
+			next = GetNextRuleAlertAfter(fForm->sExRule.c_str(), next + 1);
+		if (next != first)
+			fForm->fRuleNext = next;
+	} else if (fForm->fAlarmState != 0 && excluded(fForm->fExec)) {
+		// Its one date that can ring is left out.
+		const std::string none = "None";
+		SetAlarmMenu(&none);
+		fForm->fAlarmState = 0;
+		fForm->fStripState = 0;
+	}
+}
+
 void ICalImport::FinishEnd()
 {
 	// A to-do's due date, or the event's duration, when there is no DTEND.
@@ -574,7 +669,12 @@ void ICalImport::ImportFromPlain()
 
 void ICalImport::ImportFromText(std::string_view bytes)
 {
-	fBuffer = UnfoldLines(DecodeCalendarBytes(bytes));
+	ImportDecoded(DecodeCalendarBytes(bytes));
+}
+
+void ICalImport::ImportDecoded(std::string_view text)
+{
+	fBuffer = UnfoldLines(text);
 	fOwnText = fBuffer.find(kOwnProdid) != npos;
 	fEndSeen = false;
 	if (!fBuffer.empty()) {
@@ -611,10 +711,12 @@ void ICalImport::ImportFromText(std::string_view bytes)
 		// UpdateAlarmCalc
 		fForm->fAlarmState = fForm->sAlarm == "None" ? 0 : fForm->sAlarm == "Rule" ? 4 : 1;
 		fForm->fStripState = fForm->fAlarmState;
+		// A trigger related to the end needs the end.
+		FinishEnd();
 		ImportLook4Alarm(nullptr);
 		ImportLook4Rule(nullptr);
+		LookForDates();
 		AddToDescription("ATTENDEE", nullptr);
-		FinishEnd();
 		fForm->WithUrl = fForm->fDesc.find("http:/") != npos;
 	}
 	// CheckLink, CheckAttendees
@@ -627,10 +729,8 @@ void ICalImport::ImportFromText(std::string_view bytes)
 	}
 }
 
-std::string ICalImport::NameOf(std::string_view segment)
+std::string ICalImport::NameOf() const
 {
-	fBuffer = UnfoldLines(segment);
-	FindParts();
 	Value value;
 	const size_t s = FindProperty("SUMMARY", OUTSIDE_PARTS);
 	std::string name;
@@ -651,8 +751,10 @@ std::string ICalImport::NameOf(std::string_view segment)
 status_t ICalImport::WriteSegment(const std::string& folder, const std::string& name,
 	std::string_view segment, std::string* path, BFile* file)
 {
-	// Never replace a file: the next free name gets a number after it.
-	for (int number = 1; number < 100000; number++) {
+	// Never replace a file: the next free name gets a number after it. The numbers this
+	// split already gave are not tried again.
+	int& number = fNextNumber[name];
+	for (number = std::max(number, 1); number < 100000; number++) {
 		std::string leaf = name;
 		if (number > 1) {
 			const std::string suffix = "_" + std::to_string(number);
@@ -660,19 +762,24 @@ status_t ICalImport::WriteSegment(const std::string& folder, const std::string& 
 		}
 		*path = folder + "/" + leaf;
 		status_t status = file->SetTo(path->c_str(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
-		if (status == B_FILE_EXISTS)
+		// A folder of that name is no reason to lose the event either.
+		if (status == B_FILE_EXISTS || status == B_IS_A_DIRECTORY)
 			continue;
 		if (status != B_OK)
 			return status;
+		number++;
 		size_t done = 0;
 		while (done < segment.size()) {
 			const ssize_t written = file->Write(segment.data() + done, segment.size() - done);
-			if (written <= 0)
+			if (written <= 0) {
+				// No half event stays behind under the event's name.
+				file->Unset();
+				BEntry(path->c_str()).Remove();
 				return written < 0 ? status_t(written) : B_IO_ERROR;
+			}
 			done += size_t(written);
 		}
-		BNodeInfo info(file);
-		return info.SetType(EVENT_MIME_TYPE);
+		return B_OK;
 	}
 	return B_FILE_EXISTS;
 }
@@ -692,6 +799,9 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 	}
 	fWritten.clear();
 	fNotHeld = 0;
+	fDatesNotHeld = 0;
+	fOutOfRange = 0;
+	fNextNumber.clear();
 	const std::string calendarName = calendar->name != nullptr ? calendar->name : "";
 	const size_t dot = calendarName.find('.');
 	const std::string prefix = dot == npos ? std::string() : calendarName.substr(0, dot + 1);
@@ -720,6 +830,7 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 	// order from the settings again.
 	const time_t now = real_time_clock();
 	const Datum keepOrder(now);
+	const std::string startNow = StartText(now);
 	int32 count = 0;
 	// Each event starts at a line start (the file's first byte too) with the line end
 	// before it, and ends behind its END:VEVENT or where the next one begins.
@@ -742,7 +853,17 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 		if (next != npos && next < end)
 			end = next;
 		const std::string_view segment(text.data() + b, end - b);
-		const std::string name = EventFileName(prefix + NameOf(segment));
+		// Each event starts from an empty form: a new event, starting now.
+		*fForm = EventForm();
+		fForm->fDateFormat = dateFormat;
+		fForm->fExec = fForm->fEnd = now;
+		fForm->fField[3] = fForm->fField[4] = startNow;
+		fFreshForm = true;
+		diag_printf("ImportFromPlain() possible: 1 \n");
+		const int32 notHeld = fNotHeld;
+		const int32 datesNotHeld = fDatesNotHeld;
+		ImportDecoded(segment);
+		const std::string name = EventFileName(prefix + NameOf());
 		diag_printf(" *** NEXT: '%s' \n", name.c_str());
 		std::string path;
 		BFile event;
@@ -751,20 +872,19 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 		diag_printf(" *** von %ld bis %ld %s\n\n", long(b), long(end), KEYMARKS[15]);
 		if (status != B_OK) {
 			diag_printf(" *** not written: %s\n", strerror_b(status));
+			// The message counts only events written.
+			fNotHeld = notHeld;
+			fDatesNotHeld = datesNotHeld;
 			continue;
 		}
-		// Each event starts from an empty form: a new event, starting now.
-		*fForm = EventForm();
-		fForm->fDateFormat = dateFormat;
-		fForm->fExec = fForm->fEnd = now;
-		fForm->fField[3] = fForm->fField[4] = StartText(fForm->fExec);
-		fFreshForm = true;
-		// The new file holds exactly the segment: it is imported from there without reading
-		// it back, and saved through the same open file.
-		get_ref_for_path(path.c_str(), &lfile);
-		diag_printf("ImportFromPlain() possible: 1 \n");
-		ImportFromText(segment);
+		// The new file holds exactly the segment, which was imported without reading it
+		// back; saved through the same open file, and an event by its type once whole.
+		if (!FitsEvent(*fForm))
+			fOutOfRange++;
 		SaveEventForm(&event, *fForm);
+		BNodeInfo info(&event);
+		if (status_t typed = info.SetType(EVENT_MIME_TYPE); typed != B_OK)
+			diag_printf(" *** no type: %s\n", strerror_b(typed));
 		fWritten.push_back(path);
 		count++;
 	}
@@ -774,12 +894,23 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 	lfile = *calendar;
 	fOwnCalendar = false;
 	fFreshForm = false;
+	fNextNumber.clear();
 
 	std::string message = " Imported " + std::to_string(count) + " Events.\n\n" + getLabel(kLabelNoNeedToSave);
 	if (fNotHeld > 0) {
 		message += "\n\n" + std::to_string(fNotHeld)
 			+ " of them repeat in a way no rule can hold: they keep the alarm of their first "
 			  "date.";
+	}
+	if (fDatesNotHeld > 0) {
+		message += "\n\n" + std::to_string(fDatesNotHeld)
+			+ " of them add or leave out single dates, which no rule can hold: a left-out "
+			  "next date does not ring, the others ring as their rule or first date says.";
+	}
+	if (fOutOfRange > 0) {
+		message += "\n\n" + std::to_string(fOutOfRange)
+			+ " of them have a start, end or alarm outside the years 1902 to 2037, which an "
+			  "event cannot hold: they came in without those times and ring only by a rule.";
 	}
 	inform(message.c_str(), " OK ");
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,15 @@
 // each filled from an empty form and saved as the editor saves, and reports the count.
 // The window answers the question "move DTEND into DTSTART ?" through fAsk and shows the
 // final count through fInfo.
+//
+// What no event attribute holds comes in as near as it can, never later, and is counted in
+// the final message: an alarm related to the end becomes the lead before the start that
+// rings at or before it (the shortest lead when it falls at the start or after); a
+// recurrence no rule string holds keeps the alarm of its first date; dates added (RDATE) are
+// left to the user; a date left out (EXDATE) never rings when it is the event's one date or
+// its rule's next ones, later left-out dates of a rule ring as the rule says; times outside
+// the 4-byte time attributes (1902 to 2037) are not written, so such an event rings only by
+// a rule.
 class ICalImport {
 public:
 	explicit ICalImport(EventForm* form);
@@ -50,6 +60,11 @@ public:
 	// the first date).
 	std::vector<std::string> fWritten;
 	int32 fNotHeld = 0;
+	// Of them, how many add or leave out single dates (RDATE, EXDATE of today or later),
+	// and how many have a time outside the 4-byte time attributes (1902 to 2037), kept
+	// without it.
+	int32 fDatesNotHeld = 0;
+	int32 fOutOfRange = 0;
 
 private:
 	enum Where { OUTSIDE_PARTS, IN_ALARM, ANYWHERE };
@@ -58,14 +73,18 @@ private:
 		std::string text;
 	};
 
+	// ImportFromText on text already decoded to UTF-8.
+	void ImportDecoded(std::string_view text);
 	void FindParts();
 	bool InPart(size_t position, bool alarmOnly) const;
-	size_t FindProperty(std::string_view name, Where where) const;
+	size_t FindProperty(std::string_view name, Where where, size_t from = 0) const;
 	bool ValueAt(size_t position, size_t nameLength, Value* value, bool toLineEnd) const;
 	bool TimeOf(const Value& value, time_t* instant) const;
 	std::string StartText(time_t instant) const;
 	void FinishEnd();
-	std::string NameOf(std::string_view segment);
+	void LookForDates();
+	// The file name the SUMMARY of the event in fBuffer gives.
+	std::string NameOf() const;
 	status_t WriteSegment(const std::string& folder, const std::string& name,
 		std::string_view segment, std::string* path, BFile* file);
 
@@ -78,6 +97,8 @@ private:
 	// Splitting a calendar: the form was reset for this event.
 	bool fFreshForm = false;
 	bool fEndSeen = false;
+	// Splitting a calendar: per file name, the number to try next.
+	std::unordered_map<std::string, int> fNextNumber;
 };
 
 #endif

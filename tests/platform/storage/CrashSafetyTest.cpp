@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -518,6 +520,220 @@ TEST_F(WriteGroupTest, NestedEmptyAndLargeGroups)
 		EXPECT_EQ(B_OK, batch.Commit());
 	}
 	EXPECT_EQ(made, Found("EVENT:Alarm=='PT5M'"));
+}
+
+constexpr int kFiles = 100;
+
+// A group of many files: one journal entry and one commit however many files it holds.
+class ManyFileGroupTest : public CrashSafetyTest {
+protected:
+	void SetUp() override
+	{
+		CrashSafetyTest::SetUp();
+		for (int i = 0; i < kFiles; i++) {
+			BFile file(PathOf(i).c_str(), B_READ_WRITE | B_CREATE_FILE);
+			ASSERT_EQ(B_OK, file.InitCheck());
+		}
+		ASSERT_EQ(B_OK, WriteFiles(kFiles, Value('A', 40)));
+	}
+
+	static std::string PathOf(int i) { return "/boot/home/events/Many " + std::to_string(i); }
+
+	// The first `files` files in one group; with `armAfter`, `fault` is armed once that many
+	// files were written.
+	static status_t WriteFiles(int files, const std::string& value, int armAfter = -1,
+		const char* fault = nullptr)
+	{
+		layer::AttributeBatch batch;
+		for (int i = 0; i < files; i++) {
+			if (i == armAfter)
+				layer::SetFault(fault);
+			if (status_t status = WriteValue(PathOf(i).c_str(), kAttr, value); status != B_OK)
+				return status;
+		}
+		return batch.Commit();
+	}
+
+	// Every file holds `old` or `fresh`, the queries for each find exactly the files that
+	// hold it, and no list of a group is left beside the journal.
+	void ExpectEachOldOrNewFound(int files, const std::string& old, const std::string& fresh)
+	{
+		std::set<std::string> withA, withB;
+		for (int i = 0; i < files; i++) {
+			std::string held = ReadValue(PathOf(i).c_str(), kAttr);
+			ASSERT_TRUE(held == old || held == fresh) << PathOf(i) << " holds " << held.size()
+				<< " bytes";
+			(held[0] == 'A' ? withA : withB).insert(PathOf(i));
+		}
+		EXPECT_EQ(withA, Found("EVENT:Description=='A*'"));
+		EXPECT_EQ(withB, Found("EVENT:Description=='B*'"));
+		for (const auto& entry :
+			std::filesystem::directory_iterator(layer::HostPath("/boot/.index"))) {
+			EXPECT_NE(0u, entry.path().filename().string().rfind("writes-", 0))
+				<< entry.path() << " is left";
+		}
+	}
+};
+
+struct ManyCrashCase {
+	const char* fault;
+	int files;
+	size_t newSize;
+	int armAfter;  // files written before the fault is armed
+};
+
+void PrintTo(const ManyCrashCase& crash, std::ostream* out)
+{
+	*out << crash.fault << " after " << crash.armAfter << " of " << crash.files << " files, "
+		<< crash.newSize << " bytes";
+}
+
+class ManyFileCrashTest : public ManyFileGroupTest,
+	public testing::WithParamInterface<ManyCrashCase> {};
+
+// Killed while the files change (their paths in the group's list), inside the one commit,
+// after it and after its list went: every file old or new and found, nothing left over, and
+// the next group goes through.
+TEST_P(ManyFileCrashTest, KilledGroupLeavesEveryFileOldOrNewAndFound)
+{
+	const ManyCrashCase& crash = GetParam();
+	const std::string old = Value('A', 40);
+	const std::string fresh = Value('B', crash.newSize);
+	Outcome outcome = InChild("", [&] {
+		return WriteFiles(crash.files, fresh, crash.armAfter, crash.fault);
+	});
+	ASSERT_TRUE(outcome.killed) << "the group never reached " << crash.fault;
+
+	ExpectEachOldOrNewFound(kFiles, old, fresh);
+	ASSERT_EQ(B_OK, WriteFiles(kFiles, Value('A', 50)));
+	ExpectEachOldOrNewFound(kFiles, Value('A', 50), Value('A', 50));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ManyFileCrashTest, testing::Values(
+	ManyCrashCase{"attr-before", kFiles, 60, 50},
+	ManyCrashCase{"attr-after", kFiles, 60, 50},
+	ManyCrashCase{"attr-after", kFiles, 60, kFiles - 1},
+	ManyCrashCase{"index-commit", kFiles, 60, 0},
+	ManyCrashCase{"group-committed", kFiles, 60, 0},
+	ManyCrashCase{"list-removed", kFiles, 60, 0},
+	ManyCrashCase{"spill-staged", 6, kLarge, 4},
+	ManyCrashCase{"index-commit", 6, kLarge, 0},
+	ManyCrashCase{"group-committed", 6, kLarge, 0}),
+	[](const testing::TestParamInfo<ManyCrashCase>& info) {
+		std::string name = info.param.fault;
+		for (char& c : name)
+			if (c == '-')
+				c = '_';
+		return name + "_After" + std::to_string(info.param.armAfter) + "Of"
+			+ std::to_string(info.param.files) + (info.param.newSize >= kLarge ? "_Large" : "");
+	});
+
+// However many files a group holds, the index commits it once.
+TEST_F(ManyFileGroupTest, CommitsOnceWhateverItsSize)
+{
+	for (int files : {1, 3, kFiles}) {
+		const uint64 before = layer::IndexCommitCount();
+		ASSERT_EQ(B_OK, WriteFiles(files, Value('B', 60 + files)));
+		EXPECT_EQ(1u, layer::IndexCommitCount() - before) << files << " files";
+		EXPECT_EQ(files, int(Found(("EVENT:Description=='B" + std::string(size_t(58 + files),
+			'b') + "'").c_str()).size())) << files << " files";
+	}
+}
+
+// Files made inside a group join its commit: one commit for all, each found by name and
+// by its values afterwards; killed before that commit, every file there is found all the same.
+TEST_F(ManyFileGroupTest, FilesMadeInAGroupAreFoundAfterItsOneCommit)
+{
+	auto makeFiles = [](const char* fault) {
+		layer::AttributeBatch batch;
+		for (int i = 0; i < 40; i++) {
+			std::string path = "/boot/home/events/New " + std::to_string(i);
+			BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+			if (file.InitCheck() != B_OK)
+				return file.InitCheck();
+			if (i == 20)
+				layer::SetFault(fault);
+			if (status_t status = WriteValue(path.c_str(), kAttr, Value('N', 60)); status != B_OK)
+				return status;
+		}
+		return batch.Commit();
+	};
+	auto expectFound = [](int made) {
+		std::set<std::string> named, valued;
+		for (int i = 0; i < made; i++) {
+			std::string path = "/boot/home/events/New " + std::to_string(i);
+			named.insert(path);
+			if (ReadValue(path.c_str(), kAttr) == Value('N', 60))
+				valued.insert(path);
+		}
+		EXPECT_EQ(named, Found("name=='New *'"));
+		EXPECT_EQ(valued, Found("EVENT:Description=='N*'"));
+	};
+
+	Outcome outcome = InChild("", [&] { return makeFiles("attr-after"); });
+	ASSERT_TRUE(outcome.killed);
+	expectFound(21);
+
+	const uint64 before = layer::IndexCommitCount();
+	ASSERT_EQ(B_OK, makeFiles(""));
+	EXPECT_EQ(1u, layer::IndexCommitCount() - before);
+	expectFound(40);
+}
+
+// Four threads, each in a group joining one made before them, write a quarter of the files
+// each; `fault` is armed by the first thread after its tenth file.
+status_t WriteFilesOnThreads(const std::string& value, const char* fault)
+{
+	layer::AttributeBatch batch;
+	std::vector<std::thread> threads;
+	std::atomic<status_t> first{B_OK};
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&, t] {
+			layer::AttributeBatch joined(batch);
+			for (int i = t; i < kFiles; i += 4) {
+				if (t == 0 && i == 40)
+					layer::SetFault(fault);
+				status_t status = WriteValue(("/boot/home/events/Many " + std::to_string(i))
+					.c_str(), kAttr, value);
+				if (status != B_OK)
+					first = status;
+			}
+			if (status_t status = joined.Commit(); status != B_OK)
+				first = status;
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	status_t status = batch.Commit();
+	return first != B_OK ? first.load() : status;
+}
+
+// The groups of other threads joining one group go into the index with it, in one commit;
+// killed in a thread's write or in that commit, every file is old or new and found.
+TEST_F(ManyFileGroupTest, GroupsOfOtherThreadsJoinItsOneCommit)
+{
+	for (const char* fault : {"attr-after", "index-commit", "group-committed"}) {
+		Outcome outcome = InChild("", [&] { return WriteFilesOnThreads(Value('B', 60), fault); });
+		ASSERT_TRUE(outcome.killed) << fault;
+		ExpectEachOldOrNewFound(kFiles, Value('A', 40), Value('B', 60));
+		ASSERT_EQ(B_OK, WriteFiles(kFiles, Value('A', 40)));
+	}
+	const uint64 before = layer::IndexCommitCount();
+	ASSERT_EQ(B_OK, WriteFilesOnThreads(Value('B', 60), ""));
+	EXPECT_EQ(1u, layer::IndexCommitCount() - before);
+	ExpectEachOldOrNewFound(kFiles, Value('B', 60), Value('B', 60));
+}
+
+// A full disk stops the group's list and the index: the files still each get a journal
+// slot before they change, Commit() says the disk is full, and once there is room the
+// query finds every new value.
+TEST_F(ManyFileGroupTest, FullDiskIsReportedAndNothingIsLost)
+{
+	const std::string fresh = Value('B', 60);
+	Outcome outcome = InChild("", [&] { return WriteFiles(kFiles, fresh, 0, "full"); });
+	ASSERT_FALSE(outcome.killed);
+	EXPECT_EQ(B_DEVICE_FULL, outcome.status) << strerror_b(outcome.status);
+	ExpectEachOldOrNewFound(kFiles, fresh, fresh);
 }
 
 // Writes every change of the database's log into the database file, so that damage to

@@ -113,6 +113,32 @@ TEST(GetNextRuleAlert, AcrossTheYearEnd)
 		CheckWalk(c);
 }
 
+// From a moment other than now, as a skipped occurrence needs: the clock stays where it is.
+TEST(GetNextRuleAlert, FromAnotherMoment)
+{
+	struct {
+		const char* rule;
+		Moment after;
+		Moment expected;
+	} cases[] = {
+		{"W1 TU 10:00  #", {2009, 3, 17, 10, 0}, {2009, 3, 24, 10, 0}},
+		{"D1 10:00  #", {2009, 3, 17, 10, 0}, {2009, 3, 18, 10, 0}},
+		{"D1 10:00  #", {2009, 3, 17, 9, 59}, {2009, 3, 17, 10, 0}},
+		{"MD 0 D1 MO 09:00  #", {2009, 4, 6, 9, 0}, {2009, 5, 4, 9, 0}},
+		{"YM1 3 D1 10 18:00  #", {2010, 3, 10, 18, 0}, {2011, 3, 10, 18, 0}},
+		{"YM1 3 D1 10 18:00  #", {2008, 1, 1, 0, 0}, {2008, 3, 10, 18, 0}},
+	};
+	for (const auto& c : cases) {
+		const time_t after = LocalTime(c.after.year, c.after.month, c.after.day, c.after.hour,
+			c.after.minute) + 1;
+		const time_t expected = LocalTime(c.expected.year, c.expected.month, c.expected.day,
+			c.expected.hour, c.expected.minute);
+		EXPECT_EQ(Show(GetNextRuleAlertAfter(c.rule, after)), Show(expected)) << c.rule;
+		EXPECT_EQ(real_time_clock(), kTestNow);
+	}
+	EXPECT_EQ(GetNextRuleAlertAfter("D1", kTestNow), kNoRuleAlert);
+}
+
 TEST(GetNextRuleAlert, KeepsTheWallClockAcrossDaylightSaving)
 {
 	// Berlin moves to summer time on 2009-03-29 and back on 2009-10-25.

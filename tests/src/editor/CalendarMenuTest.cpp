@@ -79,3 +79,36 @@ TEST_F(CalendarMenuTest, ExportKeepsTheUidInTheEvent)
 	ASSERT_TRUE(layer::SyncWindow(window));
 	EXPECT_EQ(TextAttr(path.c_str(), E_UID), uid);
 }
+
+TEST_F(CalendarMenuTest, AnUnsavedEventKeepsItsUidFromExportToExportAndIntoItsFile)
+{
+	auto uidOf = [](const std::string& text) {
+		const size_t at = text.find("\nUID:");
+		return at == std::string::npos ? std::string()
+			: text.substr(at + 5, text.find('\n', at + 5) - at - 5);
+	};
+	TEventWindow* window = OpenNew();
+	create_directory("/boot/home/events", 0755);
+	BFile("/boot/home/events/Later", B_READ_WRITE | B_CREATE_FILE);
+	entry_ref later;
+	ASSERT_EQ(get_ref_for_path("/boot/home/events/Later", &later), B_OK);
+	std::string uid;
+	OnWindow(window, [&](TEventView* view) {
+		view->SetField(FIELD_SUMMARY, "Dentist", true);
+		uid = uidOf(view->ExportText());
+		EXPECT_NE(uid.find("@orvane"), std::string::npos);
+		layer::AdvanceClock(60 * 1000000LL);
+		EXPECT_EQ(uidOf(view->ExportText()), uid);
+		ASSERT_TRUE(view->NewFile(&later));
+		EXPECT_EQ(uidOf(view->ExportText()), uid);
+	});
+	EXPECT_EQ(TextAttr("/boot/home/events/Later", E_UID), uid);
+
+	// An imported event keeps the UID it came with.
+	TEventWindow* imported = ImportFrom("/boot/home/Desktop/one.txt",
+		"BEGIN:VEVENT\r\nUID:42@other.example\r\nSUMMARY:Review\r\nEND:VEVENT\r\n", kMsgImport);
+	OnWindow(imported, [&](TEventView* view) {
+		EXPECT_EQ(uidOf(view->ExportText()), "42@other.example");
+		EXPECT_EQ(uidOf(view->ExportText()), "42@other.example");
+	});
+}

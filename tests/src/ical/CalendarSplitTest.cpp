@@ -200,6 +200,28 @@ TEST_F(CalendarSplit, NamesStayInsideTheEventsFolderAndNeverReplaceAFile)
 		EXPECT_EQ(path.find('/', strlen("/boot/home/events/")), std::string::npos) << path;
 }
 
+TEST_F(CalendarSplit, ManyEventsOfOneNameTakeTheNextFreeNumbers)
+{
+	create_directory("/boot/home/events", 0755);
+	for (const char* taken : {"Day.Busy", "Day.Busy_5"})
+		BFile(("/boot/home/events/" + std::string(taken)).c_str(), B_READ_WRITE | B_CREATE_FILE);
+	create_directory("/boot/home/events/Day.Busy_2", 0755);
+	std::string events;
+	for (int i = 0; i < 4; i++)
+		events += "BEGIN:VEVENT\r\nSUMMARY:Busy\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nSUMMARY:Free\r\nEND:VEVENT\r\n";
+	const std::vector<std::string> written = Split("Day.ics", Calendar(events));
+	const std::vector<std::string> names = {"Busy_3", "Free", "Busy_4", "Free_2", "Busy_6",
+		"Free_3", "Busy_7", "Free_4"};
+	ASSERT_EQ(written.size(), names.size());
+	for (size_t i = 0; i < names.size(); i++)
+		EXPECT_EQ(written[i], "/boot/home/events/Day." + names[i]);
+	// A second import of the same calendar replaces none of the first.
+	const std::vector<std::string> again = Split("Day.ics", Calendar(events));
+	ASSERT_EQ(again.size(), names.size());
+	EXPECT_EQ(again[0], "/boot/home/events/Day.Busy_8");
+	EXPECT_EQ(again[1], "/boot/home/events/Day.Free_5");
+}
+
 TEST_F(CalendarSplit, BareNamesAndEmptyOrBrokenCalendars)
 {
 	struct {
@@ -241,6 +263,72 @@ TEST_F(CalendarSplit, RulesNoGrammarHoldsAreCountedInTheMessage)
 	EXPECT_EQ(import.fNotHeld, 1);
 	EXPECT_NE(message.find("\n\n1 of them repeat in a way no rule can hold"), std::string::npos)
 		<< message;
+}
+
+TEST_F(CalendarSplit, TimesAnEventCannotHoldAreTold)
+{
+	const std::vector<std::string> written = Split("Far.ics",
+		Calendar("BEGIN:VEVENT\r\nSUMMARY:Founding\r\nDTSTART;VALUE=DATE:18640510\r\n"
+				 "BEGIN:VALARM\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:Grandpa\r\nDTSTART;VALUE=DATE:18900320\r\n"
+				 "RRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:Mission\r\nDTSTART:20400101T100000Z\r\n"
+				 "BEGIN:VALARM\r\nTRIGGER:-PT1H\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:Long\r\nDTSTART:20370101T100000\r\n"
+				 "DTEND:20380201T100000\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:Edge\r\nDTSTART:20380119T031407Z\r\nEND:VEVENT\r\n"));
+	ASSERT_EQ(written.size(), 5u);
+	EXPECT_EQ(import.fOutOfRange, 4);
+	EXPECT_NE(message.find("\n\n4 of them have a start, end or alarm outside the years 1902 to "
+						   "2037"), std::string::npos) << message;
+	EXPECT_EQ(Text(written[0], E_SUMMARY), "Founding");
+	EXPECT_EQ(Time(written[0], E_STIME), -1);
+	EXPECT_EQ(Time(written[0], E_NEXTA), -1);
+	// A yearly rule still rings on its day.
+	EXPECT_EQ(Text(written[1], E_EXRULE), "YM1 3 D1 20 00:00  #");
+	EXPECT_EQ(Time(written[1], E_NEXTA), LocalTime(2009, 3, 20));
+	EXPECT_EQ(Time(written[2], E_STIME), -1);
+	EXPECT_EQ(Time(written[3], E_STIME), LocalTime(2037, 1, 1, 10));
+	EXPECT_EQ(Time(written[3], E_ETIME), -1);
+	EXPECT_EQ(Time(written[4], E_STIME), INT32_MAX);
+
+	Split("Near.ics", Calendar("BEGIN:VEVENT\r\nSUMMARY:Now\r\nDTSTART:20100320T100000\r\n"
+							   "END:VEVENT\r\n"));
+	EXPECT_EQ(import.fOutOfRange, 0);
+	EXPECT_EQ(message.find("1902"), std::string::npos) << message;
+}
+
+TEST_F(CalendarSplit, LeftOutDatesAreKeptFromRingingAndTold)
+{
+	const std::vector<std::string> written = Split("Club.ics",
+		Calendar("BEGIN:VEVENT\r\nSUMMARY:Club\r\nDTSTART:20090303T190000\r\n"
+				 "RRULE:FREQ=WEEKLY\r\nEXDATE:20090317T190000\r\nEND:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:Cancelled\r\nDTSTART:20090320T190000\r\n"
+				 "EXDATE:20090320T190000\r\nBEGIN:VALARM\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+				 "END:VEVENT\r\n"
+				 "BEGIN:VEVENT\r\nSUMMARY:Plain\r\nDTSTART:20090320T190000\r\n"
+				 "RRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n"));
+	ASSERT_EQ(written.size(), 3u);
+	EXPECT_EQ(Text(written[0], E_EXRULE), "W1 TU 19:00  #");
+	EXPECT_EQ(Time(written[0], E_NEXTA), LocalTime(2009, 3, 24, 19));
+	EXPECT_EQ(Text(written[1], E_ALARM), "None");
+	EXPECT_EQ(Time(written[1], E_NEXTA), -1);
+	EXPECT_EQ(Time(written[2], E_NEXTA), LocalTime(2009, 3, 13, 19));
+	EXPECT_EQ(import.fDatesNotHeld, 2);
+	EXPECT_NE(message.find("\n\n2 of them add or leave out single dates"), std::string::npos)
+		<< message;
+}
+
+TEST_F(CalendarSplit, EventsThatCannotBeWrittenAreNeitherCountedNorTold)
+{
+	create_directory("/boot/home", 0755);
+	BFile("/boot/home/events", B_READ_WRITE | B_CREATE_FILE);
+	const std::vector<std::string> written = Split("Odd.ics",
+		Calendar("BEGIN:VEVENT\r\nSUMMARY:Fortnight\r\nDTSTART:20100320T100000\r\n"
+				 "RRULE:FREQ=WEEKLY;INTERVAL=2\r\nRDATE:20100401T100000\r\nEND:VEVENT\r\n"));
+	EXPECT_TRUE(written.empty());
+	EXPECT_EQ(message.find(" Imported 0 Events."), 0u) << message;
+	EXPECT_EQ(message.find("of them"), std::string::npos) << message;
 }
 
 TEST_F(CalendarSplit, WithoutACalendarNothingHappens)

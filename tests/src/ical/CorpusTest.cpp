@@ -18,6 +18,7 @@
 #include "ICalImport.h"
 #include "ICalText.h"
 #include "Node.h"
+#include "OS.h"
 #include "ReferenceReader.h"
 #include "TestEnv.h"
 #include "fs_attr.h"
@@ -92,7 +93,7 @@ time_t TimeAttr(const std::string& path, const char* name)
 
 // Imports the corpus file as a calendar of the hermetic home and returns the files written.
 std::vector<std::string> ImportCalendar(const fs::path& file, const std::string& bytes,
-	int32* notHeld)
+	int32* notHeld, int32* datesNotHeld = nullptr, int32* outOfRange = nullptr)
 {
 	create_directory("/boot/home/Desktop", 0755);
 	const std::string path = "/boot/home/Desktop/" + file.filename().string();
@@ -108,6 +109,10 @@ std::vector<std::string> ImportCalendar(const fs::path& file, const std::string&
 	import.SeparatFromCalendar(&ref);
 	if (notHeld != nullptr)
 		*notHeld = import.fNotHeld;
+	if (datesNotHeld != nullptr)
+		*datesNotHeld = import.fDatesNotHeld;
+	if (outOfRange != nullptr)
+		*outOfRange = import.fOutOfRange;
 	return import.fWritten;
 }
 
@@ -117,13 +122,17 @@ TEST(Corpus, EveryFileImportsWithoutHarm)
 	if (files.empty())
 		GTEST_SKIP() << "no calendars in " << kCorpus << " (the shared test data is absent)";
 	std::printf("| file | VEVENTs | events written | summary | description | location | "
-				"category | alarm | rule | not held |\n|---|---|---|---|---|---|---|---|---|---|\n");
+				"category | alarm | rule | not held | dates not held | times not held |\n"
+				"|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 	for (const fs::path& file : files) {
 		SCOPED_TRACE(file.filename().string());
 		const std::string bytes = ReadHostFile(file);
 		const std::set<std::string> before = HostFilesBelow(orv_test::BootRoot());
 		int32 notHeld = 0;
-		const std::vector<std::string> written = ImportCalendar(file, bytes, &notHeld);
+		int32 datesNotHeld = 0;
+		int32 outOfRange = 0;
+		const std::vector<std::string> written = ImportCalendar(file, bytes, &notHeld,
+			&datesNotHeld, &outOfRange);
 		EXPECT_EQ(written.size(), EventsWithEnd(bytes));
 
 		for (const std::string& path : written) {
@@ -148,10 +157,11 @@ TEST(Corpus, EveryFileImportsWithoutHarm)
 			}
 		}
 		for (const std::string& added : HostFilesBelow(orv_test::BootRoot())) {
-			if (before.count(added) == 0)
+			if (before.count(added) == 0) {
 				EXPECT_TRUE(added.find("home/events") != std::string::npos
 					|| added.find("home/Desktop") != std::string::npos)
 					<< "written outside the events folder: " << added;
+			}
 		}
 
 		int fields[6] = {};
@@ -164,9 +174,10 @@ TEST(Corpus, EveryFileImportsWithoutHarm)
 			fields[4] += alarm != "None" && alarm != "Rule";
 			fields[5] += alarm == "Rule";
 		}
-		std::printf("| %s | %zu | %zu | %d | %d | %d | %d | %d | %d | %d |\n",
+		std::printf("| %s | %zu | %zu | %d | %d | %d | %d | %d | %d | %d | %d | %d |\n",
 			file.filename().c_str(), EventsWithEnd(bytes), written.size(), fields[0], fields[1],
-			fields[2], fields[3], fields[4], fields[5], int(notHeld));
+			fields[2], fields[3], fields[4], fields[5], int(notHeld), int(datesNotHeld),
+			int(outOfRange));
 		fs::remove_all(fs::path(orv_test::BootRoot()) / "home" / "events");
 	}
 }
@@ -211,16 +222,62 @@ TEST(Corpus, StartEndAndSummaryAgreeWithTheReferenceReader)
 			auto fits = [](const std::string& cell) {
 				return cell != "-" && std::stoll(cell) >= INT32_MIN && std::stoll(cell) <= INT32_MAX;
 			};
-			if (fits(parts[0]))
+			if (fits(parts[0])) {
 				EXPECT_EQ(TimeAttr(path, E_STIME), std::stoll(parts[0])) << path;
-			if (fits(parts[0]) && fits(parts[1]))
+			}
+			if (fits(parts[0]) && fits(parts[1])) {
 				EXPECT_EQ(TimeAttr(path, E_ETIME), std::stoll(parts[1])) << path;
+			}
 			EXPECT_EQ(TextAttr(path, E_SUMMARY), parts[2] == "-" ? "" : orv_test::ReferenceUnescape(parts[2])) << path;
 			compared++;
 		}
 		fs::remove_all(fs::path(orv_test::BootRoot()) / "home" / "events");
 	}
 	std::printf("%d events compared\n", compared);
+}
+
+TEST(Corpus, LeftOutAndAddedDatesAgreeWithTheReferenceReader)
+{
+	const std::vector<fs::path> files = CorpusFiles();
+	if (files.empty())
+		GTEST_SKIP() << "no calendars in " << kCorpus << " (the shared test data is absent)";
+	if (!orv_test::ReferenceReaderPresent())
+		GTEST_SKIP() << "python3-icalendar is not installed (scripts/deps.sh test installs it)";
+	for (const fs::path& file : files) {
+		SCOPED_TRACE(file.filename().string());
+		std::string out;
+		ASSERT_TRUE(orv_test::RunReference("dates",
+			{file.string(), std::to_string(real_time_clock())}, &out)) << out;
+		std::vector<std::string> lines;
+		std::istringstream stream(out);
+		for (std::string line; std::getline(stream, line);)
+			lines.push_back(line);
+		int32 datesNotHeld = 0;
+		const std::vector<std::string> written = ImportCalendar(file, ReadHostFile(file),
+			nullptr, &datesNotHeld);
+		int32 ahead = 0;
+		bool refused = lines.size() != written.size();
+		for (size_t i = 0; i < lines.size() && i < written.size(); i++) {
+			if (lines[i].rfind("error ", 0) == 0) {
+				refused = true;
+				continue;
+			}
+			ASSERT_EQ(lines[i].size(), 3u) << lines[i];
+			ahead += lines[i][2] == '1';
+			// A left-out start never rings; a rule rings on its own dates.
+			const std::string alarm = TextAttr(written[i], E_ALARM);
+			if (lines[i][0] == '1') {
+				EXPECT_TRUE(alarm == "None" || alarm == "Rule") << written[i] << " " << alarm;
+			}
+		}
+		fs::remove_all(fs::path(orv_test::BootRoot()) / "home" / "events");
+		// Where the reader refuses an event, the import's count may hold it or not.
+		if (refused) {
+			EXPECT_GE(datesNotHeld, ahead);
+		} else {
+			EXPECT_EQ(datesNotHeld, ahead);
+		}
+	}
 }
 
 }  // namespace

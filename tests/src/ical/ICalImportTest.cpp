@@ -62,6 +62,33 @@ TEST(ImportAlarm, TriggersMapOntoTheAlarmTexts)
 	}
 }
 
+TEST(ImportAlarm, TriggersRelatedToTheEndBecomeALeadBeforeTheStart)
+{
+	struct {
+		const char* lines;
+		const char* alarm;
+	} cases[] = {
+		// 10:00 to 11:00: two hours before the end is one before the start.
+		{"DTEND:20100320T110000\r\nBEGIN:VALARM\r\nTRIGGER;RELATED=END:-PT2H\r\n", "PT1H"},
+		{"DTEND:20100320T110000\r\nBEGIN:VALARM\r\nTRIGGER;RELATED=end:-PT70M\r\n", "PT10M"},
+		// Due after the start: the earliest lead rather than none.
+		{"DTEND:20100320T110000\r\nBEGIN:VALARM\r\nTRIGGER;RELATED=END:-PT15M\r\n", "PT5M"},
+		{"DTEND:20100320T110000\r\nBEGIN:VALARM\r\nTRIGGER;RELATED=END:PT0S\r\n", "PT5M"},
+		// The end from the duration, and from the start when there is neither.
+		{"DURATION:PT30M\r\nBEGIN:VALARM\r\nTRIGGER;RELATED=END:-PT45M\r\n", "PT15M"},
+		{"DURATION:P1D\r\nBEGIN:VALARM\r\nTRIGGER;VALUE=DURATION;RELATED=END:-P1DT3H\r\n",
+			"PT3H"},
+		{"BEGIN:VALARM\r\nTRIGGER;RELATED=END:-PT30M\r\n", "PT30M"},
+		{"DTEND:20100320T110000\r\nBEGIN:VALARM\r\nTRIGGER;RELATED=START:-PT30M\r\n", "PT30M"},
+	};
+	for (const auto& c : cases) {
+		EventForm form = Import(Event("DTSTART:20100320T100000\r\n" + std::string(c.lines)
+			+ "ACTION:DISPLAY\r\nEND:VALARM\r\n"));
+		EXPECT_EQ(form.sAlarm, c.alarm) << c.lines;
+		EXPECT_EQ(form.fAlarmState, 1) << c.lines;
+	}
+}
+
 TEST(ImportAlarm, NoTriggerMeansNoAlarm)
 {
 	EventForm form = Import(Event("DTSTART:20100320T120000\r\nDURATION:PT1H\r\n"));
@@ -181,6 +208,58 @@ TEST(ImportRule, OthersKeepTheAlarmOfTheirFirstDate)
 		EXPECT_EQ(form.sAlarm, "PT15M") << rrule;
 		EXPECT_EQ(form.sExRule, "") << rrule;
 		EXPECT_EQ(form.fAlarmState, 1) << rrule;
+	}
+}
+
+// The clock stands at Tuesday 2009-03-10 09:00; a weekly rule next rings on the 17th.
+TEST(ImportDates, LeftOutDatesNeverRing)
+{
+	struct {
+		const char* what;
+		const char* lines;
+		const char* alarm;
+		time_t ruleNext;  // 0: the rule's own next date
+		int32 counted;
+	} cases[] = {
+		{"its one date left out", "DTSTART:20100320T100000\r\nEXDATE:20100320T100000\r\n",
+			"None", 0, 1},
+		{"left out as a day", "DTSTART:20100320T100000\r\nEXDATE;VALUE=DATE:20100320\r\n",
+			"None", 0, 1},
+		{"left out in UTC", "DTSTART:20100320T100000\r\nEXDATE:20100320T090000Z\r\n", "None",
+			0, 1},
+		{"another date left out", "DTSTART:20100320T100000\r\nEXDATE:20100327T100000\r\n",
+			"PT15M", 0, 1},
+		{"a date added", "DTSTART:20100320T100000\r\nRDATE:20100401T100000,20100402T100000\r\n",
+			"PT15M", 0, 1},
+		{"a period added", "DTSTART:20100320T100000\r\nRDATE;VALUE=PERIOD:20100401T100000/PT1H\r\n",
+			"PT15M", 0, 1},
+		{"dates of the past", "DTSTART:20080320T100000\r\nEXDATE:20080320T100000\r\n"
+			"RDATE:20090301T100000\r\n", "PT15M", 0, 0},
+		{"a rule's first date", "DTSTART:20090310T100000\r\nRRULE:FREQ=WEEKLY\r\n"
+			"EXDATE:20090317T100000\r\n", "Rule", LocalTime(2009, 3, 24, 10), 1},
+		{"a rule's first dates in a zone", "DTSTART:20090310T100000\r\nRRULE:FREQ=WEEKLY\r\n"
+			"EXDATE;TZID=Europe/London:20090317T090000,20090324T090000\r\n", "Rule",
+			LocalTime(2009, 3, 31, 10), 1},
+		{"a rule's first day", "DTSTART:20090310T100000\r\nRRULE:FREQ=WEEKLY\r\n"
+			"EXDATE;VALUE=DATE:20090317\r\nEXDATE;VALUE=DATE:20090324\r\n", "Rule",
+			LocalTime(2009, 3, 31, 10), 1},
+		{"a rule's later date", "DTSTART:20090310T100000\r\nRRULE:FREQ=WEEKLY\r\n"
+			"EXDATE:20090407T100000\r\n", "Rule", 0, 1},
+		{"a rule no string holds", "DTSTART:20100320T100000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\n"
+			"EXDATE:20100320T100000\r\n", "None", 0, 1},
+		{"broken values", "DTSTART:20100320T100000\r\nEXDATE:garbage,\r\nRDATE\r\n", "PT15M",
+			0, 0},
+	};
+	for (const auto& c : cases) {
+		EventForm form;
+		ICalImport import(&form);
+		import.ImportFromText(Event(std::string(c.lines)
+			+ "BEGIN:VALARM\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"));
+		EXPECT_EQ(form.sAlarm, c.alarm) << c.what;
+		EXPECT_EQ(form.fAlarmState, form.sAlarm == "None" ? 0 : form.sAlarm == "Rule" ? 4 : 1)
+			<< c.what;
+		EXPECT_EQ(form.fRuleNext, c.ruleNext) << c.what;
+		EXPECT_EQ(import.fDatesNotHeld, c.counted) << c.what;
 	}
 }
 

@@ -5,6 +5,9 @@ usage: ical_reference.py read FILE
   One line per VEVENT, in file order: start, end (seconds since the epoch, local time zone
   from TZ) and summary, tab-separated, summary with "\\n", "\\t" and "\\\\" escaped; "-" for a
   value the reader does not give; "error <text>" for an event the reader refuses.
+usage: ical_reference.py dates FILE NOW
+  One line per VEVENT: whether an EXDATE leaves out its start, and whether one of its EXDATE
+  or RDATE values lies after NOW (seconds since the epoch), as "0" or "1" and a blank.
 usage: ical_reference.py export FILE...
   For each exported file a line "== FILE", then of its first VEVENT: summary, description,
   location, categories, start, end (local wall times as YYYYmmddTHHMMSS), alarm trigger
@@ -54,9 +57,11 @@ def instant(prop):
     """Seconds since the epoch of a DTSTART/DTEND/DUE as the import reads it."""
     if prop is None:
         return None
-    value = prop.dt
+    return instant_of(prop.dt, prop.params.get("TZID"))
+
+
+def instant_of(value, tzid):
     if isinstance(value, datetime.datetime):
-        tzid = prop.params.get("TZID")
         wall = value.replace(tzinfo=None)
         if value.tzinfo is not None and tzid is None:
             # UTC ("Z").
@@ -74,7 +79,8 @@ def escape(text):
     return text.replace("\\", "\\\\").replace("\n", "\\n").replace("\t", "\\t")
 
 
-def read(path):
+def events_of(path):
+    """The file's VEVENTs in file order; an exception for an event the reader refuses."""
     with open(path, "rb") as f:
         text = decode(f.read())
     begins = [m.start() for m in re.finditer(r"(?m)^BEGIN:VEVENT", text)]
@@ -101,7 +107,11 @@ def read(path):
                 events.append(icalendar.Event.from_ical(segment))
             except Exception as error:
                 events.append(error)
-    for event in events:
+    return events
+
+
+def read(path):
+    for event in events_of(path):
         if isinstance(event, Exception):
             print("error " + escape(str(event) or type(event).__name__))
             continue
@@ -122,6 +132,41 @@ def read(path):
         fields = ["-" if start is None else str(start), "-" if end is None else str(end),
                   "-" if summary is None else escape(str(summary))]
         print("\t".join(fields))
+
+
+def date_instants(event, name):
+    """(seconds since the epoch, whether a date) of every value of the EXDATE or RDATE
+    properties, read as the start is; a period by its start."""
+    found = []
+    values = event.get(name)
+    if values is None:
+        return found
+    for prop in values if isinstance(values, list) else [values]:
+        for item in prop.dts:
+            value = item.dt[0] if isinstance(item.dt, tuple) else item.dt
+            moment = instant_of(value, prop.params.get("TZID"))
+            if moment is not None:
+                found.append((moment, not isinstance(value, datetime.datetime)))
+    return found
+
+
+def dates(path, now):
+    for event in events_of(path):
+        if isinstance(event, Exception):
+            print("error " + escape(str(event) or type(event).__name__))
+            continue
+        try:
+            left_out = date_instants(event, "EXDATE")
+            added = date_instants(event, "RDATE")
+            start = instant(event.get("DTSTART"))
+        except Exception as error:
+            print("error " + escape(str(error) or type(error).__name__))
+            continue
+        ahead = any(moment + (86400 if day else 0) > now for moment, day in left_out + added)
+        first = start is not None and any(
+            moment == start or (day and time.localtime(moment)[:3] == time.localtime(start)[:3])
+            for moment, day in left_out)
+        print("%d %d" % (int(first), int(ahead)))
 
 
 def export(path):
@@ -160,11 +205,14 @@ def export_one(path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3 or sys.argv[1] not in ("read", "export") or (
-            sys.argv[1] == "read" and len(sys.argv) != 3):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("read", "dates", "export") or (
+            sys.argv[1] == "read" and len(sys.argv) != 3) or (
+            sys.argv[1] == "dates" and len(sys.argv) != 4):
         raise SystemExit(__doc__)
     if sys.argv[1] == "read":
         read(sys.argv[2])
+    elif sys.argv[1] == "dates":
+        dates(sys.argv[2], int(sys.argv[3]))
     else:
         for name in sys.argv[2:]:
             export(name)
