@@ -7,9 +7,11 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev libsqlite3-dev)
 if [ "${1:-}" = "test" ]; then
-  # A virtual display and synthetic clicks and keys for the tests that go through X11;
-  # the reference iCalendar reader the calendar import and export are checked against.
-  packages+=(xvfb xauth xdotool python3-icalendar)
+  # A virtual display and synthetic clicks and keys for the tests that go through X11; a
+  # small reparenting window manager, as every user has one, for the tests of windows under
+  # its frames; the reference iCalendar reader the calendar import and export are checked
+  # against.
+  packages+=(xvfb xauth xdotool openbox python3-icalendar)
 else
   # The hand-off programs pass folders, links and mail to the desktop's own programs; the
   # notification bridge reaches the desktop's notification service through gdbus; alarms

@@ -63,7 +63,7 @@ esac
 # The desktop's own file manager offers Orvane for calendar files. They open through the
 # file manager stand-in, which names an untyped file by its contents and hands it to Orvane
 # as a document.
-applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+applications="${XDG_DATA_HOME:-$home/.local/share}/applications"
 tracker="$system/Tracker"
 if [ -x "$tracker" ] && [ -x "$apps/Orvane" ]; then
   case "$tracker" in

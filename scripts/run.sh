@@ -5,7 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 build=${ORV_BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TESTS=OFF >/dev/null
+# A build folder made by scripts/test.sh keeps its tests.
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+else
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TESTS=OFF >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)"
 ORV_BUILD_DIR="$build" bash scripts/install.sh
 
@@ -13,10 +18,12 @@ system=$("$build/bin/orv-register" --host-path /boot/system)
 apps=$("$build/bin/orv-register" --host-path /boot/apps/Orvane)
 panel="$system/Deskbar"
 tesvar="$apps/Tesvar"
+# The home of the /boot namespace: the user's own, or the one below BOOT_ROOT.
+home=$("$build/bin/orv-register" --host-path /boot/home)
 
 # Errors and, with ORVANE_DEBUG=1, the diagnostic lines of the programs started here.
-state=${XDG_STATE_HOME:-$HOME/.local/state}
-[[ $state == /* ]] || state=$HOME/.local/state
+state=${XDG_STATE_HOME:-$home/.local/state}
+[[ $state == /* ]] || state=$home/.local/state
 log="$state/orvane/orvane.log"
 mkdir -p "$(dirname "$log")"
 

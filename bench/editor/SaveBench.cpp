@@ -1,6 +1,8 @@
 // Saving one event through the editor's view against the floor of the same attribute writes
 // made with bare host calls (setxattr on the host file, no index) and with the layer's own
-// writes (index updates included), all in the same run on the same folder.
+// writes (index updates included), all in the same run on the same folder, which holds as
+// many other events as asked (a save must not cost more in a full ~/events).
+//   editor_save_bench [rounds] [other events]
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "AttributeBatch.h"
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -71,11 +74,36 @@ std::vector<Value> SaveValues(int round)
 		Text("BEOS:TYPE", "text/x-Orvane"), Text(E_WARN, "next")};
 }
 
+// A window on a new event file with the alarm chosen and the form filled.
+TEventWindow* OpenEvent(TEventApp* app, const char* path, const char* alarmValue)
+{
+	{
+		BFile event(path, B_READ_WRITE | B_CREATE_FILE);
+		BNodeInfo(&event).SetType(EVENT_MIME_TYPE);
+		WriteTextAttr(&event, E_WARN, "next");
+	}
+	entry_ref ref;
+	get_ref_for_path(path, &ref);
+	TEventWindow* window = app->NewWindow(&ref);
+	layer::SyncWindow(window);
+	window->Lock();
+	TEventView* view = window->View();
+	BMessage alarm(kMsgAlarmItem);
+	alarm.AddString("AlarmMin", alarmValue);
+	view->MessageReceived(&alarm);
+	view->SetField(FIELD_LOCATION, "Main Street 3", true);
+	view->SetField(FIELD_GROUP, "Private", true);
+	view->SetField(FIELD_CATEGORY, "Health", true);
+	window->Unlock();
+	return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
 	int rounds = argc > 1 ? atoi(argv[1]) : 300;
+	int others = argc > 2 ? atoi(argv[2]) : 2000;
 	std::string root = (std::filesystem::temp_directory_path() / "orv-save-bench-XXXXXX").string();
 	if (mkdtemp(root.data()) == nullptr) {
 		perror("mkdtemp");
@@ -84,6 +112,16 @@ int main(int argc, char** argv)
 	layer::SetBootRoot(root.c_str());
 	layer::UseHeadlessDisplay();
 	create_directory("/boot/home/events", 0755);
+	{
+		layer::AttributeBatch batch;
+		for (int i = 0; i < others; i++) {
+			std::string path = "/boot/home/events/Other " + std::to_string(i);
+			BFile other(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+			BNodeInfo(&other).SetType(EVENT_MIME_TYPE);
+			WriteTextAttr(&other, E_SUMMARY, path.c_str() + 18);
+			WriteTextAttr(&other, E_ALARM, "None");
+		}
+	}
 
 	// The floor by bare host calls, on a file of its own in the same folder.
 	const char* barePath = "/boot/home/events/Bare";
@@ -94,27 +132,17 @@ int main(int argc, char** argv)
 	BFile(layerPath, B_READ_WRITE | B_CREATE_FILE);
 
 	auto* app = new TEventApp;
-	const char* eventPath = "/boot/home/events/Dentist";
-	{
-		BFile event(eventPath, B_READ_WRITE | B_CREATE_FILE);
-		BNodeInfo(&event).SetType(EVENT_MIME_TYPE);
-		WriteTextAttr(&event, E_WARN, "next");
-	}
-	entry_ref ref;
-	get_ref_for_path(eventPath, &ref);
-	TEventWindow* window = app->NewWindow(&ref);
-	layer::SyncWindow(window);
-	window->Lock();
+	TEventWindow* window = OpenEvent(app, "/boot/home/events/Dentist", "PT15M");
 	TEventView* view = window->View();
-	BMessage alarm(kMsgAlarmItem);
-	alarm.AddString("AlarmMin", "PT15M");
-	view->MessageReceived(&alarm);
-	view->SetField(FIELD_LOCATION, "Main Street 3", true);
-	view->SetField(FIELD_GROUP, "Private", true);
-	view->SetField(FIELD_CATEGORY, "Health", true);
-	window->Unlock();
+	// A yearly rule, whose next occurrence takes the longest search.
+	TEventWindow* ruleWindow = OpenEvent(app, "/boot/home/events/Birthday", "Rule");
+	TEventView* ruleView = ruleWindow->View();
+	ruleWindow->Lock();
+	ruleView->GetNewRuleText("YM1 2 D1 15 10:00  #");
+	ruleWindow->Unlock();
 
-	std::vector<double> bare, layered, saves;
+	std::vector<double> bare, layered, saves, ruleSaves;
+	uint64 saveCommits = 0;
 	int failures = 0;
 	for (int round = 0; round < rounds; round++) {
 		std::vector<Value> values = SaveValues(round);
@@ -141,24 +169,39 @@ int main(int argc, char** argv)
 		window->Lock();
 		std::string summary = "Dentist " + std::to_string(round);
 		view->SetField(FIELD_SUMMARY, summary.c_str(), true);
+		const uint64 commitsBefore = layer::IndexCommitCount();
 		start = Clock::now();
 		if (!view->Save())
 			failures++;
 		saves.push_back(Micros(Clock::now() - start));
+		saveCommits += layer::IndexCommitCount() - commitsBefore;
 		window->Unlock();
+
+		ruleWindow->Lock();
+		ruleView->SetField(FIELD_SUMMARY, summary.c_str(), true);
+		start = Clock::now();
+		if (!ruleView->Save())
+			failures++;
+		ruleSaves.push_back(Micros(Clock::now() - start));
+		ruleWindow->Unlock();
 	}
 	double floor = Median(bare);
-	printf("one event, %d rounds, medians:\n", rounds);
+	printf("one event in a folder of %d others, %d rounds, medians:\n", others, rounds);
 	printf("  bare host writes (%zu setxattr)  %8.1f us\n", SaveValues(0).size(), floor);
 	printf("  layer writes with the index      %8.1f us  (%.2fx the floor)\n", Median(layered),
 		Median(layered) / floor);
 	printf("  the editor's save                %8.1f us  (%.2fx the floor, %.2fx the layer)\n",
 		Median(saves), Median(saves) / floor, Median(saves) / Median(layered));
+	printf("  index commits per save           %8.1f\n", double(saveCommits) / rounds);
+	printf("  the same, a yearly rule event    %8.1f us  (%.2fx the floor)\n", Median(ruleSaves),
+		Median(ruleSaves) / floor);
 	if (failures > 0)
 		printf("  %d writes or saves failed\n", failures);
 
-	window->Lock();
-	window->Quit();
+	for (BWindow* each : {static_cast<BWindow*>(window), static_cast<BWindow*>(ruleWindow)}) {
+		each->Lock();
+		each->Quit();
+	}
 	delete app;
 	std::filesystem::remove_all(root);
 	return failures > 0 ? 1 : 0;

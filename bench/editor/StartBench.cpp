@@ -1,7 +1,7 @@
 // The editor's start to its first complete frame, headless: the application object (settings
-// folder, type, indexes, query files) and one blank window drawn once, on a fresh root and
-// on a root that has seen a start before; against a bare window with one view drawn once in
-// the same run.
+// folder, type, indexes, query files) and one blank window drawn once, on a fresh root where
+// the program is installed and on a root that has seen a start before; against a bare window
+// with one view drawn once in the same run.
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Application.h"
+#include "BootNamespace.h"
+#include "MimeType.h"
 #include "EventApp.h"
 #include "EventWindow.h"
 #include "InterfaceTesting.h"
@@ -43,6 +46,13 @@ std::string NewRoot()
 		return "";
 	layer::SetBootRoot(root.c_str());
 	layer::RunResetHooks();
+	// Installed as the install step leaves it: the program registered under its signature.
+	// Made by host calls, so that the index is still to be made by the start.
+	const std::filesystem::path program = layer::HostPath("/boot/apps/Orvane/Orvane");
+	std::filesystem::create_directories(program.parent_path());
+	std::ofstream(program) << "#!/bin/sh\n";
+	std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+	layer::RegisterApplication("application/x-Event", "/boot/apps/Orvane/Orvane");
 	return root;
 }
 
@@ -99,6 +109,8 @@ int main(int argc, char** argv)
 		roots.push_back(NewRoot());
 		bare.push_back(BareWindow());
 		fresh.push_back(EditorStart());
+		// The second start still takes the program's place into the type; later ones are alike.
+		EditorStart();
 		again.push_back(EditorStart());
 	}
 	double floor = Median(bare);

@@ -117,6 +117,8 @@ int main(int argc, char** argv)
 	std::vector<double> floors;
 	std::vector<double> opens;
 	std::vector<double> steps;
+	std::vector<double> weekSteps;
+	std::vector<double> daySteps;
 	std::vector<double> marks;
 	std::vector<double> tiles;
 	std::vector<double> collects;
@@ -124,6 +126,8 @@ int main(int argc, char** argv)
 	window->Show();
 	for (int round = 0; round < rounds; round++) {
 		floors.push_back(BareFloor(folder));
+		// The overview keeps its style when it goes: every round opens in month style.
+		PageViewValue(OVER_STYLE_MONTH, true);
 
 		auto start = Clock::now();
 		window->Lock();
@@ -137,6 +141,22 @@ int main(int argc, char** argv)
 		BMessenger(over).SendMessage(OVER_ADD);
 		layer::SyncWindow(window, 60000000);
 		steps.push_back(Millis(Clock::now() - start));
+
+		BMessenger(over).SendMessage(OVER_WEEK);
+		layer::SyncWindow(window, 60000000);
+		start = Clock::now();
+		BMessenger(over).SendMessage(OVER_ADD);
+		layer::SyncWindow(window, 60000000);
+		weekSteps.push_back(Millis(Clock::now() - start));
+
+		BMessenger(over).SendMessage(OVER_DAY);
+		layer::SyncWindow(window, 60000000);
+		start = Clock::now();
+		BMessenger(over).SendMessage(OVER_ADD);
+		layer::SyncWindow(window, 60000000);
+		daySteps.push_back(Millis(Clock::now() - start));
+		BMessenger(over).SendMessage(OVER_MONTH);
+		layer::SyncWindow(window, 60000000);
 
 		// Where a step's time goes.
 		window->Lock();
@@ -164,6 +184,8 @@ int main(int argc, char** argv)
 	printf("  one month step                   %8.1f ms\n", Median(steps));
 	printf("    of which marking the days      %8.1f ms\n", Median(marks));
 	printf("    and the tiles of the style     %8.1f ms\n", Median(tiles));
+	printf("  one week step                    %8.1f ms\n", Median(weekSteps));
+	printf("  one day step                     %8.1f ms\n", Median(daySteps));
 	printf("  collecting the events alone      %8.1f ms\n", Median(collects));
 	fs::remove_all(root);
 	return 0;

@@ -94,6 +94,10 @@ int main(int argc, char** argv)
 
 	auto startFill = std::chrono::steady_clock::now();
 	bench::CreateHomeIndexes();
+	// The editor's, made at its every start.
+	for (const char* name : {"EVENT:Start", "EVENT:End", "EVENT:Description", "EVENT:Alarm",
+			"EVENT:Extd", "EVENT:Warn"})
+		fs_create_index(dev_for_path("/boot"), name, B_STRING_TYPE, 0);
 	if (!bench::MakeOtherFiles(others, folders, now))
 		return 1;
 	// Events: a realistic mix of alarms, spread over a few folders below the home.

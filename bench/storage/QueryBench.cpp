@@ -132,9 +132,11 @@ int main(int argc, char** argv)
 	printf("made in %.2f s; index rebuilt from a walk of %lld entries in %.2f s\n", createTime,
 		(long long)indexed, Seconds(start));
 
-	// A third argument repeats the query that many times more, for a profiler.
-	for (int i = argc > 3 ? atoi(argv[3]) : 0; i > 0; i--)
+	// A third argument repeats both queries that many times more, for a profiler.
+	for (int i = argc > 3 ? atoi(argv[3]) : 0; i > 0; i--) {
 		QueryCount("BEOS:TYPE=='text/x-Orvane'");
+		QueryCount("((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane'))");
+	}
 
 	const char* const byType = "BEOS:TYPE=='text/x-Orvane'";
 	const char* const byWatcher = "((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane'))";

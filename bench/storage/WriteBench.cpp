@@ -30,7 +30,7 @@ double Micros(std::chrono::steady_clock::duration d)
 	return std::chrono::duration<double, std::micro>(d).count();
 }
 
-// Microseconds per write, the median of five rounds of `writes` writes each.
+// Microseconds per write (or per group), the median of five rounds of `writes` each.
 double PerWrite(int writes, const std::function<bool(int)>& write)
 {
 	std::vector<double> rounds;
@@ -112,19 +112,7 @@ int main(int argc, char** argv)
 	// values by setxattr.
 	const int rounds = std::max(1, writes / 100);
 	auto perGroup = [&](const std::function<bool(int)>& group) {
-		std::vector<double> times;
-		for (int round = 0; round < 5; round++) {
-			auto start = std::chrono::steady_clock::now();
-			for (int i = 0; i < rounds; i++) {
-				if (!group(round * rounds + i)) {
-					fprintf(stderr, "a write failed\n");
-					exit(1);
-				}
-			}
-			times.push_back(Micros(std::chrono::steady_clock::now() - start) / rounds);
-		}
-		std::sort(times.begin(), times.end());
-		return times[2];
+		return PerWrite(rounds, group);
 	};
 	const char* const saveAttrs[] = {"EVENT:Summary", "EVENT:Description", "EVENT:Location",
 		"EVENT:Categorie", "EVENT:Group", "EVENT:Alarm", "EVENT:Extd", "EVENT:tStart",

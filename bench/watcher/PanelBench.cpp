@@ -1,8 +1,9 @@
 // The panel process with Tesvar's replicant installed, on the host's clock and on an X
 // server of its own (Xvfb): its resident memory, how often its threads wake up while nothing
 // happens, and the processor time that costs. The baseline is the same panel without the
-// replicant, measured in the same run.
-//   panel_bench <build folder> [seconds] [--headless]
+// replicant, measured in the same run. With --events N the home holds N more events of the
+// coming weeks (none rings today), in folders of a thousand, which every scan judges.
+//   panel_bench <build folder> [seconds] [--headless] [--events N]
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -44,19 +45,6 @@ const std::string& BootRoot()
 std::string BinaryDir()
 {
 	return sBinary;
-}
-
-time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
-{
-	struct tm parts = {};
-	parts.tm_year = year - 1900;
-	parts.tm_mon = month - 1;
-	parts.tm_mday = day;
-	parts.tm_hour = hour;
-	parts.tm_min = minute;
-	parts.tm_sec = second;
-	parts.tm_isdst = -1;
-	return mktime_b(&parts);
 }
 
 }  // namespace orv_test
@@ -182,6 +170,7 @@ struct Result {
 	long threads = 0;
 	double residentMB = 0;
 	double peakMB = 0;
+	double settleSeconds = 0;
 };
 
 // The panel idle for `seconds`, with or without the replicant.
@@ -203,6 +192,19 @@ Result MeasurePanel(int seconds, bool withReplicant)
 	}
 	std::string status = "/proc/" + std::to_string(panel.Pid()) + "/status";
 	std::this_thread::sleep_for(std::chrono::seconds(2));
+	// Among many events the first scans run on for a while: idle means after them, when
+	// the panel has used no processor time for three seconds (two minutes at most).
+	auto settleStart = std::chrono::steady_clock::now();
+	for (double last = Measure(panel.Pid()).cpuSeconds;;) {
+		std::this_thread::sleep_for(std::chrono::seconds(3));
+		double now = Measure(panel.Pid()).cpuSeconds;
+		if (now - last < 0.005 || std::chrono::steady_clock::now() - settleStart
+				> std::chrono::minutes(2))
+			break;
+		last = now;
+	}
+	result.settleSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now()
+		- settleStart).count();
 	Usage before = Measure(panel.Pid());
 	auto start = std::chrono::steady_clock::now();
 	std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -211,6 +213,9 @@ Result MeasurePanel(int seconds, bool withReplicant)
 		.count();
 	if (getenv("ORV_BENCH_THREADS") != nullptr)
 		PrintThreads(before, after, elapsed);
+	// With ORVANE_DEBUG=1 the panel's diagnostics, to see what its threads did.
+	if (getenv("ORV_BENCH_ERRORS") != nullptr)
+		fputs(panel.Errors().c_str(), stdout);
 	result.ok = true;
 	result.wakeupsPerSecond = double(after.wakeups - before.wakeups) / elapsed;
 	result.preemptionsPerSecond = double(after.preemptions - before.preemptions) / elapsed;
@@ -227,9 +232,9 @@ Result MeasurePanel(int seconds, bool withReplicant)
 void Print(const char* what, const Result& result, int seconds)
 {
 	printf("%-28s %6.2f wake-ups/s  %5.2f preemptions/s  %6.3f %% CPU  %ld threads  "
-		"resident %.1f MB (peak %.1f MB)  over %d idle seconds\n", what,
+		"resident %.1f MB (peak %.1f MB)  over %d idle seconds, %.0f s after it settled\n", what,
 		result.wakeupsPerSecond, result.preemptionsPerSecond, result.cpuPercent, result.threads,
-		result.residentMB, result.peakMB, seconds);
+		result.residentMB, result.peakMB, seconds, result.settleSeconds);
 }
 
 }  // namespace
@@ -237,13 +242,18 @@ void Print(const char* what, const Result& result, int seconds)
 int main(int argc, char** argv)
 {
 	if (argc < 2) {
-		fprintf(stderr, "usage: %s <build folder> [seconds] [--headless]\n", argv[0]);
+		fprintf(stderr, "usage: %s <build folder> [seconds] [--headless] [--events N]\n",
+			argv[0]);
 		return 2;
 	}
 	int seconds = argc > 2 && argv[2][0] != '-' ? atoi(argv[2]) : 60;
 	bool headless = false;
-	for (int i = 2; i < argc; i++)
+	int later = 0;
+	for (int i = 2; i < argc; i++) {
 		headless = headless || strcmp(argv[i], "--headless") == 0;
+		if (strcmp(argv[i], "--events") == 0 && i + 1 < argc)
+			later = atoi(argv[++i]);
+	}
 	namespace fs = std::filesystem;
 	std::unique_ptr<XServer> server;
 	if (!headless) {
@@ -271,6 +281,15 @@ int main(int argc, char** argv)
 			orv_test::MakeEvent({.name = name.c_str(), .alarm = "PT5M",
 				.start = now + 6 * 3600 + i * 600});
 		}
+		for (int i = 0; i < later; i++) {
+			std::string folder = "/boot/home/events/later" + std::to_string(i / 1000);
+			std::string name = "Event " + std::to_string(i);
+			orv_test::MakeEvent({.name = name.c_str(), .alarm = i % 3 == 0 ? "None" : "PT15M",
+				.start = now + 2 * 86400 + time_t(i) * 211 % (28 * 86400),
+				.folder = folder.c_str()});
+		}
+		if (later > 0)
+			printf("%d events in all\n", 10 + later);
 		printf("the idle panel on %s, wake-ups counted as voluntary context switches of all "
 			"its threads (/proc/<pid>/task/*/status), processor time from /proc/<pid>/stat\n",
 			headless ? "the headless display" : server->Display().c_str());

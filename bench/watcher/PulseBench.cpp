@@ -1,14 +1,19 @@
 // The cost of the replicant's pulses with 100 alarms of the coming day in its list (none of
-// them due), among more events of the coming weeks: every pulse as the window thread runs
-// it, the rescans every 150 pulses included, beside the quiet pulses alone (the alarm walk,
-// the clock check and the index's change stamp); and the stamp's read alone.
+// them due), among more events of the coming weeks: every stretch of the window thread,
+// the pulses that rescan every 150 pulses and the taking of a rescan read on a worker
+// included, beside the quiet pulses alone (the alarm walk, the clock check and the index's
+// change stamp); a rescan read on the window thread as the baseline for the read aside; and
+// the stamp's read alone.
 //   pulse_bench [alarms] [pulses] [events of the coming weeks]
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,7 @@
 #include "NodeInfo.h"
 #include "OS.h"
 #include "Window.h"
+#include "WorkerPool.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -93,36 +99,105 @@ int main(int argc, char** argv)
 		window->Show();
 		window->Lock();
 		int32 listed = view->fAlerts->CountItems();
+		// A rescan read aside runs on the process's workers, as in the panel; the bench waits
+		// for each (untimed) and then times the window thread taking its result.
+		std::mutex lock;
+		std::condition_variable changed;
+		int readsAsked = 0;
+		int readsDone = 0;
+		std::vector<double> reads;
+		view->fRunAside = [&](std::function<void()> task) {
+			readsAsked++;
+			layer::WorkerPool::Default().Post([&, task = std::move(task)] {
+				auto start = Clock::now();
+				task();
+				double cost = std::chrono::duration<double, std::micro>(Clock::now() - start)
+					.count();
+				std::lock_guard<std::mutex> hold(lock);
+				reads.push_back(cost);
+				readsDone++;
+				changed.notify_all();
+			});
+		};
 		// Every pulse as the window thread runs it; the rescans among them apart.
-		std::vector<double> costs, quiet, rescans;
+		std::vector<double> costs, quiet, rescans, asides, takes;
 		costs.reserve(size_t(pulses));
 		for (int i = 0; i < pulses; i++) {
 			layer::AdvanceClock(1000000);
 			uint32 before = view->fRescans;
+			int asked = readsAsked;
 			auto start = Clock::now();
 			view->Pulse();
 			double cost = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 			costs.push_back(cost);
-			(view->fRescans != before ? rescans : quiet).push_back(cost);
+			if (readsAsked != asked) {
+				asides.push_back(cost);
+				window->Unlock();
+				{
+					std::unique_lock<std::mutex> hold(lock);
+					changed.wait(hold, [&] { return readsDone == readsAsked; });
+				}
+				// The result's message, as the window thread handles it (and draws).
+				auto taking = Clock::now();
+				layer::SyncWindow(window, 60000000);
+				double took = std::chrono::duration<double, std::micro>(Clock::now() - taking)
+					.count();
+				takes.push_back(took);
+				costs.push_back(took);
+				window->Lock();
+			} else {
+				(view->fRescans != before ? rescans : quiet).push_back(cost);
+			}
 		}
-		auto report = [](const char* what, std::vector<double>& values) {
+		auto report = [](const char* what, std::vector<double> values) {
 			if (values.empty())
 				return 0.0;
 			std::sort(values.begin(), values.end());
 			double sum = 0;
 			for (double value : values)
 				sum += value;
-			printf("%-26s %6zu: mean %9.2f us, median %9.2f us, p99 %9.2f us, max %9.2f us\n",
+			printf("%-34s %6zu: mean %9.2f us, median %9.2f us, p99 %9.2f us, max %9.2f us\n",
 				what, values.size(), sum / double(values.size()), values[values.size() / 2],
 				values[values.size() * 99 / 100], values.back());
-			return sum / double(values.size());
+			return values[values.size() / 2];
 		};
-		printf("%d alarms listed, %d events in all\n", int(listed), alarms + later);
-		double allMean = report("all pulses", costs);
-		double pulseMean = report("quiet pulses", quiet);
+		printf("%d alarms listed, %d events in all, %u worker threads at most\n", int(listed),
+			alarms + later, layer::WorkerPool::Default().Capacity());
+		double allMean = 0;
+		for (double cost : costs)
+			allMean += cost / double(costs.size());
+		report("all stretches of the window thread", costs);
+		report("quiet pulses", quiet);
+		double pulseMean = 0;
+		for (double cost : quiet)
+			pulseMean += cost / double(quiet.size());
 		report("pulses that rescan", rescans);
-		printf("ratio of the mean pulse, rescans included, to the quiet pulse: %.1fx\n",
+		report("pulses that start a read aside", asides);
+		report("taking a result read aside", takes);
+		double readMedian = report("rescans read aside (worker)", reads);
+		printf("ratio of the mean stretch, rescans included, to the quiet pulse: %.1fx\n",
 			allMean / pulseMean);
+
+		// The baseline: the same rescan read on the window thread, three times.
+		view->fAsideFrom = size_t(-1);
+		std::vector<double> inline_;
+		for (int i = 0; i < 3; i++) {
+			layer::AdvanceClock(1000000);
+			view->fScanTicks = 150;
+			uint32 before = view->fRescans;
+			auto start = Clock::now();
+			view->Pulse();
+			inline_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start)
+				.count());
+			if (view->fRescans == before)
+				fprintf(stderr, "the baseline pulse did not rescan\n");
+		}
+		double inlineMedian = report("rescan on the window thread (base)", inline_);
+		if (readMedian > 0)
+			printf("longest stretch of the window thread against a rescan on it: %.4f; "
+				"read aside against it: %.2f\n",
+				*std::max_element(costs.begin(), costs.end()) / inlineMedian,
+				readMedian / inlineMedian);
 
 		auto stampStart = Clock::now();
 		int64 last = 0;
@@ -130,12 +205,9 @@ int main(int argc, char** argv)
 			last += layer::IndexChangeStamp();
 		double stampMean = std::chrono::duration<double, std::micro>(Clock::now() - stampStart)
 			.count() / double(pulses);
-		auto scanStart = Clock::now();
-		view->fScanTicks = 150;
-		view->Pulse();
-		double scan = std::chrono::duration<double, std::micro>(Clock::now() - scanStart).count();
 		printf("change stamp read: mean %.2f us = %.3f of a pulse, %.5f of a rescan (%.0f us)%s\n",
-			stampMean, stampMean / pulseMean, stampMean / scan, scan, last < 0 ? " [no index]" : "");
+			stampMean, stampMean / pulseMean, stampMean / inlineMedian, inlineMedian,
+			last < 0 ? " [no index]" : "");
 		if (listed != alarms) {
 			fprintf(stderr, "expected %d alarms in the list, found %d\n", alarms, int(listed));
 			result = 1;

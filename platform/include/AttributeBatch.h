@@ -13,6 +13,10 @@ namespace layer {
 class AttributeBatch {
 public:
 	AttributeBatch();
+	// A group of this thread that joins `into`, a group of another thread: at its end it
+	// hands its files to `into`, which commits them with its own in one transaction. It must
+	// end before `into` does (worker threads joined before the group that made them ends).
+	explicit AttributeBatch(AttributeBatch& into);
 	// Commits when Commit() was not called; a failure then only goes to the diagnostics.
 	~AttributeBatch();
 
@@ -20,11 +24,14 @@ public:
 	AttributeBatch& operator=(const AttributeBatch&) = delete;
 
 	// Ends the group: the first failure of its index commits (B_OK for an empty group). A
-	// nested group reports what failed so far and leaves the commit to the outermost.
+	// nested group reports what failed so far and leaves the commit to the outermost; a
+	// joining one hands its files over and reports its own failures so far.
 	status_t Commit();
 
 private:
 	bool fOpen;
+	// The group of this thread, opaque to callers.
+	void* fGroup;
 };
 
 }  // namespace layer

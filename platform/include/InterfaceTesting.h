@@ -37,6 +37,8 @@ bool WaitForWindowGone(BWindow* window, bigtime_t timeout = 5000000);
 bool WaitForWindowGone(const BMessenger& window, bigtime_t timeout = 5000000);
 // Frames the window has drawn completely (the first frame after Show() counts).
 int32 WindowFrameCount(BWindow* window);
+// The display's handle of the window (an X window id), 0 before it is shown or headless.
+uint64 NativeWindowHandle(BWindow* window);
 
 // A pixel of the window's buffer; syncs the window first.
 rgb_color WindowPixel(BWindow* window, int32 x, int32 y);

@@ -37,6 +37,11 @@ uint64 AttributeChangeCount();
 // Write transactions this process committed to the index, for benchmarks.
 uint64 IndexCommitCount();
 
+// How long after a file's change time the index trusts what it reads from the file (its
+// change stamp); negative: the file system's clock tick, as measured. 0 trusts at once,
+// which a change in the same tick can fool: only for tests that move past the tick.
+void SetIndexStampMargin(int64 nanoseconds);
+
 // A fault for tests: after `allowed` more attribute writes and removals of this process,
 // every further one fails with `error` and changes nothing; a negative `allowed` ends it.
 void FailAttributeChanges(int64 allowed, status_t error);

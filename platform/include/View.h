@@ -216,11 +216,13 @@ private:
 	Painter* _BeginDraw();
 	void _EndDraw(BRect touchedInView);
 	void _ApplyState(Painter& painter) const;
+	void _NumberChildrenFrom(size_t index);
 
 	BRect fFrame;
 	BPoint fOrigin;
 	BView* fParent = nullptr;
 	std::vector<BView*> fChildren;  // owned
+	size_t fIndexInParent = 0;      // this view's place in its parent's fChildren
 	BWindow* fWindow = nullptr;
 	uint32 fResizingMode = B_FOLLOW_NONE;
 	uint32 fFlags = 0;

@@ -20,6 +20,8 @@ struct HostWindowSetup {
 	uint32 flags = 0;
 	uint32 workspaces = B_CURRENT_WORKSPACE;
 	float minWidth = 0, maxWidth = 32768, minHeight = 0, maxHeight = 32768;
+	// A menu of the layer's own: the display's, outside the window manager, taking the pointer.
+	bool menu = false;
 };
 
 // The display's side of one BWindow. Called with the window locked.

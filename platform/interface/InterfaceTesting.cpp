@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 #include "EntryRef.h"
 #include "HostDisplay.h"
+#include "HostWindow.h"
 #include "KeyboardState.h"
 #include "Message.h"
 #include "Messenger.h"
@@ -116,6 +117,15 @@ int32 WindowFrameCount(BWindow* window)
 	int32 count = window->_FrameCount();
 	window->Unlock();
 	return count;
+}
+
+uint64 NativeWindowHandle(BWindow* window)
+{
+	if (!window->Lock())
+		return 0;
+	uint64 handle = window->_Host() != nullptr ? window->_Host()->NativeHandle() : 0;
+	window->Unlock();
+	return handle;
 }
 
 rgb_color WindowPixel(BWindow* window, int32 x, int32 y)

@@ -69,26 +69,17 @@ uint32 PackRGB(uint8 r, uint8 g, uint8 b)
 	return uint32(r) << 16 | uint32(g) << 8 | b;
 }
 
-const color_map& Map()
+color_map sMap;
+
+// The colours and their exact indexes: all that drawing an 8-bit picture needs.
+void BuildColors()
 {
-	static color_map sMap;
 	static std::once_flag once;
 	std::call_once(once, [] {
 		color_map* map = &sMap;
 		map->id = 1;
 		for (int i = 0; i < 256; i++)
 			map->color_list[i] = Entry(i);
-		for (int v = 0; v < 32768; v++) {
-			int r = (v >> 10) & 31;
-			int g = (v >> 5) & 31;
-			int b = v & 31;
-			map->index_map[v] = Nearest(*map, r << 3 | 4, g << 3 | 4, b << 3 | 4);
-		}
-		for (int i = 0; i < 255; i++) {
-			const rgb_color& c = map->color_list[i];
-			map->inversion_map[i] = Nearest(*map, 255 - c.red, 255 - c.green, 255 - c.blue);
-		}
-		map->inversion_map[255] = 255;
 		// Palette colours map back to their own index exactly, not through the 15-bit table.
 		std::vector<ExactEntry> exact;
 		for (int i = 0; i < 255; i++) {
@@ -104,6 +95,28 @@ const color_map& Map()
 		std::copy(exact.begin(), exact.end(), sExact);
 		sExactCount = int(exact.size());
 	});
+}
+
+// The nearest-colour tables take milliseconds: made only once a colour is not in the palette
+// or someone asks for the whole map.
+const color_map& Map()
+{
+	BuildColors();
+	static std::once_flag once;
+	std::call_once(once, [] {
+		color_map* map = &sMap;
+		for (int v = 0; v < 32768; v++) {
+			int r = (v >> 10) & 31;
+			int g = (v >> 5) & 31;
+			int b = v & 31;
+			map->index_map[v] = Nearest(*map, r << 3 | 4, g << 3 | 4, b << 3 | 4);
+		}
+		for (int i = 0; i < 255; i++) {
+			const rgb_color& c = map->color_list[i];
+			map->inversion_map[i] = Nearest(*map, 255 - c.red, 255 - c.green, 255 - c.blue);
+		}
+		map->inversion_map[255] = 255;
+	});
 	return sMap;
 }
 
@@ -118,7 +131,7 @@ namespace layer {
 
 uint8 IndexForColor(uint8 red, uint8 green, uint8 blue)
 {
-	const color_map& map = Map();
+	BuildColors();
 	uint32 rgb = PackRGB(red, green, blue);
 	int low = 0;
 	int high = sExactCount - 1;
@@ -131,7 +144,7 @@ uint8 IndexForColor(uint8 red, uint8 green, uint8 blue)
 		else
 			high = mid - 1;
 	}
-	return map.index_map[(red >> 3) << 10 | (green >> 3) << 5 | blue >> 3];
+	return Map().index_map[(red >> 3) << 10 | (green >> 3) << 5 | blue >> 3];
 }
 
 uint8 IndexForColor(rgb_color color)
@@ -141,7 +154,8 @@ uint8 IndexForColor(rgb_color color)
 
 rgb_color ColorForIndex(uint8 index)
 {
-	return Map().color_list[index];
+	BuildColors();
+	return sMap.color_list[index];
 }
 
 }  // namespace layer

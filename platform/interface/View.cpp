@@ -32,6 +32,20 @@ float FollowOffset(uint32 rule, float delta)
 	}
 }
 
+// Whether the region's rectangles fill its frame: they never overlap, so their areas add up
+// to the frame's exactly then, and painting clipped to the one frame touches the same pixels
+// as painting clipped to many pieces, only without testing each piece for every span.
+bool CoversItsFrame(const BRegion& region)
+{
+	auto area = [](const clipping_rect& r) {
+		return int64(r.right - r.left + 1) * int64(r.bottom - r.top + 1);
+	};
+	int64 sum = 0;
+	for (int32 i = 0; i < region.CountRects(); i++)
+		sum += area(region.RectAtInt(i));
+	return sum == area(region.FrameInt());
+}
+
 }  // namespace
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
@@ -181,10 +195,11 @@ void BView::AddChild(BView* child, BView* before)
 {
 	if (child == nullptr || child == this || child->fParent != nullptr)
 		return;
-	// Most children go to the end; only a named sibling needs a search.
-	auto position = before == nullptr ? fChildren.end()
-		: std::find(fChildren.begin(), fChildren.end(), before);
-	fChildren.insert(position, child);
+	// A view that is not a child of this one puts the new child last.
+	const size_t position = before != nullptr && before->fParent == this
+		? before->fIndexInParent : fChildren.size();
+	fChildren.insert(fChildren.begin() + std::ptrdiff_t(position), child);
+	_NumberChildrenFrom(position);
 	child->fParent = this;
 	if (fWindow != nullptr) {
 		child->_Attach(fWindow);
@@ -201,11 +216,22 @@ bool BView::RemoveChild(BView* child)
 		child->Invalidate();
 		child->_CallAllDetached();
 		child->_Detach();
+		// A detach hook may have removed it already.
+		if (child->fParent != this)
+			return true;
 	}
-	// Children are mostly removed last first.
-	fChildren.erase(std::find(fChildren.rbegin(), fChildren.rend(), child).base() - 1);
+	const size_t position = child->fIndexInParent;
+	fChildren.erase(fChildren.begin() + std::ptrdiff_t(position));
+	_NumberChildrenFrom(position);
 	child->fParent = nullptr;
+	child->fIndexInParent = 0;
 	return true;
+}
+
+void BView::_NumberChildrenFrom(size_t index)
+{
+	for (; index < fChildren.size(); index++)
+		fChildren[index]->fIndexInParent = index;
 }
 
 int32 BView::CountChildren() const
@@ -224,22 +250,15 @@ BView* BView::NextSibling() const
 {
 	if (fParent == nullptr)
 		return nullptr;
-	auto& siblings = fParent->fChildren;
-	auto it = std::find(siblings.begin(), siblings.end(), this);
-	if (it == siblings.end() || ++it == siblings.end())
-		return nullptr;
-	return *it;
+	const size_t next = fIndexInParent + 1;
+	return next < fParent->fChildren.size() ? fParent->fChildren[next] : nullptr;
 }
 
 BView* BView::PreviousSibling() const
 {
-	if (fParent == nullptr)
+	if (fParent == nullptr || fIndexInParent == 0)
 		return nullptr;
-	auto& siblings = fParent->fChildren;
-	auto it = std::find(siblings.begin(), siblings.end(), this);
-	if (it == siblings.end() || it == siblings.begin())
-		return nullptr;
-	return *(it - 1);
+	return fParent->fChildren[fIndexInParent - 1];
 }
 
 bool BView::RemoveSelf()
@@ -1027,6 +1046,10 @@ void BView::Invalidate(BRect rect)
 {
 	if (fWindow == nullptr || !rect.IsValid())
 		return;
+	// A rectangle outside the bounds (a child far below the scrolled part) needs no walk
+	// up the parents.
+	if (!(rect & Bounds()).IsValid())
+		return;
 	BRect visible = _VisibleRectInWindow();
 	BRect inWindow = rect.OffsetByCopy(_OffsetInWindow()) & visible;
 	if (inWindow.IsValid())
@@ -1059,6 +1082,8 @@ void BView::_DrawTree(Painter& painter, const BRegion& dirtyInWindow)
 	clip.IntersectWith(&dirtyInWindow);
 	if (clip.CountRects() == 0)
 		return;
+	if (clip.CountRects() > 1 && CoversItsFrame(clip))
+		clip.Set(clip.FrameInt());
 	BRect visible = clip.Frame();
 	BPoint offset = _OffsetInWindow();
 	BRect update = visible.OffsetByCopy(-offset.x, -offset.y);
@@ -1077,9 +1102,10 @@ void BView::_DrawTree(Painter& painter, const BRegion& dirtyInWindow)
 			fPainter = nullptr;
 		}
 	}
-	// A Draw hook may add or remove views.
+	// A Draw hook may add or remove views. Children outside the bounds draw nothing.
+	const BRect bounds = Bounds();
 	for (BView* child : std::vector<BView*>(fChildren)) {
-		if (child->fParent == this)
+		if (child->fParent == this && (child->fFrame & bounds).IsValid())
 			child->_DrawTree(painter, dirtyInWindow);
 	}
 }

@@ -15,6 +15,7 @@
 #include "Menu.h"
 #include "MenuBar.h"
 #include "MenuItem.h"
+#include "MenuWindow.h"
 #include "Message.h"
 #include "Painter.h"
 #include "View.h"
@@ -487,6 +488,10 @@ void BWindow::_SetFocus(BView* view)
 {
 	if (view == fFocus)
 		return;
+	// The view losing the focus hears of it while it still has it, so that its own
+	// MakeFocus(false) (commit, caret, focus mark) runs; it clears fFocus on the way.
+	if (view != nullptr && fFocus != nullptr)
+		fFocus->MakeFocus(false);
 	BView* old = fFocus;
 	fFocus = view;
 	SetPreferredHandler(view);
@@ -669,6 +674,7 @@ void BWindow::_CreateHost()
 	setup.maxWidth = fMaxWidth;
 	setup.minHeight = fMinHeight;
 	setup.maxHeight = fMaxHeight;
+	setup.menu = dynamic_cast<const layer::MenuWindow*>(this) != nullptr;
 	fHost = layer::HostDisplay::Get()->CreateWindow(this, setup);
 	if (fHost != nullptr && fSubsetOwner != 0)
 		fHost->SetOwner(fSubsetOwner);

@@ -5,9 +5,13 @@
 namespace layer {
 
 AttributeBatch::AttributeBatch()
-	: fOpen(true)
+	: fOpen(true), fGroup(AttributeStore::BeginGroup(nullptr))
 {
-	AttributeStore::BeginGroup();
+}
+
+AttributeBatch::AttributeBatch(AttributeBatch& into)
+	: fOpen(true), fGroup(AttributeStore::BeginGroup(into.fOpen ? into.fGroup : nullptr))
+{
 }
 
 AttributeBatch::~AttributeBatch()

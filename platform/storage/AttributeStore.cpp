@@ -1,10 +1,12 @@
 #include "AttributeStore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -95,8 +97,8 @@ constexpr size_t kOwnSlots = 2;
 // list cannot grow): the journal's slots are shared by every writer of every process.
 constexpr size_t kGroupFiles = 32;
 
-struct WriteGroup {
-	int depth = 0;
+// What a group has claimed and changed, not yet in the index.
+struct GroupFiles {
 	std::shared_ptr<IndexStore> store;
 	std::map<std::string, int> slots;
 	// The group's list: its slot, its entry in the journal, the files it names.
@@ -104,9 +106,20 @@ struct WriteGroup {
 	std::string listEntry;
 	FileDescriptor list;
 	std::set<std::string> listed;
-	bool listFailed = false;
 	std::set<std::pair<std::string, std::string>> changes;
+
+	bool Empty() const { return slots.empty() && listSlot < 0; }
+};
+
+struct WriteGroup : GroupFiles {
+	int depth = 0;
+	bool listFailed = false;
 	status_t status = B_OK;
+	// The group of another thread this one hands its files to at its end.
+	WriteGroup* into = nullptr;
+	// Files handed over by groups of other threads, committed with this group's own.
+	std::mutex handedLock;
+	std::vector<GroupFiles> handed;
 };
 
 thread_local WriteGroup sGroup;
@@ -319,9 +332,12 @@ bool AttributeStore::NoteNodeInGroup(const std::string& path)
 	return true;
 }
 
-void AttributeStore::BeginGroup()
+void* AttributeStore::BeginGroup(void* into)
 {
-	sGroup.depth++;
+	WriteGroup* joined = static_cast<WriteGroup*>(into);
+	if (sGroup.depth++ == 0 && joined != &sGroup)
+		sGroup.into = joined;
+	return &sGroup;
 }
 
 status_t AttributeStore::EndGroup()
@@ -332,23 +348,53 @@ status_t AttributeStore::EndGroup()
 		sGroup.depth--;
 		return sGroup.status;
 	}
-	FlushGroup();
+	if (sGroup.into != nullptr && !sGroup.Empty()) {
+		// Still claimed in the journal, so a crash before the other group's commit loses
+		// nothing.
+		if (!sGroup.store)
+			sGroup.store = IndexStore::Boot();
+		std::lock_guard<std::mutex> guard(sGroup.into->handedLock);
+		sGroup.into->handed.push_back(std::move(static_cast<GroupFiles&>(sGroup)));
+	} else {
+		FlushGroup();
+	}
 	status_t status = sGroup.status;
-	sGroup = WriteGroup();
+	static_cast<GroupFiles&>(sGroup) = GroupFiles();
+	sGroup.depth = 0;
+	sGroup.listFailed = false;
+	sGroup.status = B_OK;
+	sGroup.into = nullptr;
 	return status;
 }
 
 status_t AttributeStore::FlushGroup()
 {
-	if (sGroup.slots.empty() && sGroup.listSlot < 0)
+	std::vector<GroupFiles> handed;
+	{
+		std::lock_guard<std::mutex> guard(sGroup.handedLock);
+		handed.swap(sGroup.handed);
+	}
+	if (sGroup.Empty() && handed.empty())
 		return B_OK;
 	std::vector<IndexStore::AttributeChange> changes;
-	changes.reserve(sGroup.changes.size());
-	for (const auto& [path, attr] : sGroup.changes) {
-		auto own = sGroup.slots.find(path);
-		changes.push_back({path, attr, own != sGroup.slots.end() ? own->second : sGroup.listSlot});
-	}
+	auto take = [&changes](const GroupFiles& files) {
+		for (const auto& [path, attr] : files.changes) {
+			auto own = files.slots.find(path);
+			changes.push_back({path, attr,
+				own != files.slots.end() ? own->second : files.listSlot});
+		}
+	};
+	take(sGroup);
+	for (const GroupFiles& files : handed)
+		take(files);
+	// Each file once, its changes together, whichever thread made them.
+	std::stable_sort(changes.begin(), changes.end(),
+		[](const IndexStore::AttributeChange& a, const IndexStore::AttributeChange& b) {
+			return a.path != b.path ? a.path < b.path : a.attr < b.attr;
+		});
 	std::shared_ptr<IndexStore> store = sGroup.store ? sGroup.store : IndexStore::Boot();
+	if (!store && !handed.empty())
+		store = handed.front().store;
 	status_t status = store ? store->NoteAttributes(changes) : B_NO_INIT;
 	if (status == B_BAD_DATA) {
 		// Found damaged on the way: opened again, which repairs it, and told once more.
@@ -361,18 +407,19 @@ status_t AttributeStore::FlushGroup()
 	if (status == B_OK)
 		FaultHook::At("group-committed");
 	// When the index could not take them, the journal keeps the files for a later repair.
-	if (store) {
-		for (const auto& [path, slot] : sGroup.slots)
-			store->EndWrite(slot, status == B_OK);
-		if (sGroup.listSlot >= 0)
-			store->EndList(sGroup.listSlot, sGroup.listEntry, status == B_OK);
-	}
-	sGroup.slots.clear();
-	sGroup.changes.clear();
-	sGroup.listSlot = -1;
-	sGroup.listEntry.clear();
-	sGroup.list.Reset();
-	sGroup.listed.clear();
+	auto end = [status](GroupFiles& files, const std::shared_ptr<IndexStore>& owner) {
+		if (!owner)
+			return;
+		for (const auto& [path, slot] : files.slots)
+			owner->EndWrite(slot, status == B_OK);
+		if (files.listSlot >= 0)
+			owner->EndList(files.listSlot, files.listEntry, status == B_OK);
+	};
+	end(sGroup, store);
+	for (GroupFiles& files : handed)
+		end(files, files.store);
+	static_cast<GroupFiles&>(sGroup) = GroupFiles();
+	sGroup.store = store;
 	if (status != B_OK) {
 		diag_printf("index: a group of attribute writes was not taken: %s\n",
 			strerror_b(status));

@@ -38,7 +38,9 @@ public:
 	// writes share one journal slot per file and one index transaction, committed at the
 	// outermost end (and early when the group holds many files). EndGroup gives the first
 	// failure of the group's commits.
-	static void BeginGroup();
+	// A group joining `into` (another thread's, from BeginGroup) hands its files to it at its
+	// end instead of committing them. Gives this thread's group.
+	static void* BeginGroup(void* into);
 	static status_t EndGroup();
 	// A file made or written while a group lives on this thread goes into the index with
 	// the group (its slot claimed now); false when there is no group to take it.

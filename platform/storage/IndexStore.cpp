@@ -100,8 +100,12 @@ T ReadNumber(const std::string& bytes)
 // How long after its change time a file's values can be trusted to be told apart from a
 // change in the same tick of the file system's clock: two ticks of the coarse clock the
 // kernel stamps files with, at least 10 ms; whole seconds where the file system keeps no more.
+std::atomic<int64> sMarginForTesting{-1};
+
 int64 StampMargin(uint32 nanos)
 {
+	if (int64 margin = sMarginForTesting.load(); margin >= 0)
+		return margin;
 	static const int64 margin = [] {
 		struct timespec resolution = {0, 0};
 		int64 tick = clock_getres(CLOCK_REALTIME_COARSE, &resolution) == 0
@@ -201,6 +205,7 @@ IndexStore::IndexStore()
 
 IndexStore::~IndexStore()
 {
+	fByText.clear();
 	fStatements.clear();
 	// A connection inherited from a parent process must not be closed by the child.
 	if (fPid != getpid())
@@ -219,6 +224,11 @@ bool IndexStore::Stampable(int64 seconds, uint32 nanos)
 		return false;
 	int64 age = StampOf(now.tv_sec, uint32(now.tv_nsec)) - StampOf(seconds, nanos);
 	return age >= StampMargin(nanos);
+}
+
+void layer::SetIndexStampMargin(int64 nanoseconds)
+{
+	sMarginForTesting = nanoseconds < 0 ? -1 : nanoseconds;
 }
 
 uint64 layer::IndexCommitCount()
@@ -453,6 +463,19 @@ void IndexStore::Salvage(const std::string& asideHostPath)
 	}
 	fDb.Execute("DETACH DATABASE old");
 	fGeneration = -1;
+}
+
+SqlStatement& IndexStore::Statement(const char* sql)
+{
+	// The statements are the code's own texts: found again by their address, without a copy.
+	auto known = fByText.find(sql);
+	if (known != fByText.end() && known->second->IsValid()) {
+		known->second->Reset();
+		return *known->second;
+	}
+	SqlStatement& statement = Statement(std::string(sql));
+	fByText[sql] = &statement;
+	return statement;
 }
 
 SqlStatement& IndexStore::Statement(const std::string& sql)
@@ -690,27 +713,23 @@ status_t IndexStore::DropStaleValues(const std::string& path, const std::string*
 	// Stored values of this file the file may no longer point at.
 	std::vector<std::pair<std::string, uint64>> spilled;
 	std::vector<std::string> legacy;
-	SqlStatement& spills = attr != nullptr
-		? Statement("SELECT attr, token FROM spill WHERE path = ?1 AND attr = ?2")
-		: Statement("SELECT attr, token FROM spill WHERE path = ?1");
-	spills.Bind(1, path);
+	// Both stores in one look: most files have nothing in either.
+	SqlStatement& stored = attr != nullptr
+		? Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1 AND attr = ?2"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1 AND attr = ?2")
+		: Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1");
+	stored.Bind(1, path);
 	if (attr != nullptr)
-		spills.Bind(2, *attr);
+		stored.Bind(2, *attr);
 	int result;
-	while ((result = spills.Step()) == SQLITE_ROW)
-		spilled.emplace_back(spills.Text(0), uint64(spills.Int64(1)));
-	spills.Reset();
-	if (result != SQLITE_DONE)
-		return B_IO_ERROR;
-	SqlStatement& olds = attr != nullptr
-		? Statement("SELECT attr FROM fallback WHERE path = ?1 AND attr = ?2")
-		: Statement("SELECT attr FROM fallback WHERE path = ?1");
-	olds.Bind(1, path);
-	if (attr != nullptr)
-		olds.Bind(2, *attr);
-	while ((result = olds.Step()) == SQLITE_ROW)
-		legacy.push_back(olds.Text(0));
-	olds.Reset();
+	while ((result = stored.Step()) == SQLITE_ROW) {
+		if (stored.Int64(2) == 0)
+			spilled.emplace_back(stored.Text(0), uint64(stored.Int64(1)));
+		else
+			legacy.push_back(stored.Text(0));
+	}
+	stored.Reset();
 	if (result != SQLITE_DONE)
 		return B_IO_ERROR;
 	if (spilled.empty() && legacy.empty())
@@ -756,20 +775,8 @@ status_t IndexStore::DropStaleValues(const std::string& path, const std::string*
 
 status_t IndexStore::SyncPath(const std::string& path, const std::string* attr, int slot)
 {
-	if (attr == nullptr) {
-		std::string host = layer::HostPath(path);
-		struct stat st;
-		if (lstat(host.c_str(), &st) != 0) {
-			if (errno == ENOENT || errno == ENOTDIR)
-				return DeleteTree(path, true);
-			return B_OK;
-		}
-		if (DropStaleValues(path, nullptr, slot) != B_OK)
-			return B_IO_ERROR;
-		if (!OnBootVolume(path))
-			return B_OK;
-		return IndexFile(path, host, st);
-	}
+	if (attr == nullptr)
+		return SyncAttributes(path, {}, slot);
 	return SyncAttributes(path, {attr}, slot);
 }
 
@@ -787,6 +794,8 @@ status_t IndexStore::SyncAttributes(const std::string& path,
 		return B_IO_ERROR;
 	if (!OnBootVolume(path))
 		return B_OK;
+	if (attrs.empty())
+		return IndexFile(path, host, st);
 	// Only part of the file is read again: its other values are no longer vouched for.
 	if (UpsertNode(path, st, nullptr) != B_OK)
 		return B_IO_ERROR;
@@ -918,10 +927,9 @@ status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
 		for (; end < changes.size() && changes[end].path == changes[i].path; end++)
 			attrs.push_back(&changes[end].attr);
 		// A change without an attribute (a file made or written) reads the whole file.
-		status_t status = attrs.front()->empty()
-			? SyncPath(changes[i].path, nullptr, changes[i].slot)
-			: SyncAttributes(changes[i].path, attrs, changes[i].slot);
-		if (status != B_OK)
+		if (attrs.front()->empty())
+			attrs.clear();
+		if (SyncAttributes(changes[i].path, attrs, changes[i].slot) != B_OK)
 			return transaction.Check(SQLITE_ERROR);
 		i = end;
 	}
@@ -1088,7 +1096,7 @@ status_t IndexStore::ListIndexes(std::vector<IndexRecord>* records)
 }
 
 status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
-	const std::string* prefix, std::vector<IndexRow>* rows)
+	const std::string* prefix, std::vector<IndexRow>* rows, std::vector<int64>* stamps)
 {
 	Transaction transaction(*this, false);
 	if (!transaction.Ok())
@@ -1096,13 +1104,15 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 	if (fIndexed.count(attr) == 0)
 		return B_BAD_INDEX;
 	rows->clear();
+	if (stamps != nullptr)
+		stamps->clear();
 	std::string end;
 	bool bounded = prefix != nullptr && PrefixEnd(*prefix, &end);
 	SqlStatement* query;
 	bool stat = IsStatName(attr);
 	if (stat) {
 		const char* column = attr == "name" ? "name" : attr == "size" ? "size" : "mtime";
-		std::string sql = std::string("SELECT path, ") + column + " FROM nodes";
+		std::string sql = std::string("SELECT path, ") + column + ", stamp FROM nodes";
 		if (attr == "name" && exact != nullptr)
 			sql += " WHERE name = ?1";
 		else if (attr == "name" && prefix != nullptr)
@@ -1115,23 +1125,31 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 			if (bounded)
 				query->Bind(2, end);
 		}
-	} else if (exact != nullptr) {
-		query = &Statement("SELECT path, type, value FROM attrs WHERE attr = ?1 AND value = ?2");
-		query->Bind(1, attr).BindBlob(2, exact->data(), exact->size());
-	} else if (prefix != nullptr && bounded) {
-		query = &Statement("SELECT path, type, value FROM attrs"
-			" WHERE attr = ?1 AND value >= ?2 AND value < ?3");
-		query->Bind(1, attr).BindBlob(2, prefix->data(), prefix->size())
-			.BindBlob(3, end.data(), end.size());
 	} else {
-		query = &Statement("SELECT path, type, value FROM attrs WHERE attr = ?1");
+		// The files' stamps come with their rows: the left join keeps the lookup's order.
+		std::string sql = stamps != nullptr
+			? "SELECT a.path, a.type, a.value, n.stamp FROM attrs a"
+				" LEFT JOIN nodes n ON n.path = a.path WHERE a.attr = ?1"
+			: "SELECT a.path, a.type, a.value FROM attrs a WHERE a.attr = ?1";
+		if (exact != nullptr)
+			sql += " AND a.value = ?2";
+		else if (prefix != nullptr && bounded)
+			sql += " AND a.value >= ?2 AND a.value < ?3";
+		query = &Statement(sql);
 		query->Bind(1, attr);
+		if (exact != nullptr) {
+			query->BindBlob(2, exact->data(), exact->size());
+		} else if (prefix != nullptr && bounded) {
+			query->BindBlob(2, prefix->data(), prefix->size())
+				.BindBlob(3, end.data(), end.size());
+		}
 	}
+	const int column = stat ? 1 : 2;
+	const int stampColumn = stat ? 2 : 3;
 	int result;
 	while ((result = query->Step()) == SQLITE_ROW) {
 		IndexRow row;
 		row.path = query->Text(0);
-		int column = stat ? 1 : 2;
 		if (stat) {
 			row.value.type = attr == "name" ? B_STRING_TYPE : B_INT64_TYPE;
 		} else {
@@ -1149,6 +1167,10 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 			default:
 				row.value.text = query->Text(column);
 				break;
+		}
+		if (stamps != nullptr) {
+			stamps->push_back(query->ColumnType(stampColumn) == SQLITE_INTEGER
+				? query->Int64(stampColumn) : -1);
 		}
 		rows->push_back(std::move(row));
 	}

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "SqlDatabase.h"
@@ -98,9 +99,10 @@ public:
 	bool IsIndexed(const std::string& name);
 
 	// Candidates: every row of an indexed attribute (or "name", "size", "last_modified"),
-	// optionally only text values equal to `exact` or starting with `prefix`.
+	// optionally only text values equal to `exact` or starting with `prefix`; with `stamps`
+	// also each row's file's change stamp (-1 for none).
 	status_t Rows(const std::string& attr, const std::string* exact, const std::string* prefix,
-		std::vector<IndexRow>* rows);
+		std::vector<IndexRow>* rows, std::vector<int64>* stamps = nullptr);
 	status_t AllPaths(std::vector<std::string>* paths);
 	// The change stamp of each path (-1 when the index vouches for none of its values).
 	status_t Stamps(const std::vector<std::string>& paths, std::vector<int64>* stamps);
@@ -158,9 +160,11 @@ private:
 		int64 key, type_code* type, std::string* value);
 	status_t DropStaleValues(const std::string& path, const std::string* attr, int slot);
 	SqlStatement& Statement(const std::string& sql);
+	// Only for the code's own literal texts: kept by their address.
+	SqlStatement& Statement(const char* sql);
 	status_t LoadIndexes();
 	status_t SyncPath(const std::string& path, const std::string* attr, int slot);
-	// Some attributes of one file, with one look at the file.
+	// Some attributes of one file, with one look at the file; none: the whole file.
 	status_t SyncAttributes(const std::string& path, const std::vector<const std::string*>& attrs,
 		int slot);
 	status_t DeleteTree(const std::string& path, bool fallbackToo);
@@ -183,6 +187,7 @@ private:
 	status_t fError;
 	pid_t fPid;
 	std::map<std::string, SqlStatement> fStatements;
+	std::unordered_map<const char*, SqlStatement*> fByText;
 	std::set<std::string> fIndexed;
 	int64 fGeneration;
 };

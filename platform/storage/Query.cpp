@@ -10,7 +10,8 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <thread>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "AttributeStore.h"
@@ -24,17 +25,46 @@
 #include "String.h"
 #include "Volume.h"
 #include "Wildcard.h"
+#include "WorkerPool.h"
 #include "fs_info.h"
 
 namespace {
 
 struct Plan {
 	bool all = true;
-	std::vector<std::string> paths;  // sorted, unique
+	std::vector<const std::string*> paths;  // into the leaves' sets; sorted, unique
 };
 
-// The files each indexed comparison holds for, by the index (sorted, unique).
-using LeafSets = std::map<const Predicate::Node*, std::vector<std::string>>;
+bool PathBefore(const std::string* a, const std::string* b)
+{
+	return *a < *b;
+}
+
+// The files each indexed comparison holds for, by the index (sorted, unique); for the one
+// that carries them, the files' change stamps.
+struct LeafSet {
+	std::vector<std::string> paths;
+	std::vector<int64> stamps;
+};
+using LeafSets = std::map<const Predicate::Node*, LeafSet>;
+
+// A comparison every match must pass (one reached from the top through && alone), a plain
+// string equality where there is one: its rows bring the candidates' stamps.
+const Predicate::Node* StampLeaf(const Predicate::Node& node)
+{
+	if (node.kind == Predicate::Node::kLeaf)
+		return &node;
+	if (node.kind != Predicate::Node::kAnd)
+		return nullptr;
+	const Predicate::Node* left = StampLeaf(*node.left);
+	const Predicate::Node* right = StampLeaf(*node.right);
+	if (left == nullptr || right == nullptr)
+		return left == nullptr ? right : left;
+	auto plain = [](const Predicate::Node* leaf) {
+		return leaf->op == Predicate::kEqual && !leaf->pattern;
+	};
+	return plain(right) && !plain(left) ? right : left;
+}
 
 size_t CountLeaves(const Predicate::Node& node)
 {
@@ -43,16 +73,20 @@ size_t CountLeaves(const Predicate::Node& node)
 	return CountLeaves(*node.left) + CountLeaves(*node.right);
 }
 
-// For each of the sorted `candidates`, 1 when the sorted `set` has it.
-std::vector<char> Membership(const std::vector<std::string>& candidates,
-	const std::vector<std::string>& set)
+// For each of the sorted `candidates`, 1 when the leaf's sorted set has it; the stamps the
+// set carries go to `stamps`.
+std::vector<char> Membership(const std::vector<std::string>& candidates, const LeafSet& set,
+	std::vector<int64>* stamps)
 {
 	std::vector<char> in(candidates.size(), 0);
+	const std::vector<std::string>& paths = set.paths;
 	size_t j = 0;
-	for (size_t i = 0; i < candidates.size() && j < set.size(); i++) {
-		while (j < set.size() && set[j] < candidates[i])
+	for (size_t i = 0; i < candidates.size() && j < paths.size(); i++) {
+		while (j < paths.size() && paths[j] < candidates[i])
 			j++;
-		in[i] = j < set.size() && set[j] == candidates[i];
+		in[i] = j < paths.size() && paths[j] == candidates[i];
+		if (in[i] && !set.stamps.empty())
+			(*stamps)[i] = set.stamps[j];
 	}
 	return in;
 }
@@ -66,46 +100,61 @@ bool LooksNumeric(const std::string& text)
 	return end != text.c_str() && *end == '\0';
 }
 
-status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan, LeafSets* leaves)
+status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan, LeafSets* leaves,
+	const Predicate::Node* stampLeaf)
 {
 	if (!store.IsIndexed(leaf.attr)) {
 		plan->all = true;
 		return B_OK;
 	}
 	std::vector<IndexRow> rows;
+	std::vector<int64> rowStamps;
+	std::vector<int64>* stamps = &leaf == stampLeaf ? &rowStamps : nullptr;
 	const std::string& literal = leaf.literal;
 	std::string prefix = Wildcard::FixedPrefix(leaf.value);
 	status_t status;
 	// Plain strings are matched exactly by the database already.
 	bool exact = leaf.op == Predicate::kEqual && !leaf.pattern && !LooksNumeric(literal);
 	if (exact)
-		status = store.Rows(leaf.attr, &literal, nullptr, &rows);
+		status = store.Rows(leaf.attr, &literal, nullptr, &rows, stamps);
 	else if (leaf.op == Predicate::kEqual && leaf.pattern && !prefix.empty())
-		status = store.Rows(leaf.attr, nullptr, &prefix, &rows);
+		status = store.Rows(leaf.attr, nullptr, &prefix, &rows, stamps);
 	else
-		status = store.Rows(leaf.attr, nullptr, nullptr, &rows);
+		status = store.Rows(leaf.attr, nullptr, nullptr, &rows, stamps);
 	if (status != B_OK)
 		return status;
 	plan->all = false;
 	plan->paths.clear();
 	plan->paths.reserve(rows.size());
-	for (IndexRow& row : rows) {
-		if (exact || Predicate::Holds(leaf, row.value))
-			plan->paths.push_back(std::move(row.path));
+	LeafSet& set = (*leaves)[&leaf];
+	// A file has one row per attribute: the paths are unique already.
+	std::vector<size_t> order;
+	order.reserve(rows.size());
+	for (size_t i = 0; i < rows.size(); i++) {
+		if (exact || Predicate::Holds(leaf, rows[i].value))
+			order.push_back(i);
 	}
-	if (!std::is_sorted(plan->paths.begin(), plan->paths.end()))
-		std::sort(plan->paths.begin(), plan->paths.end());
-	plan->paths.erase(std::unique(plan->paths.begin(), plan->paths.end()), plan->paths.end());
-	(*leaves)[&leaf] = plan->paths;
+	auto before = [&rows](size_t a, size_t b) { return rows[a].path < rows[b].path; };
+	if (!std::is_sorted(order.begin(), order.end(), before))
+		std::sort(order.begin(), order.end(), before);
+	set.paths.reserve(order.size());
+	for (size_t i : order) {
+		set.paths.push_back(std::move(rows[i].path));
+		if (stamps != nullptr)
+			set.stamps.push_back(rowStamps[i]);
+	}
+	for (const std::string& path : set.paths)
+		plan->paths.push_back(&path);
 	return B_OK;
 }
 
-status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan, LeafSets* leaves)
+status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan, LeafSets* leaves,
+	const Predicate::Node* stampLeaf)
 {
 	if (node.kind == Predicate::Node::kLeaf)
-		return PlanLeaf(store, node, plan, leaves);
+		return PlanLeaf(store, node, plan, leaves, stampLeaf);
 	Plan left;
-	status_t status = PlanNode(store, *node.left, &left, leaves);
+	status_t status = PlanNode(store, *node.left, &left, leaves, stampLeaf);
 	if (status != B_OK)
 		return status;
 	if (node.kind == Predicate::Node::kOr && left.all) {
@@ -113,7 +162,7 @@ status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan, Le
 		return B_OK;
 	}
 	Plan right;
-	status = PlanNode(store, *node.right, &right, leaves);
+	status = PlanNode(store, *node.right, &right, leaves, stampLeaf);
 	if (status != B_OK)
 		return status;
 	if (node.kind == Predicate::Node::kAnd) {
@@ -124,7 +173,7 @@ status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan, Le
 		plan->all = false;
 		plan->paths.clear();
 		std::set_intersection(left.paths.begin(), left.paths.end(), right.paths.begin(),
-			right.paths.end(), std::back_inserter(plan->paths));
+			right.paths.end(), std::back_inserter(plan->paths), PathBefore);
 		return B_OK;
 	}
 	if (right.all) {
@@ -134,7 +183,7 @@ status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan, Le
 	plan->all = false;
 	plan->paths.clear();
 	std::set_union(left.paths.begin(), left.paths.end(), right.paths.begin(),
-		right.paths.end(), std::back_inserter(plan->paths));
+		right.paths.end(), std::back_inserter(plan->paths), PathBefore);
 	return B_OK;
 }
 
@@ -240,7 +289,7 @@ struct BQuery::Results {
 	void CheckAll()
 	{
 		size_t count = candidates.size();
-		unsigned threads = std::min(12u, std::max(1u, std::thread::hardware_concurrency()));
+		unsigned threads = layer::WorkerPool::Default().Capacity();
 		// ORVANE_QUERY_THREADS=1 checks on the calling thread only (for measurements).
 		if (const char* setting = getenv("ORVANE_QUERY_THREADS"))
 			threads = unsigned(std::clamp(atoi(setting), 1, 16));
@@ -249,27 +298,14 @@ struct BQuery::Results {
 		matched.assign(count, 0);
 		// Handed out in small slices, so a slow disk region does not hold one thread back.
 		std::atomic<size_t> next{0};
-		auto work = [this, count, &next](unsigned) {
+		layer::WorkerPool::Default().Share(threads - 1, [this, count, &next] {
 			constexpr size_t kSlice = 64;
 			for (size_t begin; (begin = next.fetch_add(kSlice)) < count;) {
 				size_t end = std::min(count, begin + kSlice);
 				for (size_t i = begin; i < end; i++)
 					matched[i] = Check(i) ? 1 : 0;
 			}
-		};
-		std::vector<std::thread> helpers;
-		unsigned started = 1;
-		try {
-			for (; started < threads; started++)
-				helpers.emplace_back(work, started);
-		} catch (...) {
-			// No more threads to be had: this one does the rest.
-		}
-		work(0);
-		for (unsigned part = started; part < threads; part++)
-			work(part);
-		for (std::thread& helper : helpers)
-			helper.join();
+		});
 	}
 
 	bool Matches(const std::string& path) const
@@ -398,6 +434,7 @@ status_t BQuery::FetchWith(const std::vector<std::string>& attributes)
 	LeafSets leaves;
 	std::vector<std::vector<IndexRow>> attributeRows;
 	std::shared_ptr<IndexStore> store;
+	const Predicate::Node* stampLeaf = StampLeaf(*results->root);
 	for (int attempt = 0;; attempt++) {
 		status_t status = B_OK;
 		store = IndexStore::Boot(&status);
@@ -410,16 +447,23 @@ status_t BQuery::FetchWith(const std::vector<std::string>& attributes)
 		status = store->Snapshot([&]() -> status_t {
 			plan = Plan();
 			leaves.clear();
-			status_t result = PlanNode(*store, *results->root, &plan, &leaves);
+			status_t result = PlanNode(*store, *results->root, &plan, &leaves, stampLeaf);
+			std::vector<std::string>& candidates = results->candidates;
+			candidates.clear();
 			if (result == B_OK && plan.all) {
 				// No indexed attribute narrows it: every file the volume knows is a candidate.
-				result = store->AllPaths(&plan.paths);
-				std::sort(plan.paths.begin(), plan.paths.end());
+				result = store->AllPaths(&candidates);
+				std::sort(candidates.begin(), candidates.end());
+			} else if (result == B_OK) {
+				candidates.reserve(plan.paths.size());
+				for (const std::string* path : plan.paths)
+					candidates.push_back(*path);
 			}
 			results->verifiable = result == B_OK && !plan.all
 				&& leaves.size() == CountLeaves(*results->root);
-			if (result == B_OK && results->verifiable)
-				result = store->Stamps(plan.paths, &results->stamps);
+			// Without a comparison every match passes, the stamps are looked up one by one.
+			if (result == B_OK && results->verifiable && stampLeaf == nullptr)
+				result = store->Stamps(candidates, &results->stamps);
 			results->attributeIndexed.assign(attributes.size(), 0);
 			attributeRows.assign(attributes.size(), std::vector<IndexRow>());
 			for (size_t a = 0; a < attributes.size() && result == B_OK; a++) {
@@ -437,32 +481,35 @@ status_t BQuery::FetchWith(const std::vector<std::string>& attributes)
 			return status;
 		break;
 	}
-	results->candidates = std::move(plan.paths);
 	const std::vector<std::string>& candidates = results->candidates;
 	if (results->verifiable) {
-		for (auto& [leaf, paths] : leaves)
-			results->holds[leaf] = Membership(candidates, paths);
+		if (stampLeaf != nullptr)
+			results->stamps.assign(candidates.size(), -1);
+		for (auto& [leaf, set] : leaves)
+			results->holds[leaf] = Membership(candidates, set, &results->stamps);
 		results->verified.assign(candidates.size(), 0);
 		results->stale.assign(candidates.size(), 0);
 	}
 	leaves.clear();
 	results->indexedValues.resize(attributes.size());
+	// Rows come in value order: each goes to its candidate by the path.
+	std::unordered_map<std::string_view, size_t> byPath;
+	if (!attributes.empty()) {
+		byPath.reserve(candidates.size());
+		for (size_t i = 0; i < candidates.size(); i++)
+			byPath.emplace(candidates[i], i);
+	}
 	for (size_t a = 0; a < attributes.size(); a++) {
 		if (!results->attributeIndexed[a])
 			continue;
-		std::vector<IndexRow>& rows = attributeRows[a];
-		std::sort(rows.begin(), rows.end(),
-			[](const IndexRow& x, const IndexRow& y) { return x.path < y.path; });
 		std::vector<std::optional<IndexedValue>>& values = results->indexedValues[a];
 		values.resize(candidates.size());
-		size_t j = 0;
-		for (size_t i = 0; i < candidates.size() && j < rows.size(); i++) {
-			while (j < rows.size() && rows[j].path < candidates[i])
-				j++;
-			if (j < rows.size() && rows[j].path == candidates[i])
-				values[i] = std::move(rows[j].value);
+		for (IndexRow& row : attributeRows[a]) {
+			auto found = byPath.find(row.path);
+			if (found != byPath.end())
+				values[found->second] = std::move(row.value);
 		}
-		rows = std::vector<IndexRow>();
+		attributeRows[a] = std::vector<IndexRow>();
 	}
 	results->CheckAll();
 	if (results->matched.empty()) {
@@ -484,7 +531,8 @@ status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attr
 	status_t status = query->FetchWith(attributes);
 	if (status != B_OK)
 		return status;
-	const BQuery::Results& results = *query->fResults;
+	// The index's values move out to the matches: they are handed out once.
+	BQuery::Results& results = *query->fResults;
 	for (size_t i = 0; i < results.candidates.size(); i++) {
 		if (!results.matched[i])
 			continue;
@@ -495,9 +543,9 @@ status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attr
 		for (size_t a = 0; a < attributes.size(); a++) {
 			QueryValue value;
 			IndexedValue indexed;
-			const IndexedValue* found = nullptr;
+			IndexedValue* found = nullptr;
 			if (fromIndex && results.attributeIndexed[a]) {
-				const std::optional<IndexedValue>& known = results.indexedValues[a][i];
+				std::optional<IndexedValue>& known = results.indexedValues[a][i];
 				found = known ? &*known : nullptr;
 				value.status = known ? B_OK : B_ENTRY_NOT_FOUND;
 			} else {
@@ -510,7 +558,7 @@ status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attr
 				value.type = found->type;
 				value.kind = found->kind == IndexedValue::kInteger ? QueryValue::kInteger
 					: found->kind == IndexedValue::kFloat ? QueryValue::kReal : QueryValue::kText;
-				value.text = found->text;
+				value.text = std::move(found->text);
 				value.integer = found->integer;
 				value.real = found->real;
 			}
@@ -518,6 +566,7 @@ status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attr
 		}
 		matches->push_back(std::move(match));
 	}
+	results.indexedValues.clear();
 	return B_OK;
 }
 

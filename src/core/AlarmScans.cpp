@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AlarmValues.h"
@@ -27,6 +26,7 @@
 #include "VolumeRoster.h"
 #include "WarningIcon.h"
 #include "WatcherState.h"
+#include "WorkerPool.h"
 #include "fs_index.h"
 
 namespace {
@@ -71,33 +71,31 @@ status_t FindEvents(std::vector<layer::QueryMatch>* events, const char* attribut
 	return B_OK;
 }
 
-// Calls work(index) for every index below count, spread over a few threads when there
-// are many files: each file costs several attribute reads, and they wait on the disk.
+// Calls work(index) for every index below count, spread over a few of the process's
+// workers when there are many files: each file costs several attribute reads, and they
+// wait on the disk.
 // The call returns when all are done; results go to per-index slots, so order is kept.
 template <typename Work>
 void ForEachIndex(size_t count, Work work)
 {
 	unsigned workers = unsigned(std::min<size_t>(count / kFilesPerWorker,
-		std::min(kMaxWorkers, std::max(1u, std::thread::hardware_concurrency()))));
-	// Each thread's state writes share its index commits.
+		std::min(kMaxWorkers, layer::WorkerPool::Default().Capacity())));
+	// The state writes of every thread reach the index in one commit.
+	layer::AttributeBatch batch;
 	if (workers <= 1) {
-		layer::AttributeBatch batch;
 		for (size_t index = 0; index < count; index++)
 			work(index);
 		return;
 	}
 	std::atomic<size_t> next{0};
-	auto run = [&] {
-		layer::AttributeBatch batch;
-		for (size_t index; (index = next.fetch_add(1)) < count;)
+	layer::WorkerPool::Default().Share(workers - 1, [&] {
+		size_t index = next.fetch_add(1);
+		if (index >= count)
+			return;
+		layer::AttributeBatch joined(batch);
+		for (; index < count; index = next.fetch_add(1))
 			work(index);
-	};
-	std::vector<std::thread> threads;
-	for (unsigned i = 1; i < workers; i++)
-		threads.emplace_back(run);
-	run();
-	for (std::thread& thread : threads)
-		thread.join();
+	});
 }
 
 // What one event's alarm amounts to now.
@@ -200,8 +198,9 @@ bool StateStands(const layer::QueryMatch& event, long state)
 		&& shows(mini, B_MINI_ICON_TYPE, WarningIconMini(), kWarningIconMiniSize);
 }
 
-// What the scans need beside the editor's indexes, so that the index can vouch for all an
-// event is judged by; made once per process (an index that exists already is no error).
+// Indexes for all an event is judged by, so that the index can vouch for it: the editor's
+// two the queries name (made as the editor makes them, for a home where it never ran) and
+// the watcher's own. Made once per process; an index that exists already is no error.
 void MakeScanIndexes()
 {
 	static std::once_flag made;
@@ -209,9 +208,9 @@ void MakeScanIndexes()
 		BVolume boot;
 		if (BVolumeRoster().GetBootVolume(&boot) != B_OK)
 			return;
-		const std::pair<const char*, type_code> indexes[] = {{E_STIME, B_TIME_TYPE},
-			{E_NEXTA, B_TIME_TYPE}, {"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE},
-			{"BEOS:M:STD_ICON", B_MINI_ICON_TYPE}};
+		const std::pair<const char*, type_code> indexes[] = {{E_ALARM, B_STRING_TYPE},
+			{E_WARN, B_STRING_TYPE}, {E_STIME, B_TIME_TYPE}, {E_NEXTA, B_TIME_TYPE},
+			{"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE}, {"BEOS:M:STD_ICON", B_MINI_ICON_TYPE}};
 		for (const auto& [name, type] : indexes)
 			fs_create_index(boot.Device(), name, type, 0);
 	});
@@ -250,7 +249,7 @@ void EmptyEventList(BList* list)
 		delete static_cast<EvCLink*>(list->RemoveItem(index));
 }
 
-status_t AllEventInAlert(BList* list, bool showBox, bool sortUp)
+status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found)
 {
 	// While one date value lives the date order is not reloaded from the settings for
 	// every event's value.
@@ -267,6 +266,8 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp)
 			AnyAlert(strerror_b(status), " Ok ");
 		return status;
 	}
+	if (found != nullptr)
+		*found = events.size();
 	EmptyEventList(list);
 
 	std::string today;

@@ -18,7 +18,8 @@ class BList;
 // When the query cannot run (the volume's index cannot be used) the scan returns its status
 // and changes nothing: the list keeps the alarms it had, no state is written; with showBox
 // the box carries the system's text of the failure instead of the summary.
-status_t AllEventInAlert(BList* list, bool showBox, bool sortUp);
+// `found`, when given, receives the number of event files the query found.
+status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found = nullptr);
 
 // Appends (without emptying) a record for every event whose alarm has come or passed,
 // bringing every event's state up to date on the way. The query's status when it cannot run.

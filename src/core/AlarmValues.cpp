@@ -38,6 +38,24 @@ long Classify(const Datum& start, const char* alarm, unsigned long* alarmSecs, l
 		days -= 1;
 		off = 0;
 	}
+	// A lead of hours ends that long before the start's instant: over the zone's clock
+	// change that is not the wall time as far back (which may not even exist).
+	if (off != 0) {
+		const Datum alarmAt(start.zeit - off);
+		long wallSec = (long(start.fSec) - off) % 86400;
+		if (wallSec < 0)
+			wallSec += 86400;
+		if (long(alarmAt.fSec) != wallSec) {
+			days = DaysBetween(&now, &alarmAt);
+			if (alarmSecs != nullptr)
+				*alarmSecs = (unsigned long)alarmAt.fSec;
+			if (alarmDays != nullptr)
+				*alarmDays = days;
+			if (days < 0 || (days == 0 && long(alarmAt.fSec) < long(now.fSec)))
+				return ALARM_DUE;
+			return days > 0 ? ALARM_LATER_DAY : ALARM_LATER_TODAY;
+		}
+	}
 	rest -= off;
 	if (rest < 0) {
 		days -= 1;

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "Directory.h"
 #include "Entry.h"
@@ -57,23 +60,64 @@ bool IsTemporaryOf(const std::string& name, const std::string& leaf)
 	return dots == 2 && digit;
 }
 
+// ".<leaf>." and three numbers for any leaf: a temporary of some file of the folder.
+bool LooksTemporary(const std::string& name)
+{
+	if (name.size() < 8 || name[0] != '.')
+		return false;
+	size_t end = name.size();
+	for (int part = 0; part < 3; part++) {
+		size_t dot = name.rfind('.', end - 1);
+		if (dot == std::string::npos || dot == 0 || dot + 1 == end)
+			return false;
+		for (size_t i = dot + 1; i < end; i++) {
+			if (name[i] < '0' || name[i] > '9')
+				return false;
+		}
+		end = dot;
+	}
+	return end > 1;
+}
+
+bool IsStale(BEntry& entry, time_t now)
+{
+	time_t modified;
+	return entry.IsFile() && entry.GetModificationTime(&modified) == B_OK
+		&& modified <= now - kStaleAfter;
+}
+
+// A folder is walked once a process (a folder of many events takes long to walk, and only a
+// writer that died leaves a temporary); what it held stale waits here for its file's writer.
 void RemoveStaleTemporaries(const std::string& path)
 {
+	static std::mutex sLock;
+	// Never destroyed: a window's thread may still save while the process ends.
+	static auto& sStale = *new std::map<std::string, std::vector<std::string>>;
 	std::string folderPath;
 	std::string leaf;
 	SplitPath(path, &folderPath, &leaf);
-	BDirectory folder(folderPath.c_str());
-	if (folder.InitCheck() != B_OK)
-		return;
 	const time_t now = real_time_clock();
-	BEntry entry;
-	char name[B_FILE_NAME_LENGTH];
-	while (folder.GetNextEntry(&entry) == B_OK) {
-		time_t modified;
-		if (entry.GetName(name) != B_OK || !IsTemporaryOf(name, leaf) || !entry.IsFile()
-			|| entry.GetModificationTime(&modified) != B_OK || modified > now - kStaleAfter)
+	std::lock_guard<std::mutex> hold(sLock);
+	auto [known, first] = sStale.try_emplace(folderPath);
+	std::vector<std::string>& stale = known->second;
+	if (first) {
+		BDirectory folder(folderPath.c_str());
+		BEntry entry;
+		char name[B_FILE_NAME_LENGTH];
+		while (folder.InitCheck() == B_OK && folder.GetNextEntry(&entry) == B_OK) {
+			if (entry.GetName(name) == B_OK && LooksTemporary(name) && IsStale(entry, now))
+				stale.emplace_back(name);
+		}
+	}
+	for (auto it = stale.begin(); it != stale.end();) {
+		if (!IsTemporaryOf(*it, leaf)) {
+			++it;
 			continue;
-		entry.Remove();
+		}
+		BEntry entry((folderPath == "/" ? "/" + *it : folderPath + "/" + *it).c_str());
+		if (entry.InitCheck() == B_OK && IsStale(entry, now))
+			entry.Remove();
+		it = stale.erase(it);
 	}
 }
 

@@ -9,7 +9,8 @@
 // A file written in full beside `path` (a new name, created only if it does not exist) and
 // then renamed over it: a link planted at `path` is replaced, never followed, nobody sees a
 // half-written file there, and a failed write leaves the old file. Temporaries that an
-// interrupted writer left beside `path` are removed on the way.
+// interrupted writer left beside `path` are removed on the way (the folder is read for them
+// once a process).
 class ReplacementFile {
 public:
 	explicit ReplacementFile(const std::string& path);

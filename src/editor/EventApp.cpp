@@ -5,6 +5,7 @@
 
 #include "AboutWindow.h"
 #include "AnyAlert.h"
+#include "AttributeBatch.h"
 #include "BootScript.h"
 #include "DeskbarCheck.h"
 #include "Diagnostics.h"
@@ -131,8 +132,11 @@ TEventApp::TEventApp()
 		if (fPrefs->InitCheck() != B_OK)
 			fPrefs.reset();
 		diag_printf("QUERY update\n");
+		// The six files' attributes reach the index in one commit.
+		layer::AttributeBatch batch;
 		for (const QueryFile& query : kQueries)
 			CreateQuery((folder + "/").c_str(), query.name, query.predicate);
+		batch.Commit();
 	}
 
 	BVolume boot;
@@ -161,8 +165,11 @@ void TEventApp::_InstallType()
 			for (int32 i = 0; info.FindString("attr:public_name", i, &name) == B_OK; i++) {
 				if (strcmp(name, "Summary") == 0) {
 					diag_printf(" mime:   [ok] \n");
+					// Rewriting the type costs a sync on every start: only when the hint moved.
 					entry_ref app;
-					if (be_roster->FindApp(kSignature, &app) == B_OK)
+					entry_ref known;
+					if (be_roster->FindApp(kSignature, &app) == B_OK
+						&& (type.GetAppHint(&known) != B_OK || !(known == app)))
 						type.SetAppHint(&app);
 					good = true;
 					break;

@@ -1,15 +1,18 @@
 #include "EventSaving.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AlarmValues.h"
 #include "AttributeBatch.h"
+#include "Entry.h"
 #include "EventFile.h"
 #include "EventRules.h"
 #include "File.h"
 #include "Node.h"
+#include "Path.h"
 #include "ReplacementFile.h"
 #include "TypeConstants.h"
 
@@ -73,12 +76,22 @@ status_t CopyContents(BFile* from, ReplacementFile* to)
 	}
 }
 
+// An event that is a link is saved into the file it leads to, and the link stays.
+std::string SavedPath(const char* path)
+{
+	BEntry entry(path, true);
+	BPath target;
+	if (entry.InitCheck() == B_OK && entry.Exists() && entry.GetPath(&target) == B_OK)
+		return target.Path();
+	return path;
+}
+
 }  // namespace
 
 bool NextAlarmOf(const EventSaveData& data, time_t* moment)
 {
 	if (data.alarmState == 4) {
-		*moment = GetNextRuleAlert(data.exRule.c_str());
+		*moment = data.ruleAlert ? *data.ruleAlert : GetNextRuleAlert(data.exRule.c_str());
 		return true;
 	}
 	long lead = AlarmOffset(data.alarm.c_str());
@@ -95,26 +108,35 @@ bool FitsTimeAttributes(const EventSaveData& data)
 		&& (!NextAlarmOf(data, &next) || FitsTime(next));
 }
 
-status_t SaveEventReplacing(const char* path, const EventSaveData& data)
+status_t SaveEventReplacing(const char* path, const EventSaveData& given)
 {
+	// The rule's next occurrence is found once, for the check and for what is written.
+	EventSaveData data = given;
+	if (data.alarmState == 4 && !data.ruleAlert)
+		data.ruleAlert = GetNextRuleAlert(data.exRule.c_str());
 	if (!FitsTimeAttributes(data))
 		return B_BAD_VALUE;
 	if (path == nullptr || path[0] == '\0')
 		return B_BAD_VALUE;
-	BFile original(path, B_READ_ONLY);
+	const std::string target = SavedPath(path);
+	BFile original(target.c_str(), B_READ_ONLY);
 	status_t status = original.InitCheck();
 	if (status != B_OK)
 		return status;
-	ReplacementFile replacement(path);
-	status = replacement.InitCheck();
+	// The new file, its contents and its values reach the index in one commit, before it takes
+	// the old one's name; a failed save commits first and then removes the new file.
+	std::optional<ReplacementFile> replacement;
+	layer::AttributeBatch batch;
+	replacement.emplace(target);
+	status = replacement->InitCheck();
 	if (status != B_OK)
 		return status;
-	status = CopyContents(&original, &replacement);
+	status = CopyContents(&original, &*replacement);
 	if (status != B_OK)
 		return status;
 
 	// The other attributes, the type last: the new file is an event only once it is whole.
-	BFile& file = replacement.File();
+	BFile& file = replacement->File();
 	std::vector<std::string> names;
 	char name[B_ATTR_NAME_LENGTH];
 	while (original.GetNextAttrName(name) == B_OK) {
@@ -122,8 +144,6 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& data)
 			names.emplace_back(name);
 	}
 	bool there;
-	// The new file's values reach the index in one commit, before it takes the old one's name.
-	layer::AttributeBatch batch;
 	for (const std::string& attr : names) {
 		status = CopyValue(original, &file, attr.c_str(), &there);
 		if (status != B_OK)
@@ -141,5 +161,5 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& data)
 	mode_t permissions;
 	if (original.GetPermissions(&permissions) == B_OK)
 		file.SetPermissions(permissions);
-	return replacement.Commit();
+	return replacement->Commit();
 }

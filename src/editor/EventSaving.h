@@ -8,7 +8,7 @@
 // it gets the old file's contents and other attributes, then the event's attributes, and
 // replaces the old file. When anything fails the old file stays as it was, so no reader
 // ever sees half of a save. B_BAD_VALUE, with nothing written, when a moment does not fit
-// the 4-byte time attribute.
+// the 4-byte time attribute. A link is followed: the file it leads to is replaced.
 status_t SaveEventReplacing(const char* path, const EventSaveData& data);
 
 // Whether the start, the end and the next alarm fit the 4-byte time attribute.

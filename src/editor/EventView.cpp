@@ -611,6 +611,17 @@ void TEventView::_SaveFailed(const char* why)
 	alert->Go(nullptr);
 }
 
+bool TEventView::_TimesTyped() const
+{
+	return Datum::FromText(fField[FIELD_START]->Text(), fDateFormat).zeit != fExec->zeit
+		|| Datum::FromText(fField[FIELD_END]->Text(), fDateFormat).zeit != fEnd->zeit;
+}
+
+bool TEventView::CheckSave() const
+{
+	return SomeChanged || _TimesTyped();
+}
+
 bool TEventView::Save()
 {
 	if (fFile == nullptr || lfile == nullptr) {
@@ -621,6 +632,10 @@ bool TEventView::Save()
 		: fField[FIELD_DESCRIPTION]->Text();
 	CheckLink();
 	CheckAttendees();
+	// A start or end typed but not confirmed yet (by Enter or by leaving the field) is
+	// what the form shows, so it is what is saved.
+	if (_TimesTyped())
+		UpdateAlarmCalc();
 
 	EventSaveData data;
 	data.summary = fField[FIELD_SUMMARY]->Text();
@@ -635,6 +650,8 @@ bool TEventView::Save()
 	data.alarmState = fAlarmState;
 	time_t alarm = 0;
 	bool writeNext = NextAlarmOf(data, &alarm);
+	if (fAlarmState == ALARM_RULE)
+		data.ruleAlert = alarm;
 	if (fAlarmState == ALARM_RULE)
 		diag_printf(" save next valid Alert..\n");
 	else if (writeNext)

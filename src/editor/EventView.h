@@ -92,7 +92,9 @@ public:
 	virtual void CheckAttendees();
 
 	void BuildGroupMenu();
-	bool CheckSave() const { return SomeChanged; }
+	// True when there is something to save: a change, or a start or end typed but not
+	// confirmed yet.
+	bool CheckSave() const;
 	const char* GetField(int32 n) const;
 	// Switches to the file `ref` and saves into it; false when the save failed.
 	bool NewFile(entry_ref* ref);
@@ -137,6 +139,7 @@ private:
 	void _RelabelAlarmItems();
 	void _FillList(BPopUpMenu* menu, const char* names, uint32 code, const char* key);
 	void _SaveFailed(const char* why);
+	bool _TimesTyped() const;
 	std::string _FileName() const;
 	// The calendar import and export work on a copy of the form.
 	void _ToForm(EventForm* form) const;

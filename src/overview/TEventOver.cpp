@@ -1,11 +1,11 @@
 #include "TEventOver.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "Button.h"
 #include "ColorDefs.h"
@@ -115,14 +115,19 @@ uint32 NumberWords(std::string_view list, int maximum)
 	return bits;
 }
 
+// The weekday codes are ASCII: no locale can make another byte match one of them.
+char AsciiUpper(char c)
+{
+	return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 ScanRule PrepareRule(const EvCLink& event)
 {
 	ScanRule cut;
 	cut.group = event.ru_grp;
 	const std::string_view rule = event.ru_str;
 	for (size_t index = 0; index + 1 < rule.size(); index++) {
-		const char pair[2] = {char(std::toupper(static_cast<unsigned char>(rule[index]))),
-			char(std::toupper(static_cast<unsigned char>(rule[index + 1])))};
+		const char pair[2] = {AsciiUpper(rule[index]), AsciiUpper(rule[index + 1])};
 		for (uint32 day = 0; day < 7; day++) {
 			if (pair[0] == S_DAYS[day][0] && pair[1] == S_DAYS[day][1])
 				cut.weekdays |= 1u << day;
@@ -182,8 +187,23 @@ int DaysOfMonth(const Datum& date)
 
 }  // namespace
 
+// The prepared rules by their text: every month step reads every rule again.
+struct TEventOver::RuleCache {
+	std::unordered_map<std::string, ScanRule> rules;
+
+	const ScanRule& Prepared(const EvCLink& event)
+	{
+		auto found = rules.find(event.ru_str);
+		if (found == rules.end())
+			found = rules.emplace(event.ru_str, PrepareRule(event)).first;
+		found->second.group = event.ru_grp;
+		return found->second;
+	}
+};
+
 TEventOver::TEventOver(BRect frame, const char* name, entry_ref*)
-	: BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+	: BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
+	  fRuleCache(std::make_unique<RuleCache>())
 {
 	fDateFormat = int32(GetGlobalDateFormat());
 	showDatum = std::make_unique<Datum>(real_time_clock());
@@ -206,11 +226,16 @@ TEventOver::~TEventOver()
 void TEventOver::GetAllEvents(EventList& list)
 {
 	list.clear();
+	fRuleCache->rules.clear();
 	BDirectory folder(kEventsFolder);
 	BEntry entry;
+	// Every entry of the folder shares its device and folder node: one look-up serves all.
+	entry_ref folderRef;
+	bool haveFolderRef = false;
 	while (folder.GetNextEntry(&entry) == B_OK) {
-		BFile file(&entry, B_READ_ONLY);
-		if (file.InitCheck() != B_OK)
+		// Only attributes are read: a node, no open file (a fifo would block the open).
+		BNode file(&entry);
+		if (file.InitCheck() != B_OK || file.IsDirectory())
 			continue;
 		std::string alarm;
 		if (!ReadCappedText(file, E_ALARM, kAlarmBytes, &alarm))
@@ -221,10 +246,12 @@ void TEventOver::GetAllEvents(EventList& list)
 			diag_printf(" -(%s) ErrorAlarm !", alarm.c_str());
 			continue;
 		}
-		BPath path;
-		if (entry.GetPath(&path) != B_OK)
-			continue;
-		auto record = std::make_unique<EvCLink>(path.Path(), -1, 0, 2, 0);
+		if (!haveFolderRef)
+			haveFolderRef = entry.GetRef(&folderRef) == B_OK;
+		auto record = std::make_unique<EvCLink>(nullptr, -1, 0, 2, 0);
+		record->ent = std::make_unique<BEntry>(entry);
+		record->entr = std::make_unique<entry_ref>(folderRef);
+		record->entr->SetPath(entry.PlatformPath());
 		record->ru_grp = kNoRuleGroup;
 		const std::string shortAlarm = CutAtCharacter(alarm, sizeof(record->altext) - 1);
 		memcpy(record->altext, shortAlarm.c_str(), shortAlarm.size() + 1);
@@ -284,7 +311,7 @@ void TEventOver::EventsImMonat(EventList& list, Datum* shown)
 		RasterReset(raster);
 		event->ev_visib = 0;
 		if (strcmp(event->altext, "Rule") == 0 && event->ru_grp != RULE_DAILY) {
-			const ScanRule cut = PrepareRule(*event);
+			const ScanRule& cut = fRuleCache->Prepared(*event);
 			const bool tooShort = event->ru_str.size() < 8;
 			if (tooShort)
 				diag_printf("RULE to short..\n");
@@ -587,6 +614,9 @@ void TEventOver::Draw(BRect)
 		chartA->SetHighColor(10, 10, 10);
 		chartA->SetLowColor(chartA->ViewColor());
 	}
-	if (selD != nullptr)
-		selD->SetLabel(showDatum->Styled(15).c_str());
+	// A new label redraws the button, and with it this view: only a changed one is set, or
+	// the window would never stop drawing.
+	const std::string label = showDatum->Styled(15);
+	if (selD != nullptr && (selD->Label() == nullptr || label != selD->Label()))
+		selD->SetLabel(label.c_str());
 }

@@ -84,8 +84,12 @@ public:
 	BRadioButton* vTag = nullptr;
 
 private:
+	struct RuleCache;
+
 	void _ChartsTakeDate();
 	void _SortByStyle();
+
+	std::unique_ptr<RuleCache> fRuleCache;
 };
 
 #endif

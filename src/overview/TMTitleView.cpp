@@ -9,34 +9,20 @@
 #include "InterfaceDefs.h"
 #include "OS.h"
 
-namespace {
-
-const rgb_color kTodayColor = {245, 245, 200, 200};
-
-}  // namespace
-
 TMTitleView::TMTitleView(BRect frame, const char* name, Datum* date)
-	: BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), vDatum(date),
-	  xDays(date != nullptr ? TagePerMonat(date->monat - 1, date->jahr) + 1 : 32)
+	: TChartView(frame, name, date)
 {
-	SetFontSize(8);
-	SetViewColor(232, 232, 232);
 }
 
 void TMTitleView::Draw(BRect)
 {
-	const BRect bounds = Bounds();
-	SetHighColor(ViewColor());
-	FillRect(bounds);
-	if (vDatum == nullptr || xDays <= 0)
+	const auto grid = _BeginGrid();
+	if (!grid)
 		return;
+	const auto& [bounds, lines, w, today, thisMonth] = *grid;
 	SetFont(be_plain_font);
 	SetFontSize(8);
-	const rgb_color lines = tint_color(ViewColor(), B_DARKEN_4_TINT);
 	const rgb_color text = {0, 0, 0, 255};
-	const float w = bounds.Width() / float(xDays);
-	const Datum today(real_time_clock());
-	const bool thisMonth = vDatum->jahr == today.jahr && vDatum->monat == today.monat;
 	SetDrawingMode(B_OP_ALPHA);
 	if (vStyle == OVER_STYLE_WEEK) {
 		SetHighColor(lines);

@@ -14,8 +14,6 @@
 
 namespace {
 
-const rgb_color kTodayColor = {245, 245, 200, 200};
-
 // The raster position of day `day` of the shown month, clipped so that no stored date can
 // read past the raster.
 char RasterAt(const EvCLink* event, int position)
@@ -28,24 +26,16 @@ char RasterAt(const EvCLink* event, int position)
 }  // namespace
 
 TMonatView::TMonatView(BRect frame, const char* name, Datum* date)
-	: BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), vDatum(date),
-	  xDays(date != nullptr ? TagePerMonat(date->monat - 1, date->jahr) + 1 : 32)
+	: TChartView(frame, name, date)
 {
-	SetFontSize(8);
-	SetViewColor(232, 232, 232);
 }
 
 void TMonatView::Draw(BRect)
 {
-	const BRect bounds = Bounds();
-	SetHighColor(ViewColor());
-	FillRect(bounds);
-	if (vDatum == nullptr || xDays <= 0)
+	const auto grid = _BeginGrid();
+	if (!grid)
 		return;
-	const rgb_color lines = tint_color(ViewColor(), B_DARKEN_4_TINT);
-	const float w = bounds.Width() / float(xDays);
-	const Datum today(real_time_clock());
-	const bool thisMonth = vDatum->jahr == today.jahr && vDatum->monat == today.monat;
+	const auto& [bounds, lines, w, today, thisMonth] = *grid;
 	SetDrawingMode(B_OP_ALPHA);
 	if (vStyle == OVER_STYLE_WEEK) {
 		SetHighColor(lines);
@@ -88,12 +78,14 @@ void TMonatView::MouseDown(BPoint where)
 
 void TMonatView::ClearAllChilds()
 {
+	// The whole chart first: the tiles' own updates then fall inside it instead of cutting
+	// it into pieces.
+	Invalidate();
 	while (CountChildren() > 0) {
 		BView* child = ChildAt(CountChildren() - 1);
 		RemoveChild(child);
 		delete child;
 	}
-	Invalidate();
 }
 
 void TMonatView::ViewEvl_Month(EventList* list, Datum*)

@@ -1,14 +1,11 @@
 #ifndef T_MONAT_VIEW_H
 #define T_MONAT_VIEW_H
 
-#include "TEventOver.h"
-#include "View.h"
-
-class Datum;
+#include "TChartView.h"
 
 // The overview's chart: the column grid of the shown period with the event tiles as
 // children, one row per event.
-class TMonatView : public BView {
+class TMonatView : public TChartView {
 public:
 	TMonatView(BRect frame, const char* name, Datum* date);
 
@@ -19,10 +16,6 @@ public:
 	void ViewEvl_Month(EventList* list, Datum* date);
 	void ViewEvl_Week(EventList* list, Datum* date);
 	void ViewEvl_Day(EventList* list, Datum* date);
-
-	Datum* vDatum;
-	int32 vStyle = OVER_STYLE_DAY;
-	int xDays;
 };
 
 #endif

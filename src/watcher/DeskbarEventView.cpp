@@ -1,6 +1,9 @@
 #include "DeskbarEventView.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "Alert.h"
@@ -41,6 +44,7 @@
 #include "SmallEventIcon.h"
 #include "WatcherState.h"
 #include "Window.h"
+#include "WorkerPool.h"
 #include "ZTLangMenu.h"
 
 const char* const kWatcherSignature = "application/x-vnd.VorivEvizori";
@@ -56,6 +60,19 @@ constexpr int64 kMaxDrift = 2;
 // back by a few seconds so that it does not ring again.
 constexpr uint32 kRingWindow = 3;
 constexpr uint32 kRungMark = 5;
+// From this many events on a rescan would hold the pulse too long: it reads aside.
+constexpr size_t kAsideFrom = 1000;
+// A rescan read aside has its result.
+constexpr uint32 kMsgScanRead = 'Escr';
+
+// The path of an alarm's event ("" when it has none).
+std::string AlarmPath(const EvCLink* alarm)
+{
+	BPath path;
+	if (alarm->ent == nullptr || alarm->ent->GetPath(&path) != B_OK)
+		return std::string();
+	return path.Path();
+}
 
 // The file manager as the alarm starts it: the platform's system folder by its short name.
 const char* const kAlarmTrackerPath = "/system/Tracker";
@@ -115,6 +132,24 @@ bool BootLaunchActive()
 
 }  // namespace
 
+// One rescan read on a worker. The worker fills it; the window thread takes it once done.
+struct DeskbarEventView::AsideScan {
+	~AsideScan() { EmptyEventList(&alarms); }
+
+	std::mutex lock;
+	std::condition_variable finished;
+	bool abandoned = false;
+	bool running = false;
+	bool done = false;
+	bool undelivered = false;
+	uint32 epoch = 0;
+	uint32 startSecs = 0;
+	BList alarms;
+	status_t status = B_OK;
+	int oops = 0;
+	size_t events = 0;
+};
+
 uint32 CurrentDaySecond()
 {
 	time_t now = real_time_clock();
@@ -156,6 +191,13 @@ void DeskbarEventView::_InitCommon()
 	fChangeStamp = -1;
 	fChangePulses = 0;
 	fRescans = 0;
+	fEventCount = 0;
+	fAsideFrom = kAsideFrom;
+	fRunAside = [](std::function<void()> task) {
+		layer::WorkerPool::Default().Post(std::move(task));
+	};
+	fRescanAgain = false;
+	fScanEpoch = 0;
 	fNextWin = nullptr;
 	fInfoWin = nullptr;
 	fToolWin = nullptr;
@@ -166,6 +208,12 @@ void DeskbarEventView::_InitCommon()
 
 DeskbarEventView::~DeskbarEventView()
 {
+	// A rescan still reading must not hand its result to a view that is gone.
+	if (fAside != nullptr) {
+		std::unique_lock<std::mutex> hold(fAside->lock);
+		fAside->abandoned = true;
+		fAside->finished.wait(hold, [this] { return !fAside->running; });
+	}
 	CloseToolWindows(true, true);
 	fIcon.reset();
 	EmptyEventList(fAlerts.get());
@@ -294,8 +342,11 @@ void DeskbarEventView::MouseDown(BPoint where)
 
 void DeskbarEventView::_Scan()
 {
-	fScanStatus = AllEventInAlert(fAlerts.get(), false, true);
+	fScanStatus = AllEventInAlert(fAlerts.get(), false, true, &fEventCount);
 	int oops = OopsEvents();
+	// The first scan among many events is as large as a read aside, and the panel lives long.
+	if (fEventCount >= fAsideFrom)
+		layer::ReturnFreeMemory();
 	if (oops >= 0)
 		fOopsCount = oops;
 	else if (fScanStatus == B_OK)
@@ -309,10 +360,122 @@ void DeskbarEventView::_Rescan()
 	// Taken before the scan: a change while it runs, which it may have missed, brings another.
 	fChangeStamp = layer::IndexChangeStamp();
 	fChangePulses = 0;
+	if (fAside != nullptr || (fEventCount >= fAsideFrom && Window() != nullptr)) {
+		_RescanAside();
+		return;
+	}
+	uint32 since = fDaySecs;
 	_Scan();
 	fDaySecs = CurrentDaySecond();
+	_CarryOver(since);
 	fRescans++;
 	Invalidate();
+}
+
+void DeskbarEventView::_RescanAside()
+{
+	// One at a time: the next begins when this one's result has been taken.
+	if (fAside != nullptr) {
+		fRescanAgain = true;
+		return;
+	}
+	fRescanAgain = false;
+	auto scan = std::make_shared<AsideScan>();
+	scan->epoch = fScanEpoch;
+	scan->startSecs = fDaySecs;
+	fAside = scan;
+	BMessenger view(this);
+	fRunAside([scan, view] {
+		{
+			std::lock_guard<std::mutex> hold(scan->lock);
+			if (scan->abandoned)
+				return;
+			scan->running = true;
+		}
+		// Only this worker touches the list until it is done.
+		scan->status = AllEventInAlert(&scan->alarms, false, true, &scan->events);
+		scan->oops = OopsEvents();
+		bool abandoned;
+		{
+			std::lock_guard<std::mutex> hold(scan->lock);
+			scan->running = false;
+			scan->done = true;
+			abandoned = scan->abandoned;
+			scan->finished.notify_all();
+		}
+		// Undelivered (a full queue), the next pulse takes it: a lost result would stop
+		// every rescan after it.
+		if (!abandoned && view.SendMessage(kMsgScanRead) != B_OK) {
+			std::lock_guard<std::mutex> hold(scan->lock);
+			scan->undelivered = true;
+		}
+	});
+}
+
+void DeskbarEventView::_ApplyAsideScan()
+{
+	std::shared_ptr<AsideScan> scan = fAside;
+	if (scan == nullptr)
+		return;
+	{
+		std::lock_guard<std::mutex> hold(scan->lock);
+		if (!scan->done)
+			return;
+	}
+	fAside.reset();
+	if (scan->epoch == fScanEpoch) {
+		if (scan->status == B_OK) {
+			// The countdown's tiles point at the records about to go.
+			CloseToolWindows(true, false);
+			EmptyEventList(fAlerts.get());
+			for (int32 i = 0; i < scan->alarms.CountItems(); i++)
+				fAlerts->AddItem(scan->alarms.ItemAt(i));
+			scan->alarms.MakeEmpty();
+			fEventCount = scan->events;
+		}
+		fScanStatus = scan->status;
+		if (scan->oops >= 0)
+			fOopsCount = scan->oops;
+		else if (fScanStatus == B_OK)
+			fScanStatus = scan->oops;
+		if (fScanStatus != B_OK)
+			diag_printf("dpv scan failed: %s\n", strerror_b(fScanStatus));
+		fDaySecs = CurrentDaySecond();
+		_CarryOver(scan->startSecs);
+		fRescans++;
+		Invalidate();
+	} else {
+		diag_printf("dpv rescan read for another day or clock: dropped\n");
+	}
+	if (fRescanAgain)
+		_Rescan();
+}
+
+void DeskbarEventView::_CarryOver(uint32 sinceSecs)
+{
+	const uint32 span = fDaySecs - sinceSecs;
+	uint32 late = 0;
+	for (int32 i = 0; i < fAlerts->CountItems(); i++) {
+		auto* alarm = static_cast<EvCLink*>(fAlerts->ItemAt(i));
+		if (alarm == nullptr)
+			continue;
+		std::string path = AlarmPath(alarm);
+		auto rung = std::find_if(fRung.begin(), fRung.end(), [&](const Rung& ring) {
+			return ring.execSec == alarm->execSec && ring.path == path;
+		});
+		if (rung != fRung.end()) {
+			alarm->execSec -= kRungMark;
+			continue;
+		}
+		// Came due while the list was read, and its seconds to ring in have passed.
+		uint32 due = fDaySecs - uint32(alarm->execSec);
+		if (due >= kRingWindow && due <= span)
+			alarm->execSec = fDaySecs + 1 + late++;
+	}
+	// What has left the ring window cannot ring again from any list.
+	std::erase_if(fRung, [this](const Rung& ring) {
+		return uint32(fDaySecs - ring.execSec) >= kRingWindow;
+	});
 }
 
 void DeskbarEventView::_FollowChanges()
@@ -346,6 +509,8 @@ bool DeskbarEventView::_Resynchronise()
 	diag_printf("dpv clock moved by %lld s: rescan\n", static_cast<long long>(drift));
 	CloseToolWindows(true, true);
 	fScanTicks = 0;
+	fDaySecs = CurrentDaySecond();
+	fScanEpoch++;
 	_Rescan();
 	return true;
 }
@@ -354,6 +519,15 @@ void DeskbarEventView::Pulse()
 {
 	fDaySecs++;
 	fScanTicks++;
+	if (fAside != nullptr) {
+		bool undelivered;
+		{
+			std::lock_guard<std::mutex> hold(fAside->lock);
+			undelivered = fAside->undelivered;
+		}
+		if (undelivered)
+			_ApplyAsideScan();
+	}
 	if (_Resynchronise())
 		return;
 
@@ -365,6 +539,8 @@ void DeskbarEventView::Pulse()
 		bool found = alarm->ent != nullptr && alarm->ent->GetPath(&path) == B_OK;
 		if (found)
 			OpenInFileManager(path.Path(), kAlarmTrackerPath);
+		fRung.push_back({found ? std::string(path.Path()) : std::string(),
+			uint32(alarm->execSec)});
 		alarm->execSec -= kRungMark;
 		if (fWatchPrefs->fUseSound)
 			system_beep(kAlarmBeepEvent);
@@ -383,6 +559,7 @@ void DeskbarEventView::Pulse()
 	if (fDaySecs >= kDaySeconds) {
 		CloseToolWindows(true, true);
 		fDaySecs = 0;
+		fScanEpoch++;
 		_Rescan();
 	}
 }
@@ -511,6 +688,9 @@ void DeskbarEventView::MessageReceived(BMessage* message)
 			OpenQuery(kQueryActive + int(message->what - kMsgQuery1), nullptr);
 			break;
 		case kMsgRunner:
+			break;
+		case kMsgScanRead:
+			_ApplyAsideScan();
 			break;
 		case kMsgCountdown:
 			CloseToolWindows(true, false);

@@ -1,7 +1,10 @@
 #ifndef DESKBAR_EVENT_VIEW_H
 #define DESKBAR_EVENT_VIEW_H
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "EventLView.h"
 
@@ -17,7 +20,8 @@ class Prefs;
 // seconds of another program's change to the volume's index, every 150 seconds and at
 // midnight, and it shows the number of coming alarms, red when some were missed, and a red
 // "X" while the events cannot be searched. Everything runs on the thread of the window that
-// holds it.
+// holds it, except the reading of a rescan among many events: that runs on a worker and
+// its result comes back to the window thread as a message, which applies it.
 class DeskbarEventView : public EventLView {
 public:
 	// Only for the archive handed to the Deskbar.
@@ -59,11 +63,23 @@ public:
 	int64 fChangeStamp;
 	uint32 fChangePulses;
 	uint32 fRescans;
+	// The events the last scan found; from fAsideFrom on a rescan reads off the window thread.
+	size_t fEventCount;
+	size_t fAsideFrom;
+	// Runs a rescan's reading off the window thread: on the process's workers.
+	std::function<void(std::function<void()>)> fRunAside;
 	BWindow* fNextWin;
 	BWindow* fInfoWin;
 	EventXWindow* fToolWin;
 
 private:
+	struct AsideScan;
+	// An alarm that rang: a new list that brings it back does not ring it again.
+	struct Rung {
+		std::string path;
+		uint32 execSec;
+	};
+
 	void _InitCommon();
 	// Fills the alarm list and the count of missed alarms.
 	void _Scan();
@@ -74,6 +90,19 @@ private:
 	// Rescans once a burst of changes has settled (a pulse without a change), or on the
 	// second pulse of a burst that goes on.
 	void _FollowChanges();
+	void _RescanAside();
+	void _ApplyAsideScan();
+	// Marks the alarms of a new list that rang already, and rings on the next pulses those
+	// that came due after `sinceSecs` while the list was being read.
+	void _CarryOver(uint32 sinceSecs);
+
+	// The rescan being read aside, if any; another was asked for meanwhile.
+	std::shared_ptr<AsideScan> fAside;
+	bool fRescanAgain;
+	// Moves on at midnight and when the counter is set from the clock: a rescan that began
+	// before judged by another day or clock, and its result is dropped.
+	uint32 fScanEpoch;
+	std::vector<Rung> fRung;
 };
 
 // The second of the day of the layer's clock, in local time.

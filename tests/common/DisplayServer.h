@@ -41,7 +41,8 @@ inline std::string FindProgram(const char* name)
 	return "";
 }
 
-// Starts a program with the environment minus DISPLAY plus `extraEnv`; its standard output
+// Starts a program with the environment minus DISPLAY plus `extraEnv` (which replaces what
+// it names); its standard output
 // goes to a pipe when `stdoutPipe` is given, otherwise nowhere.
 inline pid_t SpawnProgram(const std::vector<std::string>& args,
 	const std::vector<std::string>& extraEnv, int* stdoutPipe)
@@ -51,9 +52,17 @@ inline pid_t SpawnProgram(const std::vector<std::string>& args,
 		argv.push_back(const_cast<char*>(arg.c_str()));
 	argv.push_back(nullptr);
 	std::vector<std::string> envStrings(extraEnv);
+	auto overridden = [&extraEnv](const std::string& entry) {
+		std::string name = entry.substr(0, entry.find('=') + 1);
+		for (const std::string& extra : extraEnv) {
+			if (extra.rfind(name, 0) == 0)
+				return true;
+		}
+		return false;
+	};
 	for (char** e = environ; *e != nullptr; e++) {
 		std::string entry = *e;
-		if (entry.rfind("DISPLAY=", 0) != 0)
+		if (entry.rfind("DISPLAY=", 0) != 0 && !overridden(entry))
 			envStrings.push_back(entry);
 	}
 	std::vector<char*> envp;

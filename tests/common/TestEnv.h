@@ -1,8 +1,10 @@
 #ifndef ORV_TEST_ENV_H
 #define ORV_TEST_ENV_H
 
+#include <ctime>
 #include <string>
 
+#include "OS.h"
 #include "SupportDefs.h"
 
 // Every test case starts in a fresh hermetic /boot root (a new host folder, BOOT_ROOT set),
@@ -19,8 +21,20 @@ const std::string& BootRoot();
 // The folder of the build tree (programs in bin/, tests in tests/).
 std::string BinaryDir();
 
-// A local time in the current zone, for tables of cases.
-time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// A local time in the current zone.
+inline time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0,
+	int second = 0)
+{
+	struct tm parts = {};
+	parts.tm_year = year - 1900;
+	parts.tm_mon = month - 1;
+	parts.tm_mday = day;
+	parts.tm_hour = hour;
+	parts.tm_min = minute;
+	parts.tm_sec = second;
+	parts.tm_isdst = -1;
+	return mktime_b(&parts);
+}
 
 // A wall time of the test zone, made a moment only when a test runs: case tables are built
 // before the zone is set.

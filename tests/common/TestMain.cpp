@@ -27,19 +27,6 @@ std::string BinaryDir()
 	return dir != nullptr ? dir : ".";
 }
 
-time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
-{
-	struct tm parts = {};
-	parts.tm_year = year - 1900;
-	parts.tm_mon = month - 1;
-	parts.tm_mday = day;
-	parts.tm_hour = hour;
-	parts.tm_min = minute;
-	parts.tm_sec = second;
-	parts.tm_isdst = -1;
-	return mktime_b(&parts);
-}
-
 namespace {
 
 class HermeticRoot : public testing::EmptyTestEventListener {

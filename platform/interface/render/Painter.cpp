@@ -1,6 +1,7 @@
 #include "Painter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -824,7 +825,11 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
 		columns[x - firstColumn] = sw == dw ? sx0 + (x - dx0)
 			: sx0 + int32((int64(x - dx0) * 2 + 1) * sw / (int64(dw) * 2));
 	}
-	const color_map* palette = system_colors();
+	std::array<rgb_color, 256> palette{};
+	if (space == B_CMAP8) {
+		for (int i = 0; i < 256; i++)
+			palette[size_t(i)] = layer::ColorForIndex(uint8(i));
+	}
 	bool over = fMode == B_OP_OVER || fMode == B_OP_ERASE || fMode == B_OP_INVERT
 		|| fMode == B_OP_ALPHA;
 	for (int32 y = std::max<int32>(dy0, 0); y < std::min<int32>(dy0 + dh, fHeight); y++) {
@@ -843,7 +848,7 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
 					bool transparent = false;
 					if (space == B_CMAP8) {
 						uint8 index = sourceRow[sx];
-						c = palette->color_list[index];
+						c = palette[index];
 						transparent = index == B_TRANSPARENT_MAGIC_CMAP8;
 					} else if (space == B_GRAY8) {
 						uint8 v = sourceRow[sx];

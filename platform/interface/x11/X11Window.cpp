@@ -31,8 +31,9 @@ X11Window::X11Window(X11Display* display, BWindow* window, const HostWindowSetup
 	fOriginY(setup.frame.top)
 {
 	::Display* x = display->XDisplay();
-	// Menus are the display's own: no window manager frame, and they take the pointer.
-	fOverride = setup.look == B_NO_BORDER_WINDOW_LOOK && setup.feel == B_FLOATING_ALL_WINDOW_FEEL;
+	// Menus are the display's own: no window manager frame, and they take the pointer. Other
+	// borderless windows floating over all (the panel) stay the manager's.
+	fOverride = setup.menu;
 	fGrab = fOverride;
 	XSetWindowAttributes attributes = {};
 	attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask
@@ -111,9 +112,13 @@ void X11Window::_ApplyHints()
 	::Display* x = fDisplay->XDisplay();
 	XSizeHints* size = XAllocSizeHints();
 	if (size != nullptr) {
-		size->flags = PPosition | PMinSize | PMaxSize;
+		// A window's frame is always the program's choice, and it is the content's place:
+		// the manager's frame goes around it (static gravity), so that a position stored
+		// from Frame() opens at the same place again.
+		size->flags = USPosition | PPosition | PMinSize | PMaxSize | PWinGravity;
 		size->x = int(fSetup.frame.left);
 		size->y = int(fSetup.frame.top);
+		size->win_gravity = StaticGravity;
 		bool fixed = (fSetup.flags & B_NOT_RESIZABLE) != 0;
 		int width = int(fSetup.frame.Width()) + 1;
 		int height = int(fSetup.frame.Height()) + 1;
@@ -150,6 +155,8 @@ void X11Window::_ApplyHints()
 		|| fSetup.feel == B_FLOATING_ALL_WINDOW_FEEL || fSetup.feel == B_FLOATING_SUBSET_WINDOW_FEEL;
 	if (fOverride)
 		type = "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+	else if (fSetup.look == B_NO_BORDER_WINDOW_LOOK && fSetup.feel == B_FLOATING_ALL_WINDOW_FEEL)
+		type = "_NET_WM_WINDOW_TYPE_DOCK";
 	else if (modal)
 		type = "_NET_WM_WINDOW_TYPE_DIALOG";
 	else if (floating)

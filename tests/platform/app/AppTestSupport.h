@@ -11,24 +11,14 @@
 #include "Handler.h"
 #include "Looper.h"
 #include "Message.h"
+#include "Polling.h"
 
 namespace app_test {
 
 // Generous: a loaded 2-core machine may be slow, but a condition that holds ends the wait.
 constexpr auto kPatience = std::chrono::seconds(20);
 
-// Checks `condition` until it holds or the patience runs out (for state of other processes,
-// which nothing here can be notified of).
-inline bool WaitFor(const std::function<bool()>& condition)
-{
-	auto deadline = std::chrono::steady_clock::now() + kPatience;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
-	}
-	return true;
-}
+using orv_test::WaitFor;
 
 // A handler that keeps a copy of every message it receives.
 class Recorder : public BHandler {

@@ -24,6 +24,7 @@
 #include "Message.h"
 #include "Messenger.h"
 #include "MimeType.h"
+#include "Polling.h"
 #include "TestEnv.h"
 
 extern char** environ;
@@ -36,18 +37,7 @@ inline std::string Program(const char* name)
 	return orv_test::BinaryDir() + "/bin/" + name;
 }
 
-// Polls, with a generous bound, for state of another process.
-template <typename Condition>
-bool WaitFor(Condition done, int seconds = 60)
-{
-	auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > limit)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return true;
-}
+using orv_test::WaitFor;
 
 // The X display children are shown on; "" (the default) keeps them headless.
 inline std::string& ChildDisplay()

@@ -208,6 +208,60 @@ TEST_F(ControlTest, TextControlsReportChangesAndCommits)
 	fWindow->Unlock();
 }
 
+TEST_F(ControlTest, ATextControlLeftForAnotherCommitsAndLosesItsFocusMark)
+{
+	struct Case {
+		const char* how;
+		bool byTab;
+		uint32 what;
+	} cases[] = {{"a click on the other field", false, FourCC("TXa1")},
+		{"Tab", true, FourCC("TXa2")}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.how);
+		auto* first = new BTextControl(BRect(10, 10, 300, 30), "first", "First", "abc",
+			new BMessage(c.what));
+		auto* second = new BTextControl(BRect(10, 40, 300, 60), "second", "Second", "",
+			nullptr);
+		first->SetTarget(fRecorder.get());
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->AddChild(first);
+		fWindow->AddChild(second);
+		fWindow->Unlock();
+		if (fWindow->IsHidden())
+			Show();
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+		// A point of the frame around the first field's text, where the focus mark goes.
+		ASSERT_TRUE(fWindow->Lock());
+		BRect mark = first->ConvertToParent(first->TextView()->Frame().InsetByCopy(-1, -1));
+		fWindow->Unlock();
+		const BPoint onMark(mark.left + 20, mark.top);
+		auto markPixel = [&] {
+			EXPECT_TRUE(layer::SyncWindow(fWindow));
+			rgb_color pixel = layer::WindowPixel(fWindow, int32(onMark.x), int32(onMark.y));
+			return (uint32(pixel.red) << 16) | (uint32(pixel.green) << 8) | pixel.blue;
+		};
+		const uint32 unfocused = markPixel();
+		layer::SendClick(fWindow, CenterOf(first->TextView()));
+		layer::TypeText(fWindow, "d");
+		ASSERT_NE(markPixel(), unfocused) << "no focus mark to lose";
+		if (c.byTab)
+			layer::SendKey(fWindow, "\t");
+		else
+			layer::SendClick(fWindow, CenterOf(second->TextView()));
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+		EXPECT_TRUE(fRecorder->WaitFor(c.what, 1, 2000));
+		EXPECT_EQ(markPixel(), unfocused);
+		ASSERT_TRUE(fWindow->Lock());
+		EXPECT_TRUE(second->TextView()->IsFocus());
+		EXPECT_FALSE(first->TextView()->IsFocus());
+		first->RemoveSelf();
+		second->RemoveSelf();
+		delete first;
+		delete second;
+		fWindow->Unlock();
+	}
+}
+
 TEST_F(ControlTest, ScrollBarsScrollTheirTarget)
 {
 	BView* content = new BView(BRect(0, 0, 99, 99), "content", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);

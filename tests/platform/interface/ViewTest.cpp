@@ -1,4 +1,7 @@
 #include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,116 @@ TEST_F(ViewTest, ManagesChildren)
 	EXPECT_FALSE(parent.RemoveChild(b));
 	delete b;
 	EXPECT_EQ(parent.CountChildren(), 2);
+}
+
+// Each step adds a view last, adds one before a named sibling, or removes one; after
+// every step ChildAt, NextSibling and PreviousSibling agree with the expected order.
+TEST_F(ViewTest, SiblingsFollowAddsInsertsAndRemoves)
+{
+	struct Step {
+		char op;  // 'a' add last, 'b' add before `other`, 'r' remove, 's' remove itself
+		const char* view;
+		const char* other;
+		const char* order;
+	};
+	const Step steps[] = {
+		{'a', "a", nullptr, "a"},
+		{'a', "b", nullptr, "ab"},
+		{'b', "c", "a", "cab"},
+		{'b', "d", "b", "cadb"},
+		{'r', "a", nullptr, "cdb"},
+		{'a', "a", nullptr, "cdba"},
+		{'r', "c", nullptr, "dba"},
+		{'s', "a", nullptr, "db"},
+		{'b', "e", "x", "dbe"},  // x is no child of this parent: the view goes last
+		{'r', "b", nullptr, "de"},
+		{'b', "b", "d", "bde"},
+		{'r', "e", nullptr, "bd"},
+		{'r', "d", nullptr, "b"},
+		{'r', "b", nullptr, ""},
+	};
+	BView parent(BRect(0, 0, 99, 99), "parent", B_FOLLOW_NONE, 0);
+	BView elsewhere(BRect(0, 0, 99, 99), "elsewhere", B_FOLLOW_NONE, 0);
+	std::map<std::string, std::unique_ptr<BView>> loose;
+	for (const char* name : {"a", "b", "c", "d", "e"})
+		loose[name] = std::make_unique<BView>(BRect(0, 0, 9, 9), name, B_FOLLOW_NONE, 0);
+	BView* x = new BView(BRect(0, 0, 9, 9), "x", B_FOLLOW_NONE, 0);
+	elsewhere.AddChild(x);
+	auto find = [&](const char* name) -> BView* {
+		if (strcmp(name, "x") == 0)
+			return x;
+		if (loose[name] != nullptr)
+			return loose[name].get();
+		return parent.FindView(name);
+	};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(std::string(1, step.op) + " " + step.view + " -> " + step.order);
+		BView* view = find(step.view);
+		ASSERT_NE(view, nullptr);
+		if (step.op == 'a' || step.op == 'b') {
+			loose[step.view].release();
+			parent.AddChild(view, step.op == 'b' ? find(step.other) : nullptr);
+		} else {
+			EXPECT_TRUE(step.op == 'r' ? parent.RemoveChild(view) : view->RemoveSelf());
+			EXPECT_EQ(view->NextSibling(), nullptr);
+			EXPECT_EQ(view->PreviousSibling(), nullptr);
+			loose[step.view].reset(view);
+		}
+		const std::string order = step.order;
+		ASSERT_EQ(parent.CountChildren(), int32(order.size()));
+		for (int32 i = 0; i < int32(order.size()); i++) {
+			BView* child = parent.ChildAt(i);
+			ASSERT_EQ(child->Name(), std::string(1, order[size_t(i)]));
+			EXPECT_EQ(child->Parent(), &parent);
+			EXPECT_EQ(child->PreviousSibling(), parent.ChildAt(i - 1));
+			EXPECT_EQ(child->NextSibling(), parent.ChildAt(i + 1));
+		}
+	}
+	EXPECT_EQ(x->Parent(), &elsewhere);
+	EXPECT_EQ(x->NextSibling(), nullptr);
+}
+
+// A view whose update arrives in many pieces, and the children of a scrolled parent, draw
+// exactly where they are due.
+TEST_F(ViewTest, DrawsWhatIsDueWhateverTheShapeOfTheUpdate)
+{
+	MakeWindow();
+	auto* strip = new ProbeView(BRect(0, 0, 99, 49), "strip");
+	strip->fill = true;
+	auto* scrolled = new ProbeView(BRect(110, 0, 189, 79), "scrolled");
+	scrolled->SetViewColor(kBlue);
+	auto* below = new ProbeView(BRect(0, 100, 79, 119), "below");
+	below->fill = true;
+	auto* above = new ProbeView(BRect(0, 0, 79, 19), "above");
+	above->fill = true;
+	scrolled->AddChild(below);
+	scrolled->AddChild(above);
+	fWindow->AddChild(strip);
+	fWindow->AddChild(scrolled);
+	Show();
+	EXPECT_EQ(layer::WindowPixel(fWindow, 120, 10), kRed);
+	EXPECT_EQ(layer::WindowPixel(fWindow, 120, 60), kBlue);
+
+	const rgb_color green = make_color(0, 255, 0);
+	Locked([&] {
+		strip->fillColor = green;
+		// Strips first, then a rectangle over all of them, then one overlapping half.
+		for (int y = 0; y < 50; y += 5)
+			strip->Invalidate(BRect(0, y, 99, y + 2));
+		strip->Invalidate(BRect(40, 0, 59, 49));
+		strip->Invalidate(strip->Bounds());
+		strip->Invalidate(BRect(50, 20, 200, 30));
+		below->fillColor = green;
+		scrolled->ScrollTo(BPoint(0, 60));
+	});
+	for (int x : {0, 45, 99}) {
+		for (int y : {0, 3, 4, 27, 49})
+			EXPECT_EQ(layer::WindowPixel(fWindow, x, y), green) << x << "," << y;
+	}
+	// The child below the parent's first rows came into view; the one above went.
+	EXPECT_EQ(layer::WindowPixel(fWindow, 120, 45), green);
+	EXPECT_EQ(layer::WindowPixel(fWindow, 120, 10), kBlue);
+	EXPECT_EQ(layer::WindowPixel(fWindow, 120, 65), kBlue);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "Beep.h"
 #include "BootNamespace.h"
+#include "Polling.h"
 #include "TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -26,18 +27,7 @@ std::string ReadText(const std::string& path)
 	return text.str();
 }
 
-// Polls, with a generous bound, until `done` holds.
-template <typename Condition>
-bool WaitFor(Condition done)
-{
-	auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > limit)
-			return false;
-		std::this_thread::yield();
-	}
-	return true;
-}
+using orv_test::WaitFor;
 
 std::atomic<int> sBells{0};
 

@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -676,6 +678,50 @@ TEST_F(ManyFileGroupTest, FilesMadeInAGroupAreFoundAfterItsOneCommit)
 	ASSERT_EQ(B_OK, makeFiles(""));
 	EXPECT_EQ(1u, layer::IndexCommitCount() - before);
 	expectFound(40);
+}
+
+// Four threads, each in a group joining one made before them, write a quarter of the files
+// each; `fault` is armed by the first thread after its tenth file.
+status_t WriteFilesOnThreads(const std::string& value, const char* fault)
+{
+	layer::AttributeBatch batch;
+	std::vector<std::thread> threads;
+	std::atomic<status_t> first{B_OK};
+	for (int t = 0; t < 4; t++) {
+		threads.emplace_back([&, t] {
+			layer::AttributeBatch joined(batch);
+			for (int i = t; i < kFiles; i += 4) {
+				if (t == 0 && i == 40)
+					layer::SetFault(fault);
+				status_t status = WriteValue(("/boot/home/events/Many " + std::to_string(i))
+					.c_str(), kAttr, value);
+				if (status != B_OK)
+					first = status;
+			}
+			if (status_t status = joined.Commit(); status != B_OK)
+				first = status;
+		});
+	}
+	for (std::thread& thread : threads)
+		thread.join();
+	status_t status = batch.Commit();
+	return first != B_OK ? first.load() : status;
+}
+
+// The groups of other threads joining one group go into the index with it, in one commit;
+// killed in a thread's write or in that commit, every file is old or new and found.
+TEST_F(ManyFileGroupTest, GroupsOfOtherThreadsJoinItsOneCommit)
+{
+	for (const char* fault : {"attr-after", "index-commit", "group-committed"}) {
+		Outcome outcome = InChild("", [&] { return WriteFilesOnThreads(Value('B', 60), fault); });
+		ASSERT_TRUE(outcome.killed) << fault;
+		ExpectEachOldOrNewFound(kFiles, Value('A', 40), Value('B', 60));
+		ASSERT_EQ(B_OK, WriteFiles(kFiles, Value('A', 40)));
+	}
+	const uint64 before = layer::IndexCommitCount();
+	ASSERT_EQ(B_OK, WriteFilesOnThreads(Value('B', 60), ""));
+	EXPECT_EQ(1u, layer::IndexCommitCount() - before);
+	ExpectEachOldOrNewFound(kFiles, Value('B', 60), Value('B', 60));
 }
 
 // A full disk stops the group's list and the index: the files still each get a journal

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <ctime>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -68,6 +71,76 @@ TEST(AlarmScans, PassedAlarmBecomesOopsWithIconAndIsCountedNotListed)
 	ASSERT_EQ(missed.Count(), 1);
 	EXPECT_STREQ(missed.At(0)->entr->name, "Dentist");
 	EXPECT_EQ(OopsEvents(), 1);
+}
+
+// Waits (at most one tick of the file system's clock) until a change made now gets a later
+// change time than the file has.
+void PastTheTickOf(const std::string& path)
+{
+	struct stat st;
+	ASSERT_EQ(0, lstat(layer::HostPath(path).c_str(), &st));
+	for (;;) {
+		struct timespec now;
+		clock_gettime(CLOCK_REALTIME_COARSE, &now);
+		if (now.tv_sec > st.st_ctim.tv_sec
+			|| (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+			return;
+	}
+}
+
+// An attribute as another program writes it: the type's four letters, then the bytes.
+void SetElsewhere(const std::string& path, const char* attr, const std::string& typed)
+{
+	ASSERT_EQ(0, setxattr(layer::HostPath(path).c_str(), (std::string("user.") + attr).c_str(),
+		typed.data(), typed.size(), 0));
+}
+
+std::string TimeValue(time_t moment)
+{
+	const uint32 value = uint32(int32(moment));
+	const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+	return "TIME" + std::string(bytes, 4);
+}
+
+// Rescans judge unchanged events from the index; one changed behind the layer's back since
+// the last scan is judged by what it holds now.
+TEST(AlarmScans, EventsChangedByOtherProgramsAreJudgedByTheirNewValues)
+{
+	layer::SetIndexStampMargin(0);
+	const time_t now = real_time_clock();
+	struct Case {
+		const char* what;
+		const char* attr;
+		std::string value;
+		const char* warn;
+		bool icons;
+	} cases[] = {
+		{"start moved ahead", "EVENT:tStart", TimeValue(now + 3 * 3600), "wait", false},
+		{"alarm set to none", "EVENT:Alarm", std::string("CSTRNone", 9), "OOPS", true},
+		{"state reset", "EVENT:Warn", std::string("CSTRidle", 9), "OOPS", true},
+		{"icon removed", nullptr, "", "OOPS", true},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string path = MakeEvent({.name = c.what, .alarm = "PT15M", .start = now - 1800});
+		EventList first;
+		ASSERT_EQ(B_OK, AllEventInAlert(&first.list, false, true));
+		ASSERT_EQ(ReadWarn(path), "OOPS");
+		// Once more, so that the index took the written state in and vouches for it.
+		EventList second;
+		ASSERT_EQ(B_OK, AllEventInAlert(&second.list, false, true));
+		PastTheTickOf(path);
+		if (c.attr != nullptr)
+			SetElsewhere(path, c.attr, c.value);
+		else
+			ASSERT_EQ(0, removexattr(layer::HostPath(path).c_str(), "user.BEOS:M:STD_ICON"));
+		EventList alerts;
+		ASSERT_EQ(B_OK, AllEventInAlert(&alerts.list, false, true));
+		EXPECT_EQ(ReadWarn(path), c.warn);
+		EXPECT_EQ(c.icons, orv_test::HasAttr(path, "BEOS:L:STD_ICON"));
+		EXPECT_EQ(c.icons, orv_test::HasAttr(path, "BEOS:M:STD_ICON"));
+	}
+	layer::SetIndexStampMargin(-1);
 }
 
 TEST(AlarmScans, NoneEventsKeepTheirStateAndNeverEnterTheList)

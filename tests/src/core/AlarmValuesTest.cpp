@@ -91,6 +91,17 @@ TEST(AlarmValue, ClassifiesAgainstNow)
 		// 23 hours apart over the spring change, yet one calendar day.
 		{"daylight saving, day lead", berlin, {2009, 3, 28, 12, 0}, {2009, 3, 29, 12, 0}, "PT1D",
 			1, 43200, 0},
+		// Hours of lead over the change end that long before the start's instant.
+		{"spring change inside the lead", berlin, {2009, 3, 29, 0, 0}, {2009, 3, 29, 3, 30},
+			"PT2H", 1, 1800, 0},
+		{"lead ending in the skipped hour", berlin, {2009, 3, 29, 0, 0}, {2009, 3, 29, 8, 0},
+			"PT6H", 1, 3600, 0},
+		{"lead over the spring change passed", berlin, {2009, 3, 29, 3, 10},
+			{2009, 3, 29, 3, 30}, "PT2H", 3, 1800, 0},
+		{"autumn change inside the lead", berlin, {2009, 10, 25, 0, 0}, {2009, 10, 25, 3, 30},
+			"PT2H", 1, 9000, 0},
+		{"autumn change, alarm tomorrow", berlin, {2009, 10, 24, 12, 0}, {2009, 10, 25, 3, 30},
+			"PT2H", 2, 9000, 1},
 		{"UTC later today", "UTC", {2009, 3, 10, 9, 0}, {2009, 3, 10, 9, 30}, "PT15M", 1, 33300,
 			0},
 		{"UTC passed", "UTC", {2009, 3, 10, 9, 0}, {2009, 3, 10, 9, 10}, "PT15M", 3, 32100, -1},

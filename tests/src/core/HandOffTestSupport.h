@@ -16,6 +16,7 @@
 #include "Messenger.h"
 #include "InterfaceTesting.h"
 #include "MimeType.h"
+#include "Polling.h"
 #include "TextView.h"
 #include "Window.h"
 
@@ -43,18 +44,7 @@ inline void WriteBootFile(const std::string& platformPath, const std::string& te
 	out << text;
 }
 
-// Polls (bounded) until `done` holds; the programs run in processes of their own.
-template <typename Condition>
-bool WaitFor(Condition done, int seconds = 30)
-{
-	auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > limit)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return true;
-}
+using orv_test::WaitFor;
 
 // A program at a /boot path that writes its arguments, one per line, to a file once it ran.
 class StandIn {

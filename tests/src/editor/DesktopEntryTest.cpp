@@ -53,3 +53,23 @@ TEST(DesktopEntryTest, InstallingOffersOrvaneForCalendarFiles)
 	EXPECT_NE(entry.find("\nExec=\"" + layer::HostPath("/boot/system/Tracker") + "\" %F\n"),
 		std::string::npos) << entry;
 }
+
+TEST(DesktopEntryTest, WithoutADataFolderSetTheEntryStaysInTheNamespacesHome)
+{
+	std::string build = orv_test::BinaryDir();
+	if (access((build + "/bin/Tracker").c_str(), X_OK) != 0)
+		GTEST_SKIP() << "the file manager stand-in is not built";
+	// A trial under BOOT_ROOT must leave the user's own home alone.
+	std::string outside = layer::HostPath("/boot/var/tmp") + "/outside-home";
+	std::string command = "mkdir -p '" + outside + "' && HOME='" + outside
+		+ "' XDG_DATA_HOME= ORV_BUILD_DIR='" + build + "' bash '" ORV_SOURCE_DIR
+		"/scripts/install.sh' >/dev/null 2>&1";
+	int status = system(command.c_str());
+	ASSERT_TRUE(WIFEXITED(status));
+	ASSERT_EQ(WEXITSTATUS(status), 0);
+
+	std::string entry = ReadAll(layer::HostPath("/boot/home")
+		+ "/.local/share/applications/orvane.desktop");
+	EXPECT_NE(entry.find("\nMimeType=text/calendar;\n"), std::string::npos) << entry;
+	EXPECT_NE(access((outside + "/.local").c_str(), F_OK), 0) << "wrote into " << outside;
+}

@@ -1,13 +1,18 @@
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "BootNamespace.h"
 #include "EditorTestSupport.h"
 #include "EventFiles.h"
+#include "EventTypeColumns.h"
 #include "EventIcons.h"
 #include "Message.h"
 #include "MimeType.h"
 #include "NodeInfo.h"
+#include "Path.h"
 #include "Volume.h"
 #include "VolumeRoster.h"
 #include "fs_index.h"
@@ -107,49 +112,9 @@ TEST_F(EventAppTest, FirstStartPreparesSettingsQueriesIndexesAndTheType)
 		EXPECT_EQ(bits.size(), size_t(size * size));
 	}
 
-	struct Column {
-		const char* publicName;
-		const char* attr;
-		type_code type;
-		int32 width;
-		bool extra;
-	};
-	const Column columns[12] = {
-		{"Summary", "EVENT:Summary", B_STRING_TYPE, 60, false},
-		{"Description", "EVENT:Description", B_STRING_TYPE, 60, true},
-		{"Location", "EVENT:Location", B_STRING_TYPE, 60, false},
-		{"Categorie", "EVENT:Categorie", B_STRING_TYPE, 60, false},
-		{"Group", "EVENT:Group", B_STRING_TYPE, 60, false},
-		{"Alarm", "EVENT:Alarm", B_STRING_TYPE, 60, false},
-		{"Rule", "EVENT:ExRule", B_STRING_TYPE, 60, true},
-		{"Warn", "EVENT:Warn", B_STRING_TYPE, 60, true},
-		{"Extd", "EVENT:Extd", B_STRING_TYPE, 60, false},
-		{"tStart", "EVENT:tStart", B_TIME_TYPE, 40, true},
-		{"tEnd", "EVENT:tEnd", B_TIME_TYPE, 40, true},
-		{"NextAlarm", "EVENT:NextA", B_TIME_TYPE, 40, true}};
 	BMessage info;
 	ASSERT_EQ(type.GetAttrInfo(&info), B_OK);
-	const char* extraName;
-	EXPECT_NE(info.FindString("attr:public_name", 12, &extraName), B_OK) << "twelve columns";
-	for (int32 i = 0; i < 12; i++) {
-		SCOPED_TRACE(columns[i].publicName);
-		EXPECT_STREQ(info.GetString("attr:public_name", i, ""), columns[i].publicName);
-		EXPECT_STREQ(info.GetString("attr:name", i, ""), columns[i].attr);
-		int32 value = 0;
-		info.FindInt32("attr:type", i, &value);
-		EXPECT_EQ(uint32(value), columns[i].type);
-		info.FindInt32("attr:width", i, &value);
-		EXPECT_EQ(value, columns[i].width);
-		info.FindInt32("attr:alignment", i, &value);
-		EXPECT_EQ(value, 0);
-		bool flag = false;
-		info.FindBool("attr:viewable", i, &flag);
-		EXPECT_TRUE(flag);
-		info.FindBool("attr:editable", i, &flag);
-		EXPECT_FALSE(flag);
-		info.FindBool("attr:extra", i, &flag);
-		EXPECT_EQ(flag, columns[i].extra);
-	}
+	orv_test::ExpectEventColumns(info);
 }
 
 TEST_F(EventAppTest, ASecondStartWritesNoQueryFileAndKeepsAGoodType)
@@ -170,6 +135,43 @@ TEST_F(EventAppTest, ASecondStartWritesNoQueryFileAndKeepsAGoodType)
 	BMessage again;
 	ASSERT_EQ(type.GetAttrInfo(&again), B_OK);
 	EXPECT_STREQ(again.GetString("attr:public_name", 12, ""), "Mine");
+}
+
+TEST_F(EventAppTest, LaterStartsRewriteTheTypeOnlyWhenTheProgramMoved)
+{
+	const char* const kFirst = "/boot/apps/Orvane/Orvane";
+	const char* const kMoved = "/boot/home/apps/Orvane";
+	const std::string entry = layer::HostPath("/boot/home/config/settings/mime_db/text/x-orvane");
+	auto stamp = [&] {
+		struct stat st = {};
+		stat(entry.c_str(), &st);
+		return std::make_pair(st.st_ino, st.st_mtim.tv_nsec);
+	};
+	auto hint = [] {
+		entry_ref ref;
+		return BMimeType("text/x-Orvane").GetAppHint(&ref) == B_OK ? std::string(ref.Path())
+			: std::string("(none)");
+	};
+	for (const char* program : {kFirst, kMoved}) {
+		BPath folder;
+		BPath(program).GetParent(&folder);
+		create_directory(folder.Path(), 0755);
+		BFile(program, B_READ_WRITE | B_CREATE_FILE).SetPermissions(0755);
+	}
+	App();
+	fApp.reset();
+	ASSERT_EQ(layer::RegisterApplication("application/x-Event", kFirst), B_OK);
+	App();
+	fApp.reset();
+	EXPECT_EQ(hint(), kFirst);
+	const auto written = stamp();
+	App();
+	fApp.reset();
+	EXPECT_EQ(stamp(), written) << "an unchanged hint is not written again";
+	EXPECT_EQ(hint(), kFirst);
+	ASSERT_EQ(layer::RegisterApplication("application/x-Event", kMoved), B_OK);
+	App();
+	EXPECT_EQ(hint(), kMoved);
 }
 
 TEST_F(EventAppTest, ATypeWithoutTheSummaryColumnIsInstalledAfresh)

@@ -1,8 +1,10 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "AlarmValues.h"
 #include "Datum.h"
+#include "BootNamespace.h"
 #include "Directory.h"
 #include "Message.h"
 #include "PopUpMenu.h"
@@ -99,8 +101,9 @@ TEST_F(EventViewTest, SavingWritesTheAlarmAndItsNextMoment)
 		EXPECT_EQ(TextAttr(p, E_EXTD), "-u-m--");
 		EXPECT_EQ(TextAttr(p, E_WARN), c.warn);
 		EXPECT_EQ(HasAttr(p, E_EXRULE), c.keepsRule);
-		if (c.keepsRule)
+		if (c.keepsRule) {
 			EXPECT_EQ(TextAttr(p, E_EXRULE), c.rule);
+		}
 		EXPECT_EQ(TimeAttr(p, E_STIME), start);
 		EXPECT_EQ(TimeAttr(p, E_ETIME), start);
 		EXPECT_EQ(TimeAttr(p, E_NEXTA), c.next);
@@ -190,6 +193,45 @@ TEST_F(EventViewTest, AFailedSaveSaysSoAndLeavesTheFileAsItWas)
 	OnWindow(window, [&](TEventView* view) { saved = view->Save(); });
 	EXPECT_TRUE(saved);
 	EXPECT_EQ(TimeAttr(path.c_str(), E_STIME), LocalTime(2010, 3, 20, 10, 0));
+}
+
+TEST_F(EventViewTest, AnEventThatIsALinkIsSavedIntoTheFileItLeadsTo)
+{
+	const time_t start = LocalTime(2010, 3, 20, 10, 0);
+	std::string target = orv_test::MakeEvent({.name = "Dentist", .alarm = "None",
+		.start = start, .warn = "next", .folder = "/boot/home/Documents"});
+	{
+		BNode node(target.c_str());
+		ASSERT_EQ(node.WriteAttr("keep:note", B_STRING_TYPE, 0, "mine", 5), 5);
+	}
+	create_directory("/boot/home/events", 0755);
+	const std::string link = "/boot/home/events/Dentist";
+	const std::string hostLink = layer::HostPath(link);
+	std::filesystem::create_symlink(layer::HostPath(target), hostLink);
+	TEventWindow* window = Open(link);
+	bool saved = false;
+	OnWindow(window, [&](TEventView* view) {
+		Choose(view, "PT15M");
+		saved = view->Save();
+	});
+	ASSERT_TRUE(saved);
+	EXPECT_TRUE(std::filesystem::is_symlink(hostLink)) << "the link stays a link";
+	const char* p = target.c_str();
+	EXPECT_EQ(TextAttr(p, E_ALARM), "PT15M");
+	EXPECT_EQ(TimeAttr(p, E_NEXTA), start - 900);
+	EXPECT_EQ(TextAttr(p, "keep:note"), "mine");
+	BDirectory events("/boot/home/events");
+	EXPECT_EQ(events.CountEntries(), 1);
+	BDirectory documents("/boot/home/Documents");
+	EXPECT_EQ(documents.CountEntries(), 1);
+	// The window goes on with the file behind the link.
+	OnWindow(window, [&](TEventView* view) {
+		Choose(view, "PT1H");
+		saved = view->Save();
+	});
+	ASSERT_TRUE(saved);
+	EXPECT_TRUE(std::filesystem::is_symlink(hostLink));
+	EXPECT_EQ(TimeAttr(p, E_NEXTA), start - 3600);
 }
 
 TEST_F(EventViewTest, AMomentTheTimeAttributeCannotHoldIsRefused)

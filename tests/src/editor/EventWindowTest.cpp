@@ -179,20 +179,30 @@ TEST_F(EventWindowTest, QuittingWithChangesAsksCancelQuitOrSave)
 		int32 button;  // -1: no changes, no question
 		bool closes;
 		const char* alarmOnDisk;
+		bool typedStart = false;  // the change: a start typed, not confirmed
 	};
 	const Case cases[] = {
 		{"unchanged", -1, true, "PT5M"},
 		{"cancel", 0, false, "PT5M"},
 		{"quit", 1, true, "PT5M"},
 		{"save", 2, true, "PT10M"},
+		{"typed start, save", 2, true, "PT5M", true},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.title);
+		const time_t start = LocalTime(2010, 3, 20, 10, 0);
 		std::string path = orv_test::MakeEvent({.name = "Dentist", .alarm = "PT5M",
-			.start = LocalTime(2010, 3, 20, 10, 0)});
+			.start = start});
 		TEventWindow* window = Open(path);
-		if (c.button >= 0)
+		if (c.typedStart) {
+			OnWindow(window, [&](TEventView* view) {
+				std::string text = view->GetField(FIELD_START);
+				text.replace(text.rfind("10:00"), 2, "11");
+				view->FieldControl(FIELD_START)->TextView()->SetText(text.c_str());
+			});
+		} else if (c.button >= 0) {
 			Choose(window, "PT10M");
+		}
 		window->PostMessage(B_QUIT_REQUESTED);
 		if (c.button >= 0) {
 			BAlert* alert = WaitForAlert();
@@ -210,6 +220,7 @@ TEST_F(EventWindowTest, QuittingWithChangesAsksCancelQuitOrSave)
 		else
 			EXPECT_TRUE(layer::SyncWindow(window));
 		EXPECT_EQ(TextAttr(path.c_str(), E_ALARM), c.alarmOnDisk);
+		EXPECT_EQ(TimeAttr(path.c_str(), E_STIME), c.typedStart ? start + 3600 : start);
 		CloseAll();
 	}
 }
@@ -509,4 +520,42 @@ TEST_F(EventWindowTest, AFailedSaveAsLeavesNoEmptyEventBehind)
 	window->PostMessage(&answer);
 	ASSERT_TRUE(layer::SyncWindow(window));
 	EXPECT_EQ(TextAttr("/boot/home/events/Dentist", E_SUMMARY), "New Event");
+}
+
+TEST_F(EventWindowTest, ATypedStartCountsWhenSavedStraightFromItsField)
+{
+	// Alt+S while the caret is still in the field, or after Tab or a click moved it on.
+	struct Case {
+		const char* how;
+		const char* after;  // keys after the typing, nullptr: none
+	} cases[] = {{"saved from the field", nullptr}, {"left by Tab", "\t"}};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.how);
+		std::string path = orv_test::MakeEvent({.name = "Dentist", .alarm = "PT15M",
+			.start = LocalTime(2010, 3, 20, 10, 0)});
+		TEventWindow* window = Open(path);
+		std::string typed;
+		OnWindow(window, [&](TEventView* view) {
+			typed = view->GetField(FIELD_START);
+			// The hour, typed over: 10 becomes 11.
+			size_t hour = typed.rfind("10:00");
+			ASSERT_NE(hour, std::string::npos) << typed;
+			typed.replace(hour, 2, "11");
+			BTextView* text = view->FieldControl(FIELD_START)->TextView();
+			text->MakeFocus(true);
+			text->SelectAll();
+		});
+		layer::TypeText(window, typed.c_str());
+		if (c.after != nullptr)
+			layer::SendKey(window, c.after);
+		ASSERT_TRUE(layer::SyncWindow(window));
+		OnWindow(window, [&](TEventView* view) {
+			EXPECT_EQ(std::string(view->GetField(FIELD_START)), typed);
+		});
+		window->PostMessage(kMsgSave);
+		ASSERT_TRUE(layer::SyncWindow(window));
+		EXPECT_EQ(TimeAttr(path.c_str(), E_STIME), LocalTime(2010, 3, 20, 11, 0));
+		EXPECT_EQ(TimeAttr(path.c_str(), E_NEXTA), LocalTime(2010, 3, 20, 10, 45));
+		CloseAll();
+	}
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Entry.h"
+#include "Polling.h"
 #include "Roster.h"
 #include "TestEnv.h"
 #include "DisplayServer.h"
@@ -17,18 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits (real time, bounded) for the condition.
-template <typename Condition>
-bool WaitFor(Condition condition, int seconds = 20)
-{
-	auto deadline = Clock::now() + std::chrono::seconds(seconds);
-	while (!condition()) {
-		if (Clock::now() > deadline)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return true;
-}
+using orv_test::WaitFor;
 
 // The exit status of a child, or -1 when it is still running after the wait.
 int ExitOf(pid_t pid, int seconds)

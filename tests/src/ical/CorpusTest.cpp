@@ -157,10 +157,11 @@ TEST(Corpus, EveryFileImportsWithoutHarm)
 			}
 		}
 		for (const std::string& added : HostFilesBelow(orv_test::BootRoot())) {
-			if (before.count(added) == 0)
+			if (before.count(added) == 0) {
 				EXPECT_TRUE(added.find("home/events") != std::string::npos
 					|| added.find("home/Desktop") != std::string::npos)
 					<< "written outside the events folder: " << added;
+			}
 		}
 
 		int fields[6] = {};
@@ -221,10 +222,12 @@ TEST(Corpus, StartEndAndSummaryAgreeWithTheReferenceReader)
 			auto fits = [](const std::string& cell) {
 				return cell != "-" && std::stoll(cell) >= INT32_MIN && std::stoll(cell) <= INT32_MAX;
 			};
-			if (fits(parts[0]))
+			if (fits(parts[0])) {
 				EXPECT_EQ(TimeAttr(path, E_STIME), std::stoll(parts[0])) << path;
-			if (fits(parts[0]) && fits(parts[1]))
+			}
+			if (fits(parts[0]) && fits(parts[1])) {
 				EXPECT_EQ(TimeAttr(path, E_ETIME), std::stoll(parts[1])) << path;
+			}
 			EXPECT_EQ(TextAttr(path, E_SUMMARY), parts[2] == "-" ? "" : orv_test::ReferenceUnescape(parts[2])) << path;
 			compared++;
 		}

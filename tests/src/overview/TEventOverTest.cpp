@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "BootNamespace.h"
 #include "Datum.h"
+#include "Entry.h"
 #include "DayRaster.h"
 #include "EvCLink.h"
 #include "EventFiles.h"
@@ -25,6 +29,7 @@
 #include "WidgetTestSupport.h"
 
 using orv_test::LocalTime;
+using Wall = orv_test::WallTime;
 
 namespace {
 
@@ -83,10 +88,25 @@ protected:
 	std::unique_ptr<Datum> fShown;
 };
 
+// A record of a case table: its moments are made when the test runs, in the test zone.
+struct WallRecord {
+	int32 group;
+	const char* alarm;
+	const char* rule;
+	Wall start;
+	Wall end;
+	Wall next;
+
+	Record Made() const
+	{
+		return {group, alarm, rule, start.Moment(), end.Moment(), next.Moment()};
+	}
+};
+
 struct RasterCase {
 	const char* what;
-	Record record;
-	time_t shown;
+	WallRecord record;
+	Wall shown;
 	std::string raster;
 	int32 visible;
 };
@@ -101,8 +121,8 @@ class OverviewRaster : public OverviewModel, public ::testing::WithParamInterfac
 TEST_P(OverviewRaster, MarksTheDaysOfTheShownMonth)
 {
 	const RasterCase& c = GetParam();
-	EvCLink& record = Add(c.record);
-	Mark(Datum(c.shown));
+	EvCLink& record = Add(c.record.Made());
+	Mark(Datum(c.shown.Moment()));
 	EXPECT_EQ(Raster(record), c.raster) << c.what;
 	EXPECT_EQ(record.ev_visib, c.visible) << c.what;
 }
@@ -110,52 +130,52 @@ TEST_P(OverviewRaster, MarksTheDaysOfTheShownMonth)
 // Positions: 7 + d is day d of the shown month, 7 + L + k day k of the next.
 INSTANTIATE_TEST_SUITE_P(Examples, OverviewRaster, ::testing::Values(
 	RasterCase{"single event on the 2nd of the next month, shown on the 28th of April",
-		{kNone, "PT15M", nullptr, LocalTime(2009, 5, 2, 10), LocalTime(2009, 5, 2, 11),
-			LocalTime(2009, 5, 2, 9, 45)},
-		LocalTime(2009, 4, 28, 12), Expect(std::string(31, '0') + "x1"), 0},
+		{kNone, "PT15M", nullptr, Wall{2009, 5, 2, 10}, Wall{2009, 5, 2, 11},
+			Wall{2009, 5, 2, 9, 45}},
+		Wall{2009, 4, 28, 12}, Expect(std::string(31, '0') + "x1"), 0},
 	RasterCase{"single event in the shown month",
-		{kNone, "PT15M", nullptr, LocalTime(2009, 3, 20, 10), LocalTime(2009, 3, 20, 11),
-			LocalTime(2009, 3, 20, 9, 45)},
-		LocalTime(2009, 3, 10, 9), Expect(std::string(20, '0') + "1" + std::string(11, '0') + "x"),
+		{kNone, "PT15M", nullptr, Wall{2009, 3, 20, 10}, Wall{2009, 3, 20, 11},
+			Wall{2009, 3, 20, 9, 45}},
+		Wall{2009, 3, 10, 9}, Expect(std::string(20, '0') + "1" + std::string(11, '0') + "x"),
 		1},
 	RasterCase{"daily from the 10th to the 12th",
-		{RULE_DAILY, "PT5M", "D1 10:00  #", LocalTime(2009, 3, 10, 10), LocalTime(2009, 3, 12, 11),
-			LocalTime(2009, 3, 10, 9, 55)},
-		LocalTime(2009, 3, 10, 9), Expect(std::string(10, '0') + "111"), 1},
+		{RULE_DAILY, "PT5M", "D1 10:00  #", Wall{2009, 3, 10, 10}, Wall{2009, 3, 12, 11},
+			Wall{2009, 3, 10, 9, 55}},
+		Wall{2009, 3, 10, 9}, Expect(std::string(10, '0') + "111"), 1},
 	RasterCase{"daily from the 28th of April to the 3rd of May",
-		{RULE_DAILY, "PT5M", "D1 10:00  #", LocalTime(2009, 4, 28, 10), LocalTime(2009, 5, 3, 11),
-			LocalTime(2009, 4, 28, 9, 55)},
-		LocalTime(2009, 4, 10, 9), Expect(std::string(28, '0') + "111" + "444"), 1},
+		{RULE_DAILY, "PT5M", "D1 10:00  #", Wall{2009, 4, 28, 10}, Wall{2009, 5, 3, 11},
+			Wall{2009, 4, 28, 9, 55}},
+		Wall{2009, 4, 10, 9}, Expect(std::string(28, '0') + "111" + "444"), 1},
 	RasterCase{"daily from the 28th of April to the 3rd of May, shown in May",
-		{RULE_DAILY, "PT5M", "D1 10:00  #", LocalTime(2009, 4, 28, 10), LocalTime(2009, 5, 3, 11),
-			LocalTime(2009, 4, 28, 9, 55)},
-		LocalTime(2009, 5, 10, 9), Expect("0111" + std::string(28, '0') + "x"), 1},
+		{RULE_DAILY, "PT5M", "D1 10:00  #", Wall{2009, 4, 28, 10}, Wall{2009, 5, 3, 11},
+			Wall{2009, 4, 28, 9, 55}},
+		Wall{2009, 5, 10, 9}, Expect("0111" + std::string(28, '0') + "x"), 1},
 	RasterCase{"daily from March to June, shown in April",
-		{RULE_DAILY, "PT5M", "D1 10:00  #", LocalTime(2009, 3, 20, 10), LocalTime(2009, 6, 3, 11),
-			LocalTime(2009, 3, 20, 9, 55)},
-		LocalTime(2009, 4, 10, 9), Expect(std::string(31, '1') + "9999999"), 1},
+		{RULE_DAILY, "PT5M", "D1 10:00  #", Wall{2009, 3, 20, 10}, Wall{2009, 6, 3, 11},
+			Wall{2009, 3, 20, 9, 55}},
+		Wall{2009, 4, 10, 9}, Expect(std::string(31, '1') + "9999999"), 1},
 	RasterCase{"daily across the year end is not marked in the months between",
-		{RULE_DAILY, "PT5M", "D1 10:00  #", LocalTime(2009, 12, 20, 10),
-			LocalTime(2010, 2, 20, 11), LocalTime(2009, 12, 20, 9, 55)},
-		LocalTime(2010, 1, 10, 9), Expect(std::string(32, '0') + "x"), 0},
+		{RULE_DAILY, "PT5M", "D1 10:00  #", Wall{2009, 12, 20, 10},
+			Wall{2010, 2, 20, 11}, Wall{2009, 12, 20, 9, 55}},
+		Wall{2010, 1, 10, 9}, Expect(std::string(32, '0') + "x"), 0},
 	RasterCase{"weekly on Mondays in June 2009, whose 1st is a Monday",
-		{RULE_WEEKLY, "Rule", "W1 MO 10:00  #", LocalTime(2009, 1, 5, 10),
-			LocalTime(2009, 12, 28, 11), LocalTime(2009, 6, 1, 10)},
-		LocalTime(2009, 6, 10, 9),
+		{RULE_WEEKLY, "Rule", "W1 MO 10:00  #", Wall{2009, 1, 5, 10},
+			Wall{2009, 12, 28, 11}, Wall{2009, 6, 1, 10}},
+		Wall{2009, 6, 10, 9},
 		Expect("0" "1000000" "1000000" "1000000" "1000000" "1000000" "1"), 1},
 	RasterCase{"monthly on the second Monday",
-		{RULE_MONTHLY, "Rule", "MD 1 D1 MO 10:00  #", LocalTime(2009, 1, 5, 10),
-			LocalTime(2009, 1, 5, 11), LocalTime(2009, 6, 8, 10)},
-		LocalTime(2009, 6, 10, 9), Expect("0" "0000000" "1"), 1},
+		{RULE_MONTHLY, "Rule", "MD 1 D1 MO 10:00  #", Wall{2009, 1, 5, 10},
+			Wall{2009, 1, 5, 11}, Wall{2009, 6, 8, 10}},
+		Wall{2009, 6, 10, 9}, Expect("0" "0000000" "1"), 1},
 	RasterCase{"yearly in its month marks the next alarm's day",
-		{RULE_YEARLY, "Rule", "YM1 3 D1 15 10:00  #", LocalTime(2008, 3, 15, 10),
-			LocalTime(2008, 3, 15, 11), LocalTime(2009, 3, 15, 10)},
-		LocalTime(2009, 3, 10, 9),
+		{RULE_YEARLY, "Rule", "YM1 3 D1 15 10:00  #", Wall{2008, 3, 15, 10},
+			Wall{2008, 3, 15, 11}, Wall{2009, 3, 15, 10}},
+		Wall{2009, 3, 10, 9},
 		Expect(std::string(15, '0') + "1" + std::string(15, '0') + "0x"), 1},
 	RasterCase{"yearly outside its month",
-		{RULE_YEARLY, "Rule", "YM1 3 D1 15 10:00  #", LocalTime(2008, 3, 15, 10),
-			LocalTime(2008, 3, 15, 11), LocalTime(2009, 3, 15, 10)},
-		LocalTime(2009, 4, 10, 9), Expect(std::string(31, '0') + "x"), 0}));
+		{RULE_YEARLY, "Rule", "YM1 3 D1 15 10:00  #", Wall{2008, 3, 15, 10},
+			Wall{2008, 3, 15, 11}, Wall{2009, 3, 15, 10}},
+		Wall{2009, 4, 10, 9}, Expect(std::string(31, '0') + "x"), 0}));
 
 TEST_F(OverviewModel, KeepsNoStaleMarksFromAnEarlierMonth)
 {
@@ -209,7 +229,7 @@ TEST_F(OverviewModel, NoWriteLeavesTheRasterForAnyMonthOrDay)
 struct RuleDayCase {
 	int32 group;
 	const char* rule;
-	time_t date;
+	Wall date;
 	int32 result;
 };
 
@@ -224,26 +244,26 @@ TEST_P(RuleDay, TellsWhetherTheRuleFallsOnTheDate)
 {
 	const RuleDayCase& c = GetParam();
 	auto record = MakeRecord({c.group, "Rule", c.rule, 0, 0, 0});
-	const Datum date(c.date);
+	const Datum date(c.date.Moment());
 	EXPECT_EQ(TEventOver::IsValidRuleDay(record.get(), &date), c.result) << c.rule;
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RuleDay, ::testing::Values(
-	RuleDayCase{RULE_WEEKLY, "W1 MO WE 10:00  #", LocalTime(2009, 3, 11), 1},
-	RuleDayCase{RULE_WEEKLY, "w1 mo we 10:00  #", LocalTime(2009, 3, 9), 1},
-	RuleDayCase{RULE_WEEKLY, "W1 MO WE 10:00  #", LocalTime(2009, 3, 10), 0},
-	RuleDayCase{RULE_WEEKLY, "W1 MO", LocalTime(2009, 3, 9), 0},
-	RuleDayCase{RULE_MONTHLY, "MD 1 D1 TU 10:00  #", LocalTime(2009, 3, 10), 1},
-	RuleDayCase{RULE_MONTHLY, "MD 1 D1 TU 10:00  #", LocalTime(2009, 3, 3), 0},
-	RuleDayCase{RULE_MONTHLY, "MD 1 D1 TU 10:00  #", LocalTime(2009, 3, 9), 0},
-	RuleDayCase{RULE_YEARLY, "YM1 3 D1 10 10:00  #", LocalTime(2009, 3, 10), 1},
-	RuleDayCase{RULE_YEARLY, "YM1 3 D1 10 10:00  #", LocalTime(2009, 4, 10), -1},
-	RuleDayCase{RULE_YEARLY, "YM1 3 D1 10 10:00  #", LocalTime(2009, 3, 11), 0},
-	RuleDayCase{RULE_YEARLY, "YM1 3 D1 10", LocalTime(2009, 3, 10), 0},
-	RuleDayCase{RULE_YEARLY, "YM1 3 D1 05 10:00  #", LocalTime(2009, 3, 5), 0},
-	RuleDayCase{RULE_YEARLY, "YM1 12 3 D1 31 5 10:00  #", LocalTime(2009, 3, 5), 1},
-	RuleDayCase{RULE_YEARLY, "YM1 13 D1 5 10:00  #", LocalTime(2009, 3, 5), -1},
-	RuleDayCase{RULE_DAILY, "D1 10:00  #", LocalTime(2009, 3, 10), 0}));
+	RuleDayCase{RULE_WEEKLY, "W1 MO WE 10:00  #", Wall{2009, 3, 11}, 1},
+	RuleDayCase{RULE_WEEKLY, "w1 mo we 10:00  #", Wall{2009, 3, 9}, 1},
+	RuleDayCase{RULE_WEEKLY, "W1 MO WE 10:00  #", Wall{2009, 3, 10}, 0},
+	RuleDayCase{RULE_WEEKLY, "W1 MO", Wall{2009, 3, 9}, 0},
+	RuleDayCase{RULE_MONTHLY, "MD 1 D1 TU 10:00  #", Wall{2009, 3, 10}, 1},
+	RuleDayCase{RULE_MONTHLY, "MD 1 D1 TU 10:00  #", Wall{2009, 3, 3}, 0},
+	RuleDayCase{RULE_MONTHLY, "MD 1 D1 TU 10:00  #", Wall{2009, 3, 9}, 0},
+	RuleDayCase{RULE_YEARLY, "YM1 3 D1 10 10:00  #", Wall{2009, 3, 10}, 1},
+	RuleDayCase{RULE_YEARLY, "YM1 3 D1 10 10:00  #", Wall{2009, 4, 10}, -1},
+	RuleDayCase{RULE_YEARLY, "YM1 3 D1 10 10:00  #", Wall{2009, 3, 11}, 0},
+	RuleDayCase{RULE_YEARLY, "YM1 3 D1 10", Wall{2009, 3, 10}, 0},
+	RuleDayCase{RULE_YEARLY, "YM1 3 D1 05 10:00  #", Wall{2009, 3, 5}, 0},
+	RuleDayCase{RULE_YEARLY, "YM1 12 3 D1 31 5 10:00  #", Wall{2009, 3, 5}, 1},
+	RuleDayCase{RULE_YEARLY, "YM1 13 D1 5 10:00  #", Wall{2009, 3, 5}, -1},
+	RuleDayCase{RULE_DAILY, "D1 10:00  #", Wall{2009, 3, 10}, 0}));
 
 TEST(OverviewSort, KeepsTheListOrderOfEqualKeys)
 {
@@ -404,6 +424,34 @@ TEST_F(OverviewCollect, TakesEveryEventWithAnAlarmAndItsRuleGroup)
 	}
 }
 
+// The records name their files; a folder or a fifo among the events is passed over, and
+// neither stops the collection.
+TEST_F(OverviewCollect, ReadsOnlyFilesAndTheirRecordsReferToThem)
+{
+	orv_test::MakeEvent({"single", "PT15M", LocalTime(2009, 3, 12, 18), 1});
+	orv_test::MakeEvent({"other", "PT5M", LocalTime(2009, 3, 13, 18), 1});
+	ASSERT_EQ(create_directory("/boot/home/events/folder", 0755), B_OK);
+	BNode folder("/boot/home/events/folder");
+	folder.WriteAttr("EVENT:Alarm", B_STRING_TYPE, 0, "PT15M", 6);
+	const std::string fifo = layer::HostPath("/boot/home/events/pipe");
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+	TEventOver over(BRect(0, 0, 600, 400), "EventOver", nullptr);
+	ASSERT_EQ(over.allList.size(), 2u);
+	EXPECT_EQ(Find(over.allList, "folder"), nullptr);
+	for (const char* name : {"single", "other"}) {
+		const EvCLink* record = Find(over.allList, name);
+		ASSERT_NE(record, nullptr) << name;
+		const std::string path = std::string("/boot/home/events/") + name;
+		entry_ref expected;
+		ASSERT_EQ(get_ref_for_path(path.c_str(), &expected), B_OK);
+		EXPECT_STREQ(record->entr->Path(), path.c_str());
+		EXPECT_EQ(record->entr->device, expected.device);
+		EXPECT_EQ(record->entr->directory, expected.directory);
+		ASSERT_NE(record->ent, nullptr);
+		EXPECT_STREQ(record->ent->PlatformPath(), path.c_str());
+	}
+}
+
 TEST_F(OverviewCollect, CutsLongValuesAtACharacterBoundary)
 {
 	orv_test::MakeEvent({"long", "PT15M", LocalTime(2009, 3, 12, 18), 1});
@@ -516,6 +564,23 @@ TEST_F(OverviewWindow, ShowsTheEventsOfEachStyle)
 	EXPECT_EQ(Tiles(), 3) << "in April: the choir, the team meeting and the end of the holiday";
 	Send(OVER_DEC);
 	EXPECT_EQ(Tiles(), 7);
+}
+
+// Once drawn, a shown overview draws nothing more until something changes.
+TEST_F(OverviewWindow, ComesToRestAfterEachStep)
+{
+	overview_test::MakeScene();
+	Open();
+	for (uint32 what : {uint32(0), uint32(OVER_ADD), uint32(OVER_MONTH), uint32(OVER_DEC)}) {
+		if (what != 0)
+			Send(what);
+		// Drawing the new date's label asks for the one frame more that shows it.
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+		const int32 frames = layer::WindowFrameCount(fWindow);
+		for (int round = 0; round < 3; round++)
+			ASSERT_TRUE(layer::SyncWindow(fWindow));
+		EXPECT_EQ(layer::WindowFrameCount(fWindow), frames) << LongToAsc(what);
+	}
 }
 
 TEST_F(OverviewWindow, KeepsTheStyleAndPutsTheDateOrderBack)

@@ -1,4 +1,7 @@
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -692,4 +695,258 @@ TEST_F(ReplicantTest, AScanThatCannotRunShowsARedXAndKeepsTheAlarms)
 	EXPECT_EQ(CountAlerts(), 1);
 	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fScanStatus, B_OK); });
 	EXPECT_FALSE(CountHas(true));
+}
+
+namespace {
+
+// The replicant with every rescan read aside, its reads held until the test runs them.
+class AsideRescanTest : public ReplicantTest {
+protected:
+	void HostAside()
+	{
+		Host();
+		WithView([this](DeskbarEventView* view) {
+			view->fAsideFrom = 0;
+			view->fRunAside = [this](std::function<void()> task) {
+				fReads.push_back(std::move(task));
+			};
+		});
+	}
+
+	// Runs the reads asked for so far, here; their results wait in the window's queue.
+	void Read()
+	{
+		std::vector<std::function<void()>> reads;
+		reads.swap(fReads);
+		for (std::function<void()>& read : reads)
+			read();
+	}
+
+	// Reads, and lets the window take the results.
+	void ReadAndApply()
+	{
+		Read();
+		layer::SyncWindow(fWindow);
+	}
+
+	// Pulses with the window held, so that no result is taken in between.
+	void PulsesHeld(int seconds)
+	{
+		for (int i = 0; i < seconds; i++) {
+			layer::AdvanceClock(1000000);
+			fView->Pulse();
+		}
+	}
+
+	uint32 Rescans()
+	{
+		uint32 rescans = 0;
+		WithView([&](DeskbarEventView* view) { rescans = view->fRescans; });
+		return rescans;
+	}
+
+	std::vector<std::function<void()>> fReads;
+};
+
+}  // namespace
+
+TEST_F(AsideRescanTest, TheListStaysUntilTheReadResultIsTaken)
+{
+	SetClock(9, 0, 0);
+	AlarmAt("Call", 10, 0);
+	HostAside();
+	ASSERT_EQ(CountAlerts(), 1);
+	const uint32 before = Rescans();
+	AlarmAt("Lunch", 12, 0);
+	Deliver(kMsgRescan);
+	ASSERT_EQ(fReads.size(), 1u);
+	Tick(2);
+	EXPECT_EQ(CountAlerts(), 1);
+	EXPECT_EQ(Rescans(), before);
+	// A second request while one reads waits for it instead of reading beside it.
+	Deliver(kMsgRescan);
+	EXPECT_EQ(fReads.size(), 1u);
+	ReadAndApply();
+	EXPECT_EQ(CountAlerts(), 2);
+	EXPECT_EQ(Rescans(), before + 1);
+	// The request made meanwhile reads next.
+	ASSERT_EQ(fReads.size(), 1u);
+	ReadAndApply();
+	EXPECT_EQ(Rescans(), before + 2);
+	EXPECT_EQ(CountAlerts(), 2);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+}
+
+TEST_F(AsideRescanTest, AnAlarmDueWhileARescanReadsRingsOnTimeAndOnce)
+{
+	enum Order { kAppliedBeforeItRings, kReadBeforeAppliedAfter, kReadAfterItRang };
+	const struct {
+		const char* what;
+		Order order;
+	} cases[] = {
+		{"read and taken before the alarm's second", kAppliedBeforeItRings},
+		{"read before it rang, taken after", kReadBeforeAppliedAfter},
+		{"read after it rang", kReadAfterItRang},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::filesystem::remove(BeepLog());
+		SetClock(13, 59, 58);
+		std::string event = AlarmAt("Call", 14, 0);
+		HostAside();
+		Deliver(kMsgRescan);
+		ASSERT_EQ(fReads.size(), 1u);
+		switch (test.order) {
+			case kAppliedBeforeItRings:
+				ReadAndApply();
+				Tick(2);
+				break;
+			case kReadBeforeAppliedAfter:
+				WithView([&](DeskbarEventView*) {
+					Read();
+					PulsesHeld(2);
+				});
+				layer::SyncWindow(fWindow);
+				break;
+			case kReadAfterItRang:
+				Tick(2);
+				ReadAndApply();
+				break;
+		}
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		for (int second = 0; second < 4; second++) {
+			Tick();
+			ReadAndApply();
+		}
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		fReads.clear();
+		BEntry(event.c_str()).Remove();
+	}
+}
+
+TEST_F(AsideRescanTest, AnAlarmThatCameDueWhileALongReadRanRingsRightAfter)
+{
+	SetClock(9, 59, 50);
+	HostAside();
+	ASSERT_EQ(CountAlerts(), 0);
+	// Made after the last list, due while the read runs.
+	AlarmAt("Soon", 10, 0);
+	Deliver(kMsgRescan);
+	// Read at 9:59:50; the panel pulses on to 10:00:05 before it takes the result.
+	WithView([&](DeskbarEventView*) {
+		Read();
+		PulsesHeld(15);
+	});
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	layer::SyncWindow(fWindow);
+	EXPECT_EQ(CountAlerts(), 1);
+	Tick();
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+	EXPECT_EQ(WaitForLines(TrackerLog(), 1).size(), 1u);
+	Tick(3);
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+}
+
+TEST_F(AsideRescanTest, AResultReadBeforeTheClockJumpedIsDropped)
+{
+	SetClock(9, 0, 0);
+	std::string event = AlarmAt("Call", 10, 0);
+	HostAside();
+	Deliver(kMsgRescan);
+	// Read at 9:00, when the alarm was still to come; then the machine sleeps till 11:00.
+	WithView([&](DeskbarEventView*) {
+		Read();
+		SetClock(11, 0, 0);
+		PulsesHeld(1);
+	});
+	layer::SyncWindow(fWindow);
+	// The read of 9:00 would ring what was missed during the sleep.
+	Tick();
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	EXPECT_EQ(CountAlerts(), 1);
+	ASSERT_EQ(fReads.size(), 1u);
+	ReadAndApply();
+	EXPECT_EQ(CountAlerts(), 0);
+	EXPECT_EQ(ReadWarn(event), "OOPS");
+	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fOopsCount, 1); });
+	Tick(3);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+}
+
+TEST_F(AsideRescanTest, AChangeWhileARescanReadsIsReadByAnotherRescan)
+{
+	SetClock(9, 0, 0);
+	HostAside();
+	Deliver(kMsgRescan);
+	Read();
+	// Another program adds an event after the read, before its result is taken.
+	ASSERT_NE(watcher_test::MakeEventElsewhere("Late", "PT5M", LocalTime(2009, 3, 10, 11, 5)),
+		"");
+	Tick();
+	EXPECT_EQ(CountAlerts(), 0);
+	for (int second = 0; second < 3 && CountAlerts() == 0; second++) {
+		Tick();
+		ReadAndApply();
+	}
+	EXPECT_EQ(CountAlerts(), 1);
+}
+
+TEST_F(AsideRescanTest, ThePanelMayEndWhileARescanReads)
+{
+	enum Order { kBeforeTheRead, kBeforeTheResultIsTaken };
+	for (Order order : {kBeforeTheRead, kBeforeTheResultIsTaken}) {
+		SCOPED_TRACE(order == kBeforeTheRead ? "before the read" : "before the result");
+		SetClock(9, 0, 0);
+		std::string event = AlarmAt("Call", 10, 0);
+		HostAside();
+		Deliver(kMsgRescan);
+		ASSERT_EQ(fReads.size(), 1u);
+		if (order == kBeforeTheResultIsTaken) {
+			WithView([&](DeskbarEventView*) { Read(); });
+			EXPECT_EQ(ReadWarn(event), "wait");
+		}
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		// The read asked for runs late, and finds nobody to hand its result to.
+		Read();
+		BEntry(event.c_str()).Remove();
+	}
+}
+
+TEST_F(ReplicantTest, ARescanOnTheProcessWorkersHandsItsResultBack)
+{
+	SetClock(9, 0, 0);
+	Host();
+	WithView([](DeskbarEventView* view) { view->fAsideFrom = 0; });
+	AlarmAt("Call", 10, 0);
+	uint32 before = 0;
+	WithView([&](DeskbarEventView* view) { before = view->fRescans; });
+	Deliver(kMsgRescan);
+	uint32 rescans = before;
+	for (int wait = 0; wait < 20000 && rescans == before; wait++) {
+		layer::SyncWindow(fWindow);
+		WithView([&](DeskbarEventView* view) { rescans = view->fRescans; });
+		if (rescans == before)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	EXPECT_EQ(rescans, before + 1);
+	EXPECT_EQ(CountAlerts(), 1);
+}
+
+TEST_F(ReplicantTest, ARescanRightAfterAnAlarmRangDoesNotRingItAgain)
+{
+	SetClock(13, 59, 59);
+	AlarmAt("Call", 14, 0);
+	Host();
+	Tick();
+	ASSERT_EQ(Lines(BeepLog()).size(), 1u);
+	Deliver(kMsgRescan);
+	EXPECT_EQ(CountAlerts(), 1);
+	Tick(3);
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+	EXPECT_EQ(WaitForLines(TrackerLog(), 1).size(), 1u);
 }

@@ -30,19 +30,6 @@ std::string BinaryDir()
 	return sBinary;
 }
 
-time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
-{
-	struct tm parts = {};
-	parts.tm_year = year - 1900;
-	parts.tm_mon = month - 1;
-	parts.tm_mday = day;
-	parts.tm_hour = hour;
-	parts.tm_min = minute;
-	parts.tm_sec = second;
-	parts.tm_isdst = -1;
-	return mktime_b(&parts);
-}
-
 }  // namespace orv_test
 
 int main(int argc, char** argv)

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Polling.h"
 #include "TestEnv.h"
 
 extern char** environ;
@@ -42,18 +43,7 @@ inline std::vector<std::string> ReadLines(const std::string& path)
 	return lines;
 }
 
-// Polls, with a generous bound, until `done` holds.
-template <typename Condition>
-bool WaitFor(Condition done)
-{
-	auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > limit)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return true;
-}
+using orv_test::WaitFor;
 
 inline std::string Program(const char* name)
 {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "BootNamespace.h"
+#include "EventTypeColumns.h"
 #include "Message.h"
 #include "MimeType.h"
 #include "TestEnv.h"
@@ -18,32 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Column {
-	const char* publicName;
-	const char* name;
-	type_code type;
-	int32 width;
-	bool extra;
-};
-
-const Column kColumns[] = {
-	{"Summary", "EVENT:Summary", B_STRING_TYPE, 60, false},
-	{"Description", "EVENT:Description", B_STRING_TYPE, 60, true},
-	{"Location", "EVENT:Location", B_STRING_TYPE, 60, false},
-	{"Categorie", "EVENT:Categorie", B_STRING_TYPE, 60, false},
-	{"Group", "EVENT:Group", B_STRING_TYPE, 60, false},
-	{"Alarm", "EVENT:Alarm", B_STRING_TYPE, 60, false},
-	{"Rule", "EVENT:ExRule", B_STRING_TYPE, 60, true},
-	{"Warn", "EVENT:Warn", B_STRING_TYPE, 60, true},
-	{"Extd", "EVENT:Extd", B_STRING_TYPE, 60, false},
-	{"tStart", "EVENT:tStart", B_TIME_TYPE, 40, true},
-	{"tEnd", "EVENT:tEnd", B_TIME_TYPE, 40, true},
-	{"NextAlarm", "EVENT:NextA", B_TIME_TYPE, 40, true},
-};
-
 void AddColumns(BMessage* info)
 {
-	for (const Column& column : kColumns) {
+	for (const orv_test::EventColumn& column : orv_test::kEventColumns) {
 		info->AddString("attr:public_name", column.publicName);
 		info->AddString("attr:name", column.name);
 		info->AddInt32("attr:type", int32(column.type));
@@ -111,31 +89,7 @@ TEST(MimeType, EventTypeRoundTripsWithColumnsAndPreferredApp)
 
 	BMessage info;
 	ASSERT_EQ(type.GetAttrInfo(&info), B_OK);
-	for (int32 i = 0; i < 12; i++) {
-		const Column& column = kColumns[i];
-		SCOPED_TRACE(column.name);
-		const char* text = nullptr;
-		int32 number = -1;
-		bool flag = false;
-		ASSERT_EQ(info.FindString("attr:public_name", i, &text), B_OK);
-		EXPECT_STREQ(text, column.publicName);
-		ASSERT_EQ(info.FindString("attr:name", i, &text), B_OK);
-		EXPECT_STREQ(text, column.name);
-		ASSERT_EQ(info.FindInt32("attr:type", i, &number), B_OK);
-		EXPECT_EQ(type_code(number), column.type);
-		ASSERT_EQ(info.FindBool("attr:viewable", i, &flag), B_OK);
-		EXPECT_TRUE(flag);
-		ASSERT_EQ(info.FindBool("attr:editable", i, &flag), B_OK);
-		EXPECT_FALSE(flag);
-		ASSERT_EQ(info.FindInt32("attr:width", i, &number), B_OK);
-		EXPECT_EQ(number, column.width);
-		ASSERT_EQ(info.FindInt32("attr:alignment", i, &number), B_OK);
-		EXPECT_EQ(number, 0);
-		ASSERT_EQ(info.FindBool("attr:extra", i, &flag), B_OK);
-		EXPECT_EQ(flag, column.extra);
-	}
-	const char* text = nullptr;
-	EXPECT_NE(info.FindString("attr:public_name", 12, &text), B_OK);
+	orv_test::ExpectEventColumns(info);
 
 	std::string bits;
 	ASSERT_EQ(type.GetIconBits(&bits, B_LARGE_ICON), B_OK);

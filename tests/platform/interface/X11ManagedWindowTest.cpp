@@ -1,0 +1,328 @@
+// Windows on a real X server under a reparenting window manager (openbox): where the
+// manager puts them, moves by the user, the close button, focus, menus and owned windows.
+// Skips without Xvfb, xdotool or openbox.
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DisplayServer.h"
+#include "InterfaceTesting.h"
+#include "Menu.h"
+#include "MenuItem.h"
+#include "Message.h"
+#include "Messenger.h"
+#include "PopUpMenu.h"
+#include "TestEnv.h"
+#include "TextView.h"
+#include "View.h"
+#include "Window.h"
+#include "WindowManager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using orv_test::FindProgram;
+
+// A window that counts the quit requests it gets and answers them as told.
+class AskedWindow : public BWindow {
+public:
+	AskedWindow(BRect frame, const char* title, window_look look, window_feel feel)
+		:
+		BWindow(frame, title, look, feel, 0)
+	{
+	}
+
+	bool QuitRequested() override
+	{
+		fAsked++;
+		return fAgree;
+	}
+
+	void FrameMoved(BPoint where) override
+	{
+		fMoves++;
+		BWindow::FrameMoved(where);
+	}
+
+	int32 fAsked = 0;
+	int32 fMoves = 0;
+	bool fAgree = false;
+};
+
+class X11ManagedWindowTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		static bool sUsed = false;
+		if (sUsed)
+			GTEST_SKIP() << "the process already used its display; run the case alone";
+		sUsed = true;
+		fXdotool = FindProgram("xdotool");
+		if (FindProgram("Xvfb").empty() || fXdotool.empty())
+			GTEST_SKIP() << "needs Xvfb and xdotool";
+		if (!orv_test::WindowManager::Installed())
+			GTEST_SKIP() << "needs the openbox window manager (scripts/deps.sh test installs it)";
+		ASSERT_TRUE(fServer.Start(700, "1024x768x24", true)) << "Xvfb did not start";
+		ASSERT_TRUE(fManager.Start(fServer, orv_test::BootRoot())) << "openbox did not start";
+		setenv("DISPLAY", fServer.Name().c_str(), 1);
+		ASSERT_FALSE(layer::IsHeadlessDisplay());
+		fServer.LeaveToLastClient();
+	}
+
+	void TearDown() override
+	{
+		for (BWindow* window : fWindows) {
+			if (layer::WindowExists(window) && window->Lock())
+				window->Quit();
+		}
+	}
+
+	// Shows the window and waits until the manager has framed it.
+	::Window Framed(BWindow* window, orv_test::FrameExtents* extents = nullptr)
+	{
+		fWindows.push_back(window);
+		window->Show();
+		EXPECT_TRUE(layer::SyncWindow(window));
+		::Window xid = ::Window(layer::NativeWindowHandle(window));
+		orv_test::FrameExtents ignored;
+		EXPECT_TRUE(fManager.WaitForFrame(xid, extents != nullptr ? extents : &ignored));
+		return xid;
+	}
+
+	void Xdotool(std::vector<std::string> args)
+	{
+		args.insert(args.begin(), fXdotool);
+		pid_t pid = orv_test::SpawnProgram(args, {fServer.Environment()}, nullptr);
+		ASSERT_GT(pid, 0);
+		int status = 0;
+		ASSERT_EQ(waitpid(pid, &status, 0), pid);
+	}
+
+	static std::string Int(float value) { return std::to_string(int(value)); }
+
+	// Waits, on real time and bounded, until the condition holds under the window's lock.
+	template <typename Condition>
+	static bool WaitUntil(BWindow* window, Condition condition)
+	{
+		auto deadline = Clock::now() + std::chrono::seconds(10);
+		while (Clock::now() < deadline) {
+			layer::SyncWindow(window, 100000);
+			if (!window->Lock())
+				return false;
+			bool done = condition();
+			window->Unlock();
+			if (done)
+				return true;
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		}
+		return false;
+	}
+
+	static BRect FrameOf(BWindow* window)
+	{
+		BRect frame;
+		if (window->Lock()) {
+			frame = window->Frame();
+			window->Unlock();
+		}
+		return frame;
+	}
+
+	std::string fXdotool;
+	orv_test::DisplayServer fServer;
+	orv_test::WindowManager fManager;
+	std::vector<BWindow*> fWindows;
+};
+
+}  // namespace
+
+TEST_F(X11ManagedWindowTest, TheContentStaysWhereTheWindowPutItUnderTheFrame)
+{
+	struct Case {
+		const char* title;
+		window_look look;
+		window_feel feel;
+		BRect frame;
+	};
+	const Case cases[] = {
+		{"Titled", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, BRect(150, 120, 449, 319)},
+		{"Document", B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, BRect(40, 400, 339, 519)},
+		{"Floating", B_FLOATING_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL,
+			BRect(600, 60, 869, 129)},
+		{"Borderless", B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, BRect(700, 500, 899, 599)},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.title);
+		auto* window = new BWindow(c.frame, c.title, c.look, c.feel, 0);
+		orv_test::FrameExtents extents;
+		::Window xid = Framed(window, &extents);
+		if (c.look == B_TITLED_WINDOW_LOOK) {
+			EXPECT_GT(extents.top, 0) << "the manager gave the window no title bar";
+		}
+		EXPECT_EQ(fManager.ContentOrigin(xid), c.frame.LeftTop());
+		EXPECT_TRUE(WaitUntil(window, [&] { return window->Frame() == c.frame; }))
+			<< FrameOf(window).left << "," << FrameOf(window).top;
+
+		// A move by the program puts the content there, not the frame.
+		BPoint to(c.frame.left + 31, c.frame.top + 17);
+		ASSERT_TRUE(window->Lock());
+		window->MoveTo(to);
+		window->Unlock();
+		auto deadline = Clock::now() + std::chrono::seconds(10);
+		while (fManager.ContentOrigin(xid) != to && Clock::now() < deadline)
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		EXPECT_EQ(fManager.ContentOrigin(xid), to);
+		EXPECT_TRUE(WaitUntil(window, [&] { return window->Frame().LeftTop() == to; }));
+	}
+}
+
+TEST_F(X11ManagedWindowTest, AMoveByTheManagerReachesTheWindowAndItsViews)
+{
+	auto* window = new AskedWindow(BRect(200, 150, 499, 349), "Moved", B_TITLED_WINDOW_LOOK,
+		B_NORMAL_WINDOW_FEEL);
+	orv_test::FrameExtents extents;
+	::Window xid = Framed(window, &extents);
+	ASSERT_GT(extents.top, 0);
+	// The user puts the frame's corner at 300,250: the content is inside the frame.
+	fManager.MoveFrameTo(xid, BPoint(300, 250));
+	const BPoint moved(300 + float(extents.left), 250 + float(extents.top));
+	auto deadline = Clock::now() + std::chrono::seconds(10);
+	while (fManager.ContentOrigin(xid) != moved && Clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	ASSERT_EQ(fManager.ContentOrigin(xid), moved);
+	EXPECT_TRUE(WaitUntil(window, [&] { return window->Frame().LeftTop() == moved; }))
+		<< FrameOf(window).left << "," << FrameOf(window).top;
+	ASSERT_TRUE(window->Lock());
+	EXPECT_GT(window->fMoves, 0);
+	EXPECT_EQ(window->ConvertToScreen(BPoint(0, 0)), moved);
+	EXPECT_EQ(window->Frame().Width(), 299);
+	window->Unlock();
+}
+
+TEST_F(X11ManagedWindowTest, TheManagersCloseAsksTheWindowToQuit)
+{
+	auto* window = new AskedWindow(BRect(100, 100, 399, 299), "Closing", B_TITLED_WINDOW_LOOK,
+		B_NORMAL_WINDOW_FEEL);
+	::Window xid = Framed(window);
+	fManager.Close(xid);
+	ASSERT_TRUE(WaitUntil(window, [&] { return window->fAsked == 1; }));
+	// Refused: the window stays; agreed: it goes.
+	EXPECT_TRUE(layer::WindowExists(window));
+	ASSERT_TRUE(window->Lock());
+	window->fAgree = true;
+	window->Unlock();
+	fManager.Close(xid);
+	EXPECT_TRUE(layer::WaitForWindowGone(window));
+}
+
+TEST_F(X11ManagedWindowTest, AClickGivesTheWindowTheFocusAndItsKeys)
+{
+	auto* first = new BWindow(BRect(50, 80, 349, 199), "First", B_TITLED_WINDOW, 0);
+	auto* text = new BTextView(first->Bounds(), "text", first->Bounds().InsetByCopy(2, 2),
+		B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+	first->AddChild(text);
+	ASSERT_TRUE(first->Lock());
+	text->MakeFocus(true);
+	first->Unlock();
+	Framed(first);
+	auto* second = new BWindow(BRect(500, 80, 799, 199), "Second", B_TITLED_WINDOW, 0);
+	Framed(second);
+	ASSERT_TRUE(WaitUntil(second, [&] { return second->IsActive(); }));
+
+	Xdotool({"mousemove", "150", "120", "click", "1"});
+	ASSERT_TRUE(WaitUntil(first, [&] { return first->IsActive(); }));
+	EXPECT_TRUE(WaitUntil(second, [&] { return !second->IsActive(); }));
+	Xdotool({"type", "--delay", "1", "abc"});
+	EXPECT_TRUE(WaitUntil(first, [&] { return std::string(text->Text()) == "abc"; }))
+		<< text->Text();
+}
+
+TEST_F(X11ManagedWindowTest, APopUpMenuOpensAtTheScreenPlaceAsked)
+{
+	auto* window = new BWindow(BRect(300, 200, 599, 399), "Owner", B_TITLED_WINDOW, 0);
+	Framed(window);
+	auto* menu = new BPopUpMenu("Choices", false, false);
+	menu->AddItem(new BMenuItem("One", new BMessage('one_')));
+	menu->AddItem(new BMenuItem("Two", new BMessage('two_')));
+	menu->SetAsyncAutoDestruct(true);
+	BPoint where(420, 260);
+	ASSERT_TRUE(window->Lock());
+	menu->Go(where, false, false, true);
+	window->Unlock();
+	BWindow* shown = layer::WaitForWindow("Choices");
+	ASSERT_NE(shown, nullptr);
+	ASSERT_TRUE(layer::SyncWindow(shown));
+	::Window xid = ::Window(layer::NativeWindowHandle(shown));
+	ASSERT_NE(xid, 0u);
+	EXPECT_EQ(fManager.ContentOrigin(xid), where);
+	EXPECT_EQ(FrameOf(shown).LeftTop(), where);
+	// The menu is the display's own: no frame around it.
+	EXPECT_TRUE(fManager.Property(xid, "_NET_FRAME_EXTENTS").empty());
+	const BMessenger alive(shown);
+	ASSERT_TRUE(shown->Lock());
+	BRect two = menu->ItemAt(1)->Frame();
+	shown->Unlock();
+	Xdotool({"mousemove", Int(where.x + (two.left + two.right) / 2),
+		Int(where.y + (two.top + two.bottom) / 2), "click", "1"});
+	EXPECT_TRUE(layer::WaitForWindowGone(alive));
+}
+
+namespace {
+
+class ClickCounter : public BView {
+public:
+	explicit ClickCounter(BRect frame)
+		:
+		BView(frame, "counter", B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+	{
+	}
+
+	void MouseDown(BPoint) override { fClicks++; }
+
+	int32 fClicks = 0;
+};
+
+}  // namespace
+
+TEST_F(X11ManagedWindowTest, ThePanelIsADockAndLeavesThePointerToOtherWindows)
+{
+	// The panel's window: borderless, over every window and workspace, never focused.
+	auto* panel = new BWindow(BRect(900, 0, 1000, 21), "Deskbar", B_NO_BORDER_WINDOW_LOOK,
+		B_FLOATING_ALL_WINDOW_FEEL, B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE
+			| B_NOT_RESIZABLE | B_NOT_MINIMIZABLE | B_AVOID_FOCUS | B_WILL_ACCEPT_FIRST_CLICK,
+		B_ALL_WORKSPACES);
+	auto* inPanel = new ClickCounter(panel->Bounds());
+	panel->AddChild(inPanel);
+	fWindows.push_back(panel);
+	panel->Show();
+	ASSERT_TRUE(layer::SyncWindow(panel));
+	::Window panelId = ::Window(layer::NativeWindowHandle(panel));
+	::Display* x = fManager.XDisplay();
+	XWindowAttributes attributes = {};
+	ASSERT_NE(XGetWindowAttributes(x, panelId, &attributes), 0);
+	EXPECT_FALSE(attributes.override_redirect);
+	std::vector<long> type = fManager.Property(panelId, "_NET_WM_WINDOW_TYPE");
+	ASSERT_EQ(type.size(), 1u);
+	EXPECT_EQ(Atom(type[0]), XInternAtom(x, "_NET_WM_WINDOW_TYPE_DOCK", False));
+
+	auto* other = new BWindow(BRect(100, 100, 399, 299), "Other", B_TITLED_WINDOW, 0);
+	auto* inOther = new ClickCounter(other->Bounds());
+	other->AddChild(inOther);
+	Framed(other);
+	auto deadline = Clock::now() + std::chrono::seconds(10);
+	while (fManager.ContentOrigin(panelId) != BPoint(900, 0) && Clock::now() < deadline)
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	EXPECT_EQ(fManager.ContentOrigin(panelId), BPoint(900, 0));
+	Xdotool({"mousemove", "200", "200", "click", "1"});
+	EXPECT_TRUE(WaitUntil(other, [&] { return inOther->fClicks == 1; }));
+	Xdotool({"mousemove", "950", "10", "click", "1"});
+	EXPECT_TRUE(WaitUntil(panel, [&] { return inPanel->fClicks == 1; }));
+	EXPECT_TRUE(WaitUntil(other, [&] { return inOther->fClicks == 1; }));
+}

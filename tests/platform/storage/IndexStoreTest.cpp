@@ -1,0 +1,364 @@
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "BootNamespace.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "File.h"
+#include "LayerTesting.h"
+#include "Node.h"
+#include "NodeInfo.h"
+#include "Query.h"
+#include "QueryMatch.h"
+#include "Volume.h"
+#include "VolumeRoster.h"
+#include "fs_index.h"
+#include "TestEnv.h"
+
+namespace {
+
+using Names = std::set<std::string>;
+
+const char kWarned[] = "((EVENT:Warn=='OOPS')&&(BEOS:TYPE=='text/x-Orvane'))";
+
+std::string Host(const std::string& path)
+{
+	return layer::HostPath(path);
+}
+
+void MakeEvent(const std::string& path, const char* warn)
+{
+	BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+	ASSERT_EQ(B_OK, file.InitCheck());
+	ASSERT_EQ(B_OK, BNodeInfo(&file).SetType("text/x-Orvane"));
+	ASSERT_GT(file.WriteAttr("EVENT:Warn", B_STRING_TYPE, 0, warn, strlen(warn) + 1), 0);
+}
+
+// A value as another program (setfattr) writes it: the type's four letters, then the bytes.
+void SetHostText(const std::string& path, const char* attr, const char* text)
+{
+	std::string raw = "CSTR" + std::string(text, strlen(text) + 1);
+	ASSERT_EQ(0, setxattr(Host(path).c_str(), (std::string("user.") + attr).c_str(), raw.data(),
+		raw.size(), 0));
+}
+
+Names Query(const char* predicate)
+{
+	BVolume volume;
+	BVolumeRoster().GetBootVolume(&volume);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate(predicate);
+	EXPECT_EQ(B_OK, query.Fetch()) << predicate;
+	Names names;
+	BEntry entry;
+	while (query.GetNextEntry(&entry) == B_OK)
+		names.insert(entry.PlatformPath());
+	return names;
+}
+
+// The index database, as another connection sees it.
+class Database {
+public:
+	Database()
+	{
+		EXPECT_EQ(SQLITE_OK, sqlite3_open(Host("/boot/.index/volume.db").c_str(), &fDb));
+		sqlite3_busy_timeout(fDb, 15000);
+	}
+	~Database() { sqlite3_close(fDb); }
+
+	// The file's change stamp; -1 for none, -2 for no row.
+	long long Stamp(const std::string& path)
+	{
+		sqlite3_stmt* statement = nullptr;
+		sqlite3_prepare_v2(fDb, "SELECT stamp FROM nodes WHERE path = ?1", -1, &statement,
+			nullptr);
+		sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+		long long stamp = -2;
+		if (sqlite3_step(statement) == SQLITE_ROW)
+			stamp = sqlite3_column_type(statement, 0) == SQLITE_NULL ? -1
+				: sqlite3_column_int64(statement, 0);
+		sqlite3_finalize(statement);
+		return stamp;
+	}
+
+	void Run(const char* sql, const std::string& path, const char* text = nullptr)
+	{
+		sqlite3_stmt* statement = nullptr;
+		ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(fDb, sql, -1, &statement, nullptr)) << sql;
+		sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+		if (text != nullptr)
+			sqlite3_bind_blob(statement, 2, text, int(strlen(text)), SQLITE_TRANSIENT);
+		EXPECT_EQ(SQLITE_DONE, sqlite3_step(statement)) << sqlite3_errmsg(fDb);
+		sqlite3_finalize(statement);
+	}
+
+private:
+	sqlite3* fDb = nullptr;
+};
+
+long long ChangeTime(const std::string& path)
+{
+	struct stat st;
+	if (lstat(Host(path).c_str(), &st) != 0)
+		return -1;
+	return (long long)st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+// Waits (at most one tick of the file system's clock) until a change made now gets a later
+// change time than the file has, so that a stamp trusted at once cannot hide it.
+void PastTheTickOf(const std::string& path)
+{
+	long long changed = ChangeTime(path);
+	for (;;) {
+		struct timespec now;
+		clock_gettime(CLOCK_REALTIME_COARSE, &now);
+		if ((long long)now.tv_sec * 1000000000 + now.tv_nsec > changed)
+			return;
+	}
+}
+
+class IndexStampTest : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		// Trusted at once: these tests move past the tick themselves.
+		layer::SetIndexStampMargin(0);
+		ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+		ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+		MakeEvent(fDentist, "OOPS");
+		MakeEvent(fLunch, "next");
+		// The first query reads both files and stamps them.
+		ASSERT_EQ(Names({fDentist}), Query(kWarned));
+		ASSERT_EQ(ChangeTime(fDentist), Database().Stamp(fDentist));
+	}
+
+	void TearDown() override { layer::SetIndexStampMargin(-1); }
+
+	const std::string fDentist = "/boot/home/events/Dentist";
+	const std::string fLunch = "/boot/home/events/Lunch";
+};
+
+TEST_F(IndexStampTest, AVouchedFileIsJudgedByItsRowsAndAnUnvouchedOneByItself)
+{
+	ASSERT_EQ(Names({fDentist, fLunch}), Query("BEOS:TYPE=='text/x-Orvane'"));
+	ASSERT_EQ(ChangeTime(fLunch), Database().Stamp(fLunch));
+	// Only the index says "OOPS": a file it vouches for is not read.
+	Database().Run("UPDATE attrs SET value = ?2 WHERE path = ?1 AND attr = 'EVENT:Warn'",
+		fLunch, "OOPS");
+	EXPECT_EQ(Names({fDentist, fLunch}), Query(kWarned));
+	EXPECT_EQ(Names({fDentist, fLunch}), Query("(EVENT:Warn=='OOPS')||(EVENT:Warn=='wait')"));
+	// Without its stamp the file is read, and the index takes the file's values in again.
+	Database().Run("UPDATE nodes SET stamp = NULL WHERE path = ?1", fLunch);
+	EXPECT_EQ(Names({fDentist}), Query(kWarned));
+	EXPECT_EQ(ChangeTime(fLunch), Database().Stamp(fLunch));
+	EXPECT_EQ(Names({fDentist}), Query(kWarned));
+}
+
+TEST_F(IndexStampTest, ChangesBehindTheLayersBackAreReadAgain)
+{
+	struct Case {
+		const char* what;
+		std::function<void(const std::string& dentist)> change;
+		Names expected;
+	};
+	const std::string dentist = fDentist;
+	const Case cases[] = {
+		{"a value set by setfattr",
+			[](const std::string& path) { SetHostText(path, "EVENT:Warn", "next"); }, {}},
+		{"the type removed",
+			[](const std::string& path) {
+				ASSERT_EQ(0, removexattr(Host(path).c_str(), "user.BEOS:TYPE"));
+			}, {}},
+		{"the file removed",
+			[](const std::string& path) { ASSERT_EQ(0, unlink(Host(path).c_str())); }, {}},
+		{"the file moved away",
+			[](const std::string& path) {
+				ASSERT_EQ(0, rename(Host(path).c_str(), Host("/boot/home/Dentist").c_str()));
+			}, {}},
+		{"another inode renamed into its place",
+			[](const std::string& path) {
+				std::string other = Host("/boot/home/other");
+				FILE* file = fopen(other.c_str(), "w");
+				ASSERT_NE(nullptr, file);
+				fclose(file);
+				ASSERT_EQ(0, rename(other.c_str(), Host(path).c_str()));
+			}, {}},
+		{"a calm copy laid over it with cp -a",
+			[](const std::string& path) {
+				MakeEvent("/boot/home/calm", "idle");
+				std::string command = "cp -a '" + Host("/boot/home/calm") + "' '" + Host(path)
+					+ "'";
+				ASSERT_EQ(0, system(command.c_str()));
+			}, {}},
+		{"the same value written again",
+			[](const std::string& path) { SetHostText(path, "EVENT:Warn", "OOPS"); },
+			{dentist}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		unlink(Host(fDentist).c_str());
+		unlink(Host("/boot/home/Dentist").c_str());
+		MakeEvent(fDentist, "OOPS");
+		ASSERT_EQ(Names({fDentist}), Query(kWarned));
+		ASSERT_EQ(ChangeTime(fDentist), Database().Stamp(fDentist));
+		PastTheTickOf(fDentist);
+		c.change(fDentist);
+		EXPECT_EQ(c.expected, Query(kWarned));
+		// And again, from whatever the index took in meanwhile.
+		EXPECT_EQ(c.expected, Query(kWarned));
+	}
+}
+
+TEST_F(IndexStampTest, WritesThroughTheLayerInOneTickAreAllSeen)
+{
+	BNode dentist(fDentist.c_str());
+	const struct {
+		const char* warn;
+		Names expected;
+	} steps[] = {{"next", {}}, {"OOPS", {fDentist}}, {"idle", {}}, {"OOPS", {fDentist}}};
+	for (const auto& step : steps) {
+		SCOPED_TRACE(step.warn);
+		ASSERT_GT(dentist.WriteAttr("EVENT:Warn", B_STRING_TYPE, 0, step.warn,
+			strlen(step.warn) + 1), 0);
+		EXPECT_EQ(step.expected, Query(kWarned));
+	}
+	ASSERT_EQ(B_OK, dentist.RemoveAttr("EVENT:Warn"));
+	EXPECT_EQ(Names(), Query(kWarned));
+}
+
+TEST_F(IndexStampTest, AnIndexMadeLaterHoldsForStampedFiles)
+{
+	PastTheTickOf(fLunch);
+	SetHostText(fLunch, "EVENT:Extd", "-U-m--");
+	ASSERT_EQ(Names({fDentist, fLunch}), Query("BEOS:TYPE=='text/x-Orvane'"));
+	ASSERT_EQ(ChangeTime(fLunch), Database().Stamp(fLunch));
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Extd", B_STRING_TYPE, 0));
+	EXPECT_EQ(Names({fLunch}), Query("((EVENT:Extd=='-U*')&&(BEOS:TYPE=='text/x-Orvane'))"));
+	EXPECT_EQ(Names(), Query("((EVENT:Extd=='-u*')&&(BEOS:TYPE=='text/x-Orvane'))"));
+}
+
+// With the file system's own tick: a change right after a read is never hidden by a stamp.
+TEST(IndexStamp, AChangeInTheSameTickAsTheReadIsNeverTrusted)
+{
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	const std::string path = "/boot/home/events/Dentist";
+	for (int round = 0; round < 20; round++) {
+		SCOPED_TRACE(round);
+		MakeEvent(path, "OOPS");
+		ASSERT_EQ(Names({path}), Query(kWarned));
+		SetHostText(path, "EVENT:Warn", "next");
+		EXPECT_EQ(Names(), Query(kWarned));
+		SetHostText(path, "EVENT:Warn", "OOPS");
+		EXPECT_EQ(Names({path}), Query(kWarned));
+		ASSERT_EQ(0, unlink(Host(path).c_str()));
+	}
+}
+
+// A database written before files carried stamps: opened, it gains the column and answers.
+TEST(IndexStamp, AnIndexWithoutStampsIsTakenOver)
+{
+	const std::string folder = "/boot/home/events";
+	std::filesystem::create_directories(Host(folder));
+	const std::string path = folder + "/Dentist";
+	FILE* file = fopen(Host(path).c_str(), "w");
+	ASSERT_NE(nullptr, file);
+	fclose(file);
+	std::string type = "MIMS" + std::string("text/x-Orvane", 14);
+	ASSERT_EQ(0, setxattr(Host(path).c_str(), "user.BEOS:TYPE", type.data(), type.size(), 0));
+	SetHostText(path, "EVENT:Warn", "OOPS");
+
+	std::filesystem::create_directories(Host("/boot/.index"));
+	sqlite3* db = nullptr;
+	ASSERT_EQ(SQLITE_OK, sqlite3_open(Host("/boot/.index/volume.db").c_str(), &db));
+	const char* const kOldSchema[] = {
+		"PRAGMA journal_mode = WAL",
+		"CREATE TABLE meta(key TEXT PRIMARY KEY, value INTEGER)",
+		"CREATE TABLE indexes(name TEXT PRIMARY KEY, type INTEGER NOT NULL,"
+		" flags INTEGER NOT NULL, created INTEGER NOT NULL, modified INTEGER NOT NULL)",
+		"CREATE TABLE nodes(path TEXT PRIMARY KEY, name TEXT NOT NULL,"
+		" size INTEGER NOT NULL, mtime INTEGER NOT NULL, isdir INTEGER NOT NULL) WITHOUT ROWID",
+		"CREATE TABLE attrs(path TEXT NOT NULL, attr TEXT NOT NULL,"
+		" type INTEGER NOT NULL, value, PRIMARY KEY(path, attr)) WITHOUT ROWID",
+		"INSERT INTO meta VALUES('generation', 1)",
+		"INSERT INTO indexes VALUES('name', 1129534546, 0, 0, 0), ('size', 1280265799, 0, 0, 0),"
+		" ('last_modified', 1280265799, 0, 0, 0), ('BEOS:TYPE', 1129534546, 0, 0, 0),"
+		" ('EVENT:Warn', 1129534546, 0, 0, 0)",
+		"INSERT INTO nodes VALUES('/boot/home/events/Dentist', 'Dentist', 0, 0, 0)",
+		"INSERT INTO attrs VALUES('/boot/home/events/Dentist', 'BEOS:TYPE', 1296649555,"
+		" CAST('text/x-Orvane' AS BLOB)), ('/boot/home/events/Dentist', 'EVENT:Warn', 1129534546,"
+		" CAST('OOPS' AS BLOB))",
+	};
+	for (const char* sql : kOldSchema)
+		ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) << sql;
+	sqlite3_close(db);
+
+	layer::SetIndexStampMargin(0);
+	EXPECT_EQ(Names({path}), Query(kWarned));
+	EXPECT_EQ(ChangeTime(path), Database().Stamp(path));
+	PastTheTickOf(path);
+	SetHostText(path, "EVENT:Warn", "next");
+	EXPECT_EQ(Names(), Query(kWarned));
+	layer::SetIndexStampMargin(-1);
+}
+
+// The values handed out with each match are the file's, wherever they come from.
+TEST_F(IndexStampTest, MatchesCarryTheFilesValuesFromTheIndexOrTheFile)
+{
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:tStart", B_TIME_TYPE, 0));
+	BNode dentist(fDentist.c_str());
+	int32 start = int32(orv_test::kTestNow + 3600);
+	ASSERT_EQ(4, dentist.WriteAttr("EVENT:tStart", B_TIME_TYPE, 0, &start, 4));
+	int64 wide = int64(orv_test::kTestNow) + 7200;
+	ASSERT_EQ(8, dentist.WriteAttr("EVENT:NextA", B_TIME_TYPE, 0, &wide, 8));
+	ASSERT_GT(dentist.WriteAttr("EVENT:Extd", B_STRING_TYPE, 0, "-U-M--", 7), 0);
+	const std::vector<std::string> attributes = {"EVENT:Warn", "EVENT:tStart", "EVENT:NextA",
+		"EVENT:Extd", "EVENT:Location", "name"};
+	auto fetch = [&](std::vector<layer::QueryMatch>* matches) {
+		BVolume volume;
+		BVolumeRoster().GetBootVolume(&volume);
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
+		ASSERT_EQ(B_OK, layer::FetchMatches(&query, attributes, matches));
+		ASSERT_EQ(2u, matches->size());
+		ASSERT_EQ(fDentist, (*matches)[0].path);
+		ASSERT_EQ(attributes.size(), (*matches)[0].values.size());
+	};
+	std::vector<layer::QueryMatch> fromFiles, fromIndex;
+	fetch(&fromFiles);
+	ASSERT_EQ(ChangeTime(fDentist), Database().Stamp(fDentist));
+	fetch(&fromIndex);
+	for (const auto* matches : {&fromFiles, &fromIndex}) {
+		const std::vector<layer::QueryValue>& values = (*matches)[0].values;
+		EXPECT_EQ(B_OK, values[0].status);
+		EXPECT_EQ(B_STRING_TYPE, values[0].type);
+		EXPECT_EQ("OOPS", values[0].text);
+		EXPECT_EQ(layer::QueryValue::kInteger, values[1].kind);
+		EXPECT_EQ(B_TIME_TYPE, values[1].type);
+		EXPECT_EQ(start, values[1].integer);
+		EXPECT_EQ(wide, values[2].integer);
+		EXPECT_EQ("-U-M--", values[3].text);
+		EXPECT_EQ(B_ENTRY_NOT_FOUND, values[4].status);
+		EXPECT_EQ("Dentist", values[5].text);
+	}
+	// Lunch has no start: missing in the index and in the file alike.
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, fromIndex[1].values[1].status);
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, fromFiles[1].values[1].status);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#include <atomic>
+#include <condition_variable>
+#include <dirent.h>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "WorkerPool.h"
+
+using layer::WorkerPool;
+
+namespace {
+
+// The threads of this process, as the kernel lists them.
+size_t CountThreads()
+{
+	size_t count = 0;
+	if (DIR* folder = opendir("/proc/self/task")) {
+		while (dirent* entry = readdir(folder)) {
+			if (entry->d_name[0] != '.')
+				count++;
+		}
+		closedir(folder);
+	}
+	return count;
+}
+
+// Runs every index below count once, through Share, recording which threads took part.
+std::vector<int> VisitAll(size_t count, unsigned helpers, std::set<std::thread::id>* threads)
+{
+	std::vector<int> visits(count, 0);
+	std::atomic<size_t> next{0};
+	std::mutex lock;
+	WorkerPool::Default().Share(helpers, [&] {
+		for (size_t index; (index = next.fetch_add(1)) < count;) {
+			visits[index]++;
+			std::lock_guard<std::mutex> hold(lock);
+			threads->insert(std::this_thread::get_id());
+		}
+	});
+	return visits;
+}
+
+}  // namespace
+
+TEST(WorkerPoolTest, SharedWorkVisitsEveryIndexOnce)
+{
+	struct Case {
+		size_t count;
+		unsigned helpers;
+	};
+	const unsigned capacity = WorkerPool::Default().Capacity();
+	for (const Case& c : std::vector<Case>{{0, 0}, {1, 0}, {1, 4}, {5000, 0}, {5000, 1},
+			{20000, capacity - 1}, {20000, capacity + 8}}) {
+		SCOPED_TRACE(testing::Message() << c.count << " indexes, " << c.helpers << " helpers");
+		std::set<std::thread::id> threads;
+		std::vector<int> visits = VisitAll(c.count, c.helpers, &threads);
+		for (size_t i = 0; i < visits.size(); i++)
+			ASSERT_EQ(visits[i], 1) << "index " << i;
+		EXPECT_LE(threads.size(), size_t(std::min(c.helpers, capacity)) + 1);
+		if (c.helpers == 0 && c.count > 0)
+			EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+	}
+}
+
+TEST(WorkerPoolTest, ThreadsAreMadeOnceAndKept)
+{
+	const unsigned helpers = WorkerPool::Default().Capacity() - 1;
+	std::set<std::thread::id> first;
+	VisitAll(50000, helpers, &first);
+	const size_t threads = CountThreads();
+	std::set<std::thread::id> seen;
+	for (int round = 0; round < 30; round++) {
+		VisitAll(50000, helpers, &seen);
+		EXPECT_EQ(CountThreads(), threads) << "round " << round;
+	}
+	EXPECT_LE(seen.size(), size_t(WorkerPool::Default().Capacity()));
+}
+
+TEST(WorkerPoolTest, ShareReturnsOnlyWhenEveryBegunCallHasReturned)
+{
+	if (WorkerPool::Default().Capacity() < 2)
+		GTEST_SKIP() << "one hardware thread: no worker to share with";
+	// The helper's call holds on until the caller's call has returned: Share must wait for it.
+	std::atomic<bool> callerDone{false};
+	std::atomic<int> begun{0};
+	std::atomic<int> ended{0};
+	std::mutex lock;
+	std::condition_variable changed;
+	const std::thread::id caller = std::this_thread::get_id();
+	WorkerPool::Default().Share(1, [&] {
+		if (std::this_thread::get_id() == caller) {
+			begun++;
+			// Gives the helper its chance to begin; it need not.
+			std::unique_lock<std::mutex> hold(lock);
+			changed.wait_for(hold, std::chrono::seconds(5), [&] { return begun == 2; });
+			callerDone = true;
+		} else {
+			{
+				std::lock_guard<std::mutex> hold(lock);
+				begun++;
+				changed.notify_all();
+			}
+			while (!callerDone)
+				std::this_thread::yield();
+		}
+		ended++;
+	});
+	EXPECT_EQ(begun.load(), ended.load());
+}
+
+TEST(WorkerPoolTest, WorkersShareWorkOfTheirOwnWithoutDeadlock)
+{
+	// Every worker busy with a posted task that shares work itself: each caller does its
+	// share, whoever else is free.
+	const unsigned tasks = WorkerPool::Default().Capacity() + 2;
+	std::mutex lock;
+	std::condition_variable changed;
+	unsigned finished = 0;
+	std::vector<std::vector<int>> results(tasks);
+	for (unsigned t = 0; t < tasks; t++) {
+		WorkerPool::Default().Post([&, t] {
+			std::set<std::thread::id> threads;
+			results[t] = VisitAll(3000, WorkerPool::Default().Capacity(), &threads);
+			std::lock_guard<std::mutex> hold(lock);
+			finished++;
+			changed.notify_all();
+		});
+	}
+	std::unique_lock<std::mutex> hold(lock);
+	changed.wait(hold, [&] { return finished == tasks; });
+	for (const std::vector<int>& visits : results)
+		EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), 3000);
+}
+
+TEST(WorkerPoolTest, PostRunsTheTaskOnAWorker)
+{
+	std::mutex lock;
+	std::condition_variable changed;
+	bool ran = false;
+	std::thread::id where;
+	WorkerPool::Default().Post([&] {
+		std::lock_guard<std::mutex> hold(lock);
+		where = std::this_thread::get_id();
+		ran = true;
+		changed.notify_all();
+	});
+	std::unique_lock<std::mutex> hold(lock);
+	changed.wait(hold, [&] { return ran; });
+	EXPECT_NE(where, std::this_thread::get_id());
+}
