@@ -241,6 +241,21 @@ bool WallOf(std::string_view value, struct tm* wall, size_t* digits, bool* utc)
 	return true;
 }
 
+// Each time of a list value ("a,b"), a period ("start/end") by its start.
+template<typename Each>
+void ForEachTime(std::string_view values, Each each)
+{
+	size_t start = 0;
+	while (start <= values.size()) {
+		size_t comma = values.find(',', start);
+		if (comma == std::string_view::npos)
+			comma = values.size();
+		const std::string_view item = values.substr(start, comma - start);
+		each(item.substr(0, item.find('/')));
+		start = comma + 1;
+	}
+}
+
 // "20100320T143000", after the zone and a line end when one is given.
 std::string WallKey(const std::string& zone, const struct tm& wall)
 {
@@ -444,14 +459,7 @@ void ICalImport::PrepareZoneTimes(std::string_view text)
 		const std::string zone = Param(line.substr(semicolon, colon - semicolon), "TZID");
 		if (zone.empty())
 			continue;
-		const std::string_view values = line.substr(colon + 1);
-		size_t start = 0;
-		while (start <= values.size()) {
-			size_t comma = values.find(',', start);
-			if (comma == std::string_view::npos)
-				comma = values.size();
-			std::string_view item = values.substr(start, comma - start);
-			item = item.substr(0, item.find('/'));
+		ForEachTime(line.substr(colon + 1), [&](std::string_view item) {
 			struct tm wall = {};
 			size_t digits = 0;
 			bool utc = false;
@@ -462,8 +470,7 @@ void ICalImport::PrepareZoneTimes(std::string_view text)
 					keys[zone].push_back(std::move(key));
 				}
 			}
-			start = comma + 1;
-		}
+		});
 	}
 	// One load of each zone for all its times; a zone the database does not know leaves
 	// them local, as one at a time would.
@@ -660,14 +667,8 @@ void ICalImport::LookForDates()
 		while ((at = FindProperty(name, OUTSIDE_PARTS, at)) != npos) {
 			Value value;
 			if (ValueAt(at, length, &value, true)) {
-				size_t start = 0;
-				while (start <= value.text.size()) {
-					size_t end = value.text.find(',', start);
-					if (end == npos)
-						end = value.text.size();
-					Value item{value.params, value.text.substr(start, end - start)};
-					// A period counts by its start.
-					item.text = item.text.substr(0, item.text.find('/'));
+				ForEachTime(value.text, [&](std::string_view text) {
+					const Value item{value.params, std::string(text)};
 					time_t instant = 0;
 					if (TimeOf(item, &instant)) {
 						const bool day = item.text.find('T') == npos;
@@ -676,8 +677,7 @@ void ICalImport::LookForDates()
 						// A date of the past changes nothing that rings.
 						matters = matters || instant + (day ? 86400 : 0) > now;
 					}
-					start = end + 1;
-				}
+				});
 			}
 			at += length;
 		}
