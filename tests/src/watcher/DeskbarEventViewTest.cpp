@@ -1,7 +1,5 @@
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,6 +20,7 @@
 #include "File.h"
 #include "Node.h"
 #include <cstring>
+#include "Polling.h"
 #include "ReplicantTestSupport.h"
 #include "TestEnv.h"
 
@@ -927,12 +926,11 @@ TEST_F(ReplicantTest, ARescanOnTheProcessWorkersHandsItsResultBack)
 	WithView([&](DeskbarEventView* view) { before = view->fRescans; });
 	Deliver(kMsgRescan);
 	uint32 rescans = before;
-	for (int wait = 0; wait < 20000 && rescans == before; wait++) {
+	EXPECT_TRUE(orv_test::WaitFor([&] {
 		layer::SyncWindow(fWindow);
 		WithView([&](DeskbarEventView* view) { rescans = view->fRescans; });
-		if (rescans == before)
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
+		return rescans != before;
+	}));
 	EXPECT_EQ(rescans, before + 1);
 	EXPECT_EQ(CountAlerts(), 1);
 }
