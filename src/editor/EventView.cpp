@@ -617,9 +617,21 @@ bool TEventView::_TimesTyped() const
 		|| Datum::FromText(fField[FIELD_END]->Text(), fDateFormat).zeit != fEnd->zeit;
 }
 
+bool TEventView::_TextsTyped() const
+{
+	for (int32 n : {FIELD_SUMMARY, FIELD_GROUP, FIELD_LOCATION, FIELD_CATEGORY}) {
+		if (fField[n] != nullptr && fField[n]->Changed())
+			return true;
+	}
+	// The description is edited in its own view; the hidden field keeps what was loaded or saved.
+	return fDesc != nullptr && fField[FIELD_DESCRIPTION] != nullptr
+		&& fField[FIELD_DESCRIPTION]->fOriginal != fDesc->Text();
+}
+
 bool TEventView::CheckSave() const
 {
-	return SomeChanged || _TimesTyped();
+	// Texts count too: closing without a question would lose what was typed.
+	return SomeChanged || _TimesTyped() || _TextsTyped();
 }
 
 bool TEventView::Save()

@@ -92,8 +92,8 @@ public:
 	virtual void CheckAttendees();
 
 	void BuildGroupMenu();
-	// True when there is something to save: a change, or a start or end typed but not
-	// confirmed yet.
+	// True when there is something to save: a change, a start or end typed but not
+	// confirmed yet, or a text typed.
 	bool CheckSave() const;
 	const char* GetField(int32 n) const;
 	// Switches to the file `ref` and saves into it; false when the save failed.
@@ -140,6 +140,7 @@ private:
 	void _FillList(BPopUpMenu* menu, const char* names, uint32 code, const char* key);
 	void _SaveFailed(const char* why);
 	bool _TimesTyped() const;
+	bool _TextsTyped() const;
 	std::string _FileName() const;
 	// The calendar import and export work on a copy of the form.
 	void _ToForm(EventForm* form) const;

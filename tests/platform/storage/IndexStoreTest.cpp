@@ -288,6 +288,24 @@ TEST(IndexStamp, ManyVouchedCandidatesCheckedTogether)
 	layer::SetIndexStampMargin(-1);
 }
 
+// The warning a query over every warned event hands out for `path` ("" when not matched).
+std::string WarnHandedOut(const std::string& path)
+{
+	BVolume volume;
+	BVolumeRoster().GetBootVolume(&volume);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("((EVENT:Warn=*)&&(BEOS:TYPE=='text/x-Orvane'))");
+	std::vector<layer::QueryMatch> matches;
+	if (layer::FetchMatches(&query, {"EVENT:Warn"}, &matches) != B_OK)
+		return "";
+	for (const layer::QueryMatch& match : matches) {
+		if (match.path == path && match.values.size() == 1)
+			return match.values[0].text;
+	}
+	return "";
+}
+
 // With the file system's own tick: a change right after a read is never hidden by a stamp.
 TEST(IndexStamp, AChangeInTheSameTickAsTheReadIsNeverTrusted)
 {
@@ -298,10 +316,13 @@ TEST(IndexStamp, AChangeInTheSameTickAsTheReadIsNeverTrusted)
 		SCOPED_TRACE(round);
 		MakeEvent(path, "OOPS");
 		ASSERT_EQ(Names({path}), Query(kWarned));
-		SetHostText(path, "EVENT:Warn", "next");
-		EXPECT_EQ(Names(), Query(kWarned));
-		SetHostText(path, "EVENT:Warn", "OOPS");
-		EXPECT_EQ(Names({path}), Query(kWarned));
+		// Each change is asked for through a query the file stays a candidate of, so only a
+		// trusted stale stamp could hand out the old value. (A stamped file changed behind
+		// the layer's back so that it newly matches is not a candidate until written again.)
+		for (const char* warn : {"next", "OOPS", "idle"}) {
+			SetHostText(path, "EVENT:Warn", warn);
+			EXPECT_EQ(warn, WarnHandedOut(path));
+		}
 		ASSERT_EQ(0, unlink(Host(path).c_str()));
 	}
 }
@@ -344,7 +365,6 @@ TEST(IndexStamp, AnIndexWithoutStampsIsTakenOver)
 		ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) << sql;
 	sqlite3_close(db);
 
-	layer::SetIndexStampMargin(0);
 	EXPECT_EQ(Names({path}), Query(kWarned));
 	EXPECT_EQ(ChangeTime(path), Database().Stamp(path));
 	PastTheTickOf(path);

@@ -298,7 +298,7 @@ TEST_F(EventViewTest, TheAlarmStateCountsCalendarDays)
 	}
 }
 
-TEST_F(EventViewTest, OnlyTimesAlarmsAndRulesMarkTheEventChanged)
+TEST_F(EventViewTest, TypedTextsAndTheAlarmMarkTheEventChanged)
 {
 	std::string path = orv_test::MakeEvent({.name = "Dentist", .alarm = "PT5M",
 		.start = LocalTime(2010, 3, 20, 10, 0)});
@@ -311,13 +311,38 @@ TEST_F(EventViewTest, OnlyTimesAlarmsAndRulesMarkTheEventChanged)
 	ASSERT_TRUE(layer::SyncWindow(window));
 	OnWindow(window, [&](TEventView* view) {
 		EXPECT_STREQ(view->GetField(FIELD_SUMMARY), "Dentist later");
-		EXPECT_FALSE(view->CheckSave());
+		EXPECT_TRUE(view->CheckSave()) << "closing must ask, or the typing is lost";
+		view->FieldControl(FIELD_SUMMARY)->SetText("Dentist");
+		EXPECT_FALSE(view->CheckSave()) << "typed back to what is saved";
 		Choose(view, "PT5M");
 		EXPECT_FALSE(view->CheckSave()) << "the same alarm again";
 		Choose(view, "PT10M");
 		EXPECT_TRUE(view->CheckSave());
 		EXPECT_EQ(view->GetField(6), nullptr);
 	});
+}
+
+TEST_F(EventViewTest, EveryTypedTextAsksBeforeClosingUntilSaved)
+{
+	std::string path = orv_test::MakeEvent({.name = "Dentist", .alarm = "None"});
+	TEventWindow* window = Open(path);
+	const int32 fields[] = {FIELD_SUMMARY, FIELD_DESCRIPTION, FIELD_GROUP, FIELD_LOCATION,
+		FIELD_CATEGORY};
+	for (int32 field : fields) {
+		SCOPED_TRACE(field);
+		OnWindow(window, [&](TEventView* view) {
+			ASSERT_FALSE(view->CheckSave());
+			if (field == FIELD_DESCRIPTION)
+				view->DescriptionView()->SetText("bring the card");
+			else
+				view->FieldControl(field)->SetText("typed");
+			EXPECT_TRUE(view->CheckSave());
+			EXPECT_TRUE(view->Save());
+			EXPECT_FALSE(view->CheckSave()) << "saved";
+		});
+	}
+	EXPECT_EQ(TextAttr(path.c_str(), E_DESCRIPTION), "bring the card");
+	EXPECT_EQ(TextAttr(path.c_str(), E_LOCATION), "typed");
 }
 
 TEST_F(EventViewTest, ReopeningShowsWhatWasSaved)
