@@ -11,6 +11,14 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace layer {
 
 namespace {
@@ -137,8 +145,12 @@ void WorkerPool::Post(std::function<void()> task)
 
 void ReturnFreeMemory()
 {
+#ifdef ORV_ADDRESS_SANITIZER
+	// The sanitizer's allocator keeps its own books: the C library's arenas are not in use.
+#else
 	// Every thread's arena keeps what it freed otherwise, up to its own peak.
 	malloc_trim(0);
+#endif
 }
 
 }  // namespace layer
