@@ -10,6 +10,7 @@
 #include "FindDirectory.h"
 #include "Node.h"
 #include "Path.h"
+#include "ReplacementFile.h"
 #include "fs_attr.h"
 
 std::string ExtdFlags(const char* description)
@@ -149,5 +150,11 @@ bool IsUserEventPath(const char* path)
 	// At a separator boundary: /boot/homestead is not inside /boot/home.
 	if (text.compare(0, home.size(), home) != 0)
 		return false;
-	return text.size() == home.size() || home == "/" || text[home.size()] == '/';
+	if (text.size() != home.size() && home != "/" && text[home.size()] != '/')
+		return false;
+	// A save's new file before its rename (left by a save that died) is no event of its own:
+	// watched, it would ring a second time.
+	size_t slash = text.rfind('/');
+	return !ReplacementFile::LooksTemporary(slash == std::string::npos ? text
+		: text.substr(slash + 1));
 }

@@ -56,7 +56,8 @@ status_t ReadTimeAttr(const BNode* node, const char* name, time_t* moment);
 
 // True when the entry lies inside the user's home folder (the folder itself or below it).
 bool IsUserEvent(const BEntry* entry);
-// The same for a normalised platform path, for callers that hold no entry.
+// The same for a normalised platform path, for callers that hold no entry. A save's
+// temporary is no event of the user's.
 bool IsUserEventPath(const char* path);
 
 #endif

@@ -60,8 +60,10 @@ bool IsTemporaryOf(const std::string& name, const std::string& leaf)
 	return dots == 2 && digit;
 }
 
+}  // namespace
+
 // ".<leaf>." and three numbers for any leaf: a temporary of some file of the folder.
-bool LooksTemporary(const std::string& name)
+bool ReplacementFile::LooksTemporary(const std::string& name)
 {
 	if (name.size() < 8 || name[0] != '.')
 		return false;
@@ -78,6 +80,8 @@ bool LooksTemporary(const std::string& name)
 	}
 	return end > 1;
 }
+
+namespace {
 
 bool IsStale(BEntry& entry, time_t now)
 {
@@ -105,7 +109,7 @@ void RemoveStaleTemporaries(const std::string& path)
 		BEntry entry;
 		char name[B_FILE_NAME_LENGTH];
 		while (folder.InitCheck() == B_OK && folder.GetNextEntry(&entry) == B_OK) {
-			if (entry.GetName(name) == B_OK && LooksTemporary(name) && IsStale(entry, now))
+			if (entry.GetName(name) == B_OK && ReplacementFile::LooksTemporary(name) && IsStale(entry, now))
 				stale.emplace_back(name);
 		}
 	}

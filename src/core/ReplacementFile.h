@@ -27,6 +27,8 @@ public:
 
 	// The temporary's name for `path`, which must be different for every writer.
 	static std::string TemporaryNameFor(const std::string& path);
+	// Whether a leaf has the form of some file's temporary.
+	static bool LooksTemporary(const std::string& leaf);
 
 	ReplacementFile(const ReplacementFile&) = delete;
 	ReplacementFile& operator=(const ReplacementFile&) = delete;

@@ -175,6 +175,52 @@ public:
 		_AskManager(window, "_NET_MOVERESIZE_WINDOW", {flags, long(frame.x), long(frame.y)});
 	}
 
+	// A drag by the user with the pointer through `xdotool` from `from` by `by`; true once
+	// the content of `window` has moved by as much. The manager takes the pointer in its own
+	// time: the pointer keeps moving by a pixel and back at the end until the frame follows.
+	template <typename Xdotool>
+	bool Drag(Xdotool xdotool, ::Window window, BPoint from, BPoint by)
+	{
+		auto text = [](float value) { return std::to_string(int(value)); };
+		BPoint start = ContentOrigin(window);
+		BPoint to = from + by;
+		xdotool({"mousemove", text(from.x), text(from.y), "mousedown", "1", "mousemove",
+			text(from.x + by.x / 3), text(from.y + by.y / 3)});
+		auto deadline = DisplayClock::now() + std::chrono::seconds(10);
+		bool moved = false;
+		for (int round = 0; !moved && DisplayClock::now() < deadline; round++) {
+			float nudge = round % 2 == 0 ? 0 : 1;
+			xdotool({"mousemove", text(to.x + nudge), text(to.y + nudge)});
+			auto settle = DisplayClock::now() + std::chrono::milliseconds(200);
+			while (!moved && nudge == 0 && DisplayClock::now() < settle) {
+				moved = ContentOrigin(window) == start + by;
+				if (!moved)
+					std::this_thread::sleep_for(std::chrono::milliseconds(5));
+			}
+		}
+		xdotool({"mouseup", "1"});
+		return moved;
+	}
+
+	// Waits until the manager has handled what the server had before: it answers a
+	// request for the extents of a window of the test's own, in turn.
+	bool Sync()
+	{
+		::Window probe = XCreateSimpleWindow(fDisplay, DefaultRootWindow(fDisplay), 0, 0, 10,
+			10, 0, 0, 0);
+		_AskManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
+		auto deadline = DisplayClock::now() + std::chrono::seconds(10);
+		bool answered = false;
+		while (!answered && DisplayClock::now() < deadline) {
+			answered = Property(probe, "_NET_FRAME_EXTENTS").size() == 4;
+			if (!answered)
+				std::this_thread::sleep_for(std::chrono::milliseconds(2));
+		}
+		XDestroyWindow(fDisplay, probe);
+		XSync(fDisplay, False);
+		return answered;
+	}
+
 	// The window that has the input focus now.
 	::Window Focus()
 	{

@@ -69,7 +69,8 @@ std::unique_ptr<HostDisplay> CreateX11Display()
 X11Display::X11Display(::Display* display)
 	:
 	fDisplay(display),
-	fRoot(DefaultRootWindow(display))
+	fRoot(DefaultRootWindow(display)),
+	fGroupLeader(XCreateSimpleWindow(display, fRoot, 0, 0, 1, 1, 0, 0, 0))
 {
 	XSetErrorHandler(IgnoreErrors);
 	XSetIOErrorHandler(QuietIOError);
@@ -105,8 +106,10 @@ X11Display::~X11Display()
 	InstallBell(nullptr);
 	fClipboard.Shutdown();
 	sDisplay = nullptr;
-	if (!fLost.load())
+	if (!fLost.load()) {
+		XDestroyWindow(fDisplay, fGroupLeader);
 		XCloseDisplay(fDisplay);
+	}
 	if (fWakePipe[0] >= 0) {
 		close(fWakePipe[0]);
 		close(fWakePipe[1]);

@@ -33,6 +33,8 @@ public:
 
 	::Display* XDisplay() const { return fDisplay; }
 	::Window Root() const { return fRoot; }
+	// The unmapped leader of the window group that all windows of the process belong to.
+	::Window GroupLeader() const { return fGroupLeader; }
 	Atom GetAtom(const char* name);
 	// Sends what is buffered. Every request from a thread other than the event thread ends
 	// with this or WakeIfQueued: a request that waited for a reply may have read events into
@@ -58,6 +60,7 @@ private:
 
 	::Display* fDisplay;
 	::Window fRoot;
+	::Window fGroupLeader;
 	int fWakePipe[2];
 	std::thread fThread;
 	std::mutex fLock;

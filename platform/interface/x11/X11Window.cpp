@@ -133,8 +133,9 @@ void X11Window::_ApplyHints()
 	}
 	XWMHints* wm = XAllocWMHints();
 	if (wm != nullptr) {
-		wm->flags = InputHint;
+		wm->flags = InputHint | WindowGroupHint;
 		wm->input = (fSetup.flags & B_AVOID_FOCUS) != 0 ? False : True;
+		wm->window_group = fDisplay->GroupLeader();
 		XSetWMHints(x, fWindow, wm);
 		XFree(wm);
 	}
@@ -166,6 +167,7 @@ void X11Window::_ApplyHints()
 		PropModeReplace, reinterpret_cast<unsigned char*>(&typeAtom), 1);
 	XDeleteProperty(x, fWindow, fDisplay->GetAtom("_NET_WM_STATE"));
 	_SetState("_NET_WM_STATE_MODAL", modal);
+	_SetTransient();
 	_SetState("_NET_WM_STATE_ABOVE", floating && !fOverride);
 	// A modal or floating window must not sink below the windows it serves.
 	_SetState("_NET_WM_STATE_BELOW", (fSetup.flags & B_AVOID_FRONT) != 0 && !modal && !floating);
@@ -177,12 +179,25 @@ void X11Window::SetOwner(uint64 nativeHandle)
 {
 	if (fDisplay->IsLost())
 		return;
+	fOwnerHandle = nativeHandle;
+	_SetTransient();
+	fDisplay->Flush();
+}
+
+void X11Window::_SetTransient()
+{
 	::Display* x = fDisplay->XDisplay();
-	if (nativeHandle != 0)
-		XSetTransientForHint(x, fWindow, ::Window(nativeHandle));
+	// A window of the application's own feel is transient for its whole group (the root
+	// stands for the group), so that the manager keeps it above every window of the
+	// application, as a modal alert must be.
+	bool appWide = fSetup.feel == B_MODAL_APP_WINDOW_FEEL
+		|| fSetup.feel == B_FLOATING_APP_WINDOW_FEEL;
+	if (fOwnerHandle != 0)
+		XSetTransientForHint(x, fWindow, ::Window(fOwnerHandle));
+	else if (appWide && !fOverride)
+		XSetTransientForHint(x, fWindow, fDisplay->Root());
 	else
 		XDeleteProperty(x, fWindow, XA_WM_TRANSIENT_FOR);
-	XFlush(x);
 }
 
 void X11Window::Show()

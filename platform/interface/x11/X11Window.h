@@ -41,6 +41,7 @@ public:
 private:
 	void _ApplyHints();
 	void _SetState(const char* state, bool on);
+	void _SetTransient();
 
 	X11Display* fDisplay;
 	BWindow* fOwner;
@@ -52,6 +53,7 @@ private:
 	bool fOverride;
 	bool fGrab;
 	bool fMapped = false;
+	uint64 fOwnerHandle = 0;
 };
 
 }  // namespace layer

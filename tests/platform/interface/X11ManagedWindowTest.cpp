@@ -3,6 +3,7 @@
 // Skips without Xvfb, xdotool or openbox.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -157,6 +158,9 @@ TEST_F(X11ManagedWindowTest, TheContentStaysWhereTheWindowPutItUnderTheFrame)
 		{"Floating", B_FLOATING_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL,
 			BRect(600, 60, 869, 129)},
 		{"Borderless", B_BORDERED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, BRect(700, 500, 899, 599)},
+		// The watcher's next-events window: no frame, where its stored place says.
+		{"Orvane_NextWin", B_MODAL_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+			BRect(80, 30, 380, 125)},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.title);
@@ -220,6 +224,26 @@ TEST_F(X11ManagedWindowTest, TheManagersCloseAsksTheWindowToQuit)
 	window->Unlock();
 	fManager.Close(xid);
 	EXPECT_TRUE(layer::WaitForWindowGone(window));
+}
+
+TEST_F(X11ManagedWindowTest, TheTitleBarsButtonAndDragReachTheWindow)
+{
+	auto* window = new AskedWindow(BRect(200, 150, 499, 349), "Decorated", B_TITLED_WINDOW_LOOK,
+		B_NORMAL_WINDOW_FEEL);
+	orv_test::FrameExtents extents;
+	::Window xid = Framed(window, &extents);
+	ASSERT_GT(extents.top, 0);
+	const BPoint moved(260, 190);
+	EXPECT_TRUE(fManager.Drag([this](std::vector<std::string> args) { Xdotool(args); }, xid,
+		BPoint(300, 150 - float(extents.top) / 2), BPoint(60, 40)));
+	ASSERT_EQ(fManager.ContentOrigin(xid), moved);
+	EXPECT_TRUE(WaitUntil(window, [&] { return window->Frame().LeftTop() == moved; }));
+
+	// The close button is the title bar's last, a square inside the bar at its right end.
+	BPoint button(moved.x + 299 + float(extents.right) - float(extents.top) / 2,
+		moved.y - float(extents.top) / 2);
+	Xdotool({"mousemove", Int(button.x), Int(button.y), "click", "1"});
+	EXPECT_TRUE(WaitUntil(window, [&] { return window->fAsked == 1; }));
 }
 
 TEST_F(X11ManagedWindowTest, AClickGivesTheWindowTheFocusAndItsKeys)
@@ -325,4 +349,28 @@ TEST_F(X11ManagedWindowTest, ThePanelIsADockAndLeavesThePointerToOtherWindows)
 	Xdotool({"mousemove", "950", "10", "click", "1"});
 	EXPECT_TRUE(WaitUntil(panel, [&] { return inPanel->fClicks == 1; }));
 	EXPECT_TRUE(WaitUntil(other, [&] { return inOther->fClicks == 1; }));
+}
+
+TEST_F(X11ManagedWindowTest, AModalAlertStaysAboveTheWindowsOfItsApplication)
+{
+	auto* window = new BWindow(BRect(100, 100, 499, 399), "Editor", B_TITLED_WINDOW, 0);
+	::Window editor = Framed(window);
+	auto* modal = new BWindow(BRect(150, 150, 459, 249), "", B_MODAL_WINDOW_LOOK,
+		B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE);
+	::Window alert = Framed(modal);
+	::Display* x = fManager.XDisplay();
+	::Window transientFor = 0;
+	EXPECT_NE(XGetTransientForHint(x, alert, &transientFor), 0);
+	EXPECT_EQ(transientFor, DefaultRootWindow(x));
+	// A click on the editor raises it, but not above the question it waits for.
+	Xdotool({"mousemove", "450", "350", "click", "1"});
+	auto above = [&] {
+		std::vector<long> stacking = fManager.Property(DefaultRootWindow(x),
+			"_NET_CLIENT_LIST_STACKING");
+		auto editorAt = std::find(stacking.begin(), stacking.end(), long(editor));
+		auto alertAt = std::find(stacking.begin(), stacking.end(), long(alert));
+		return editorAt != stacking.end() && alertAt != stacking.end() && alertAt > editorAt;
+	};
+	ASSERT_TRUE(fManager.Sync());
+	EXPECT_TRUE(above());
 }

@@ -9,17 +9,7 @@
 
 namespace {
 
-struct tm Wall(int year, int month, int day, int hour, int minute, int second)
-{
-	struct tm parts = {};
-	parts.tm_year = year - 1900;
-	parts.tm_mon = month - 1;
-	parts.tm_mday = day;
-	parts.tm_hour = hour;
-	parts.tm_min = minute;
-	parts.tm_sec = second;
-	return parts;
-}
+constexpr auto Wall = orv_test::WallParts;
 
 struct ZoneCase {
 	const char* zone;

@@ -311,6 +311,11 @@ TEST(IsUserEvent, OnlyInsideTheHomeFolder)
 		{"/boot/homestead/Meeting", false},
 		{"/boot/home-old/Meeting", false},
 		{"/boot/system/data/Meeting", false},
+		// What a save that died left before its rename would ring a second time.
+		{"/boot/home/events/.Meeting.4711.4712.3", false},
+		{"/boot/home/events/.Meeting", true},
+		{"/boot/home/events/.Meeting.2010", true},
+		{"/boot/home/events/Meeting.1.2.3", true},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.path);

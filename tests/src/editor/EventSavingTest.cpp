@@ -151,6 +151,11 @@ TEST_P(EventSavingTest, AKilledSaveLeavesTheOldEventOrTheNewOneWhole)
 	ASSERT_TRUE(outcome.killed) << "the save never reached " << GetParam() << " (status "
 		<< outcome.status << ")";
 	ExpectOldOrNew();
+	// What the watcher judges: this one event, never a temporary the save left beside it.
+	size_t events = 0;
+	for (const std::string& path : Found("((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane'))"))
+		events += IsUserEventPath(path.c_str()) ? 1 : 0;
+	EXPECT_EQ(events, 1u);
 	// The next save goes through as if nothing had happened.
 	EventSaveData data = NewValues();
 	ASSERT_EQ(SaveEventReplacing(kEvent, data), B_OK);

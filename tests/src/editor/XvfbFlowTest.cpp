@@ -39,10 +39,17 @@ protected:
 		fXdotool = orv_test::FindProgram("xdotool");
 		if (orv_test::FindProgram("Xvfb").empty() || fXdotool.empty())
 			GTEST_SKIP() << "needs Xvfb and xdotool";
+		if (fWithManager && !orv_test::WindowManager::Installed())
+			GTEST_SKIP() << "needs the openbox window manager (scripts/deps.sh test installs it)";
 		fServer = std::make_unique<orv_test::DisplayServer>();
 		// The server ends with its last client, the layer's own connection, at exit: ended
 		// before, it would leave that connection broken and never freed.
 		ASSERT_TRUE(fServer->Start(600, "1024x768x24", true));
+		if (fWithManager) {
+			fManager = std::make_unique<orv_test::WindowManager>();
+			ASSERT_TRUE(fManager->Start(*fServer, orv_test::BootRoot()))
+				<< "openbox did not start";
+		}
 		setenv("DISPLAY", fServer->Name().c_str(), 1);
 		ASSERT_FALSE(layer::IsHeadlessDisplay());
 		fServer->LeaveToLastClient();
@@ -51,8 +58,11 @@ protected:
 	void TearDown() override
 	{
 		EditorTest::TearDown();
+		fManager.reset();
 		fServer.reset();
 	}
+
+	static std::string Int(float value) { return std::to_string(int(value)); }
 
 	// One xdotool run, waited for.
 	void Xdotool(std::vector<std::string> args)
@@ -66,8 +76,7 @@ protected:
 
 	void ClickAt(BPoint where)
 	{
-		Xdotool({"mousemove", std::to_string(int(where.x)), std::to_string(int(where.y)),
-			"click", "1"});
+		Xdotool({"mousemove", Int(where.x), Int(where.y), "click", "1"});
 	}
 
 	// Waits, on real time and bounded, until the condition holds under the window's lock.
@@ -90,6 +99,9 @@ protected:
 
 	std::string fXdotool;
 	std::unique_ptr<orv_test::DisplayServer> fServer;
+	// The cases under a window manager start openbox on the server.
+	bool fWithManager = false;
+	std::unique_ptr<orv_test::WindowManager> fManager;
 };
 
 }  // namespace
@@ -178,63 +190,9 @@ BPoint Center(BRect frame)
 
 // The same flow where the user has a window manager: every screen place is computed from
 // where the manager put the window, as the server tells it, never from the layer's idea.
-class ManagedXvfbFlowTest : public EditorTest {
+class ManagedXvfbFlowTest : public XvfbFlowTest {
 protected:
-	void SetUp() override
-	{
-		fXdotool = orv_test::FindProgram("xdotool");
-		if (orv_test::FindProgram("Xvfb").empty() || fXdotool.empty())
-			GTEST_SKIP() << "needs Xvfb and xdotool";
-		if (!orv_test::WindowManager::Installed())
-			GTEST_SKIP() << "needs the openbox window manager (scripts/deps.sh test installs it)";
-		fServer = std::make_unique<orv_test::DisplayServer>();
-		ASSERT_TRUE(fServer->Start(650, "1024x768x24", true));
-		fManager = std::make_unique<orv_test::WindowManager>();
-		ASSERT_TRUE(fManager->Start(*fServer, orv_test::BootRoot())) << "openbox did not start";
-		setenv("DISPLAY", fServer->Name().c_str(), 1);
-		ASSERT_FALSE(layer::IsHeadlessDisplay());
-		fServer->LeaveToLastClient();
-	}
-
-	void TearDown() override
-	{
-		EditorTest::TearDown();
-		fManager.reset();
-		fServer.reset();
-	}
-
-	void Xdotool(std::vector<std::string> args)
-	{
-		args.insert(args.begin(), fXdotool);
-		pid_t pid = orv_test::SpawnProgram(args, {fServer->Environment()}, nullptr);
-		ASSERT_GT(pid, 0);
-		int status = 0;
-		ASSERT_EQ(waitpid(pid, &status, 0), pid);
-	}
-
-	static std::string Int(float value) { return std::to_string(int(value)); }
-
-	void ClickAt(BPoint where)
-	{
-		Xdotool({"mousemove", Int(where.x), Int(where.y), "click", "1"});
-	}
-
-	template <typename Condition>
-	bool WaitUntil(BWindow* window, Condition condition)
-	{
-		auto deadline = Clock::now() + std::chrono::seconds(10);
-		while (Clock::now() < deadline) {
-			layer::SyncWindow(window, 100000);
-			if (!window->Lock())
-				return false;
-			bool done = condition();
-			window->Unlock();
-			if (done)
-				return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		}
-		return false;
-	}
+	ManagedXvfbFlowTest() { fWithManager = true; }
 
 	// Waits until the manager has framed the window; its content's place on the screen.
 	BPoint FramedAt(BWindow* window, orv_test::FrameExtents* extents = nullptr)
@@ -256,10 +214,30 @@ protected:
 		return Center(inWindow) + origin;
 	}
 
-	// The manager's close action, as its close button sends it.
-	void CloseThroughManager(BWindow* window)
+	// A real click on the close button, the last of the title bar, a square inside the bar
+	// at its right end.
+	void ClickCloseButton(BWindow* window)
 	{
-		fManager->Close(::Window(layer::NativeWindowHandle(window)));
+		orv_test::FrameExtents extents;
+		BPoint origin = FramedAt(window, &extents);
+		ASSERT_GT(extents.top, 0);
+		ASSERT_TRUE(window->Lock());
+		float width = window->Frame().Width();
+		window->Unlock();
+		ClickAt(BPoint(origin.x + width + float(extents.right) - float(extents.top) / 2,
+			origin.y - float(extents.top) / 2));
+	}
+
+	// Drags the title bar by (dx, dy); the content's new place, as the server has it.
+	BPoint DragTitleBar(BWindow* window, float dx, float dy)
+	{
+		orv_test::FrameExtents extents;
+		BPoint origin = FramedAt(window, &extents);
+		EXPECT_GT(extents.top, 0);
+		::Window xid = ::Window(layer::NativeWindowHandle(window));
+		EXPECT_TRUE(fManager->Drag([this](std::vector<std::string> args) { Xdotool(args); },
+			xid, BPoint(origin.x + 40, origin.y - float(extents.top) / 2), BPoint(dx, dy)));
+		return fManager->ContentOrigin(xid);
 	}
 
 	TEventWindow* OnlyEditor()
@@ -272,9 +250,6 @@ protected:
 		return found;
 	}
 
-	std::string fXdotool;
-	std::unique_ptr<orv_test::DisplayServer> fServer;
-	std::unique_ptr<orv_test::WindowManager> fManager;
 };
 
 }  // namespace
@@ -360,7 +335,7 @@ TEST_F(ManagedXvfbFlowTest, AnEventIsMadeSavedAndClosedThroughTheManagersFrame)
 	EXPECT_EQ(TimeAttr(path, E_ETIME), start);
 	EXPECT_EQ(TimeAttr(path, E_NEXTA), start - 900);
 
-	// Changes, then the manager's close: the question comes; its first answer keeps the
+	// Changes, then the close button: the question comes; its first answer keeps the
 	// window, its last saves and closes.
 	ClickAt(OnScreen(window, view->FieldControl(FIELD_SUMMARY)->TextView()));
 	Xdotool({"key", "End"});
@@ -376,7 +351,7 @@ TEST_F(ManagedXvfbFlowTest, AnEventIsMadeSavedAndClosedThroughTheManagersFrame)
 	EXPECT_NE(otherAlarm, "PT15M");
 	for (int32 answer : {0, 2}) {
 		SCOPED_TRACE(answer);
-		CloseThroughManager(window);
+		ClickCloseButton(window);
 		BAlert* alert = WaitForAlert();
 		ASSERT_NE(alert, nullptr);
 		BPoint alertAt = FramedAt(alert);
@@ -404,7 +379,7 @@ TEST_F(ManagedXvfbFlowTest, AnEventIsMadeSavedAndClosedThroughTheManagersFrame)
 	EXPECT_EQ(TextAttr(path, E_WARN), "wait");
 }
 
-TEST_F(ManagedXvfbFlowTest, TheNextStartOpensWhereTheUserMovedTheWindow)
+TEST_F(ManagedXvfbFlowTest, TheNextStartOpensWhereTheUserDraggedTheWindow)
 {
 	App()->ReadyToRun();
 	TEventWindow* window = OnlyEditor();
@@ -412,13 +387,11 @@ TEST_F(ManagedXvfbFlowTest, TheNextStartOpensWhereTheUserMovedTheWindow)
 	orv_test::FrameExtents extents;
 	BPoint origin = FramedAt(window, &extents);
 	ASSERT_GT(extents.top, 0);
-	// The user moves the frame: the content follows inside it.
-	fManager->MoveFrameTo(::Window(layer::NativeWindowHandle(window)),
-		origin + BPoint(110 - float(extents.left), 70 - float(extents.top)));
-	const BPoint moved = origin + BPoint(110, 70);
+	const BPoint moved = DragTitleBar(window, 110, 70);
+	ASSERT_EQ(moved, origin + BPoint(110, 70));
 	ASSERT_TRUE(WaitUntil(window, [&] { return window->Frame().LeftTop() == moved; }))
 		<< window->Frame().left << "," << window->Frame().top;
-	CloseThroughManager(window);
+	ClickCloseButton(window);
 	ASSERT_TRUE(layer::WaitForWindowGone(window));
 
 	// Started again (twice: a drift by the frame's size would add up), the window opens
@@ -431,7 +404,7 @@ TEST_F(ManagedXvfbFlowTest, TheNextStartOpensWhereTheUserMovedTheWindow)
 		ASSERT_NE(window, nullptr);
 		EXPECT_EQ(FramedAt(window), moved);
 		EXPECT_TRUE(WaitUntil(window, [&] { return window->Frame().LeftTop() == moved; }));
-		CloseThroughManager(window);
+		ClickCloseButton(window);
 		ASSERT_TRUE(layer::WaitForWindowGone(window));
 	}
 }
