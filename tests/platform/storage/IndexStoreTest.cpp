@@ -365,6 +365,7 @@ TEST(IndexStamp, AnIndexWithoutStampsIsTakenOver)
 		ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) << sql;
 	sqlite3_close(db);
 
+	layer::SetIndexStampMargin(0);
 	EXPECT_EQ(Names({path}), Query(kWarned));
 	EXPECT_EQ(ChangeTime(path), Database().Stamp(path));
 	PastTheTickOf(path);
