@@ -105,6 +105,8 @@ struct Judgement {
 	unsigned long alarmSecs = 0;
 	long alarmDays = -1;
 	time_t reference = 0;
+	// The instant the alarm rings at: the reference to the minute, less the lead.
+	time_t alarmAt = 0;
 };
 
 // ReadTextAttr's value of a 'CSTR' attribute, from what the query handed out.
@@ -166,6 +168,7 @@ bool Judge(const layer::QueryMatch& event, int styleForStart, Judgement* result)
 
 	std::string text = Datum(reference).Styled(style, kScanOrder);
 	result->reference = reference;
+	result->alarmAt = reference - ((reference % 60) + 60) % 60 - AlarmOffset(alarm.c_str());
 	result->state = AlarmValue(text.c_str(), alarm.c_str(), &result->alarmSecs,
 		&result->alarmDays, kScanOrder);
 	result->judged = true;
@@ -249,7 +252,8 @@ void EmptyEventList(BList* list)
 		delete static_cast<EvCLink*>(list->RemoveItem(index));
 }
 
-status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found)
+status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found,
+	time_t dueSince)
 {
 	// While one date value lives the date order is not reloaded from the settings for
 	// every event's value.
@@ -284,13 +288,20 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found)
 		} else if (judgement.state == 2) {
 			nextCount++;
 		}
-		if (list == nullptr || (judgement.state != 1 && judgement.state != 2))
+		const bool ringsLate = judgement.state == ALARM_DUE && dueSince >= 0
+			&& judgement.alarmAt >= dueSince && judgement.alarmAt <= now;
+		if (list == nullptr || (judgement.state != 1 && judgement.state != 2 && !ringsLate))
 			continue;
 		bool soon = judgement.reference >= now && judgement.reference <= now + 86400;
-		if (soon || judgement.alarmDays == 0) {
-			auto* record = new EvCLink(path, int(judgement.alarmDays),
-				judgement.alarmSecs, long(judgement.reference), 0);
+		if (soon || judgement.alarmDays == 0 || ringsLate) {
+			// A passed alarm's second of the day is not judged: take its instant's.
+			unsigned long secs = ringsLate
+				? static_cast<unsigned long>(Datum(judgement.alarmAt).fSec)
+				: judgement.alarmSecs;
+			auto* record = new EvCLink(path, int(judgement.alarmDays), secs,
+				long(judgement.reference), 0);
 			record->naTime = judgement.reference;
+			record->fAlarmAt = judgement.alarmAt;
 			// The countdown's tiles show it; read for listed events only.
 			BNode node(path);
 			if (ReadTextAttr(&node, E_LOCATION, &record->loc_str) != B_OK)

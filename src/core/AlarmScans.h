@@ -19,7 +19,11 @@ class BList;
 // and changes nothing: the list keeps the alarms it had, no state is written; with showBox
 // the box carries the system's text of the failure instead of the summary.
 // `found`, when given, receives the number of event files the query found.
-status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found = nullptr);
+// Each record carries its alarm's instant. With `dueSince` not negative the list also
+// holds the alarms judged passed whose instant lies from `dueSince` up to now: a watcher
+// that checked up to then has still to ring them.
+status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found = nullptr,
+	time_t dueSince = -1);
 
 // Appends (without emptying) a record for every event whose alarm has come or passed,
 // bringing every event's state up to date on the way. The query's status when it cannot run.

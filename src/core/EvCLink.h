@@ -56,6 +56,8 @@ public:
 	time_t eTime;
 	time_t naTime;
 	time_t efX;
+	// The instant the alarm rings at (0: not known), as the watcher compares it.
+	time_t fAlarmAt = 0;
 	uint32 att_value;
 	int weekday_at;
 	std::string ru_str;

@@ -56,10 +56,13 @@ namespace {
 constexpr uint32 kDaySeconds = 86400;
 // A pulse that finds its counter this far from the clock resynchronises.
 constexpr int64 kMaxDrift = 2;
-// An alarm rings on the first pulse of the seconds from its own on; one that rang is moved
-// back by a few seconds so that it does not ring again.
+// One that rang is moved back by a few seconds: the countdown shows it gone, and a change
+// within a few seconds of it waits with its rescan.
 constexpr uint32 kRingWindow = 3;
 constexpr uint32 kRungMark = 5;
+// A pulse this much later than the last is a suspend, not a stall: the alarms of the gap
+// show as missed instead of ringing late.
+constexpr time_t kLateRingFor = 60;
 // From this many events on a rescan would hold the pulse too long: it reads aside.
 constexpr size_t kAsideFrom = 1000;
 // A rescan read aside has its result.
@@ -143,7 +146,7 @@ struct DeskbarEventView::AsideScan {
 	bool done = false;
 	bool undelivered = false;
 	uint32 epoch = 0;
-	uint32 startSecs = 0;
+	time_t ringFrom = 0;
 	BList alarms;
 	status_t status = B_OK;
 	int oops = 0;
@@ -198,6 +201,8 @@ void DeskbarEventView::_InitCommon()
 	};
 	fRescanAgain = false;
 	fScanEpoch = 0;
+	fRingFrom = real_time_clock();
+	fLastPulse = fRingFrom;
 	fNextWin = nullptr;
 	fInfoWin = nullptr;
 	fToolWin = nullptr;
@@ -342,7 +347,7 @@ void DeskbarEventView::MouseDown(BPoint where)
 
 void DeskbarEventView::_Scan()
 {
-	status_t status = AllEventInAlert(fAlerts.get(), false, true, &fEventCount);
+	status_t status = AllEventInAlert(fAlerts.get(), false, true, &fEventCount, fRingFrom);
 	_TakeStatus(status, OopsEvents());
 	// The first scan among many events is as large as a read aside, and the panel lives long.
 	if (fEventCount >= fAsideFrom)
@@ -369,10 +374,9 @@ void DeskbarEventView::_Rescan()
 		_RescanAside();
 		return;
 	}
-	uint32 since = fDaySecs;
 	_Scan();
 	fDaySecs = CurrentDaySecond();
-	_CarryOver(since);
+	_CarryOver();
 	fRescans++;
 	Invalidate();
 }
@@ -387,7 +391,7 @@ void DeskbarEventView::_RescanAside()
 	fRescanAgain = false;
 	auto scan = std::make_shared<AsideScan>();
 	scan->epoch = fScanEpoch;
-	scan->startSecs = fDaySecs;
+	scan->ringFrom = fRingFrom;
 	fAside = scan;
 	BMessenger view(this);
 	fRunAside([scan, view] {
@@ -398,7 +402,8 @@ void DeskbarEventView::_RescanAside()
 			scan->running = true;
 		}
 		// Only this worker touches the list until it is done.
-		scan->status = AllEventInAlert(&scan->alarms, false, true, &scan->events);
+		scan->status = AllEventInAlert(&scan->alarms, false, true, &scan->events,
+			scan->ringFrom);
 		scan->oops = OopsEvents();
 		bool abandoned;
 		{
@@ -440,7 +445,7 @@ void DeskbarEventView::_ApplyAsideScan()
 		}
 		_TakeStatus(scan->status, scan->oops);
 		fDaySecs = CurrentDaySecond();
-		_CarryOver(scan->startSecs);
+		_CarryOver();
 		fRescans++;
 		Invalidate();
 	} else {
@@ -450,31 +455,48 @@ void DeskbarEventView::_ApplyAsideScan()
 		_Rescan();
 }
 
-void DeskbarEventView::_CarryOver(uint32 sinceSecs)
+void DeskbarEventView::_CarryOver()
 {
-	const uint32 span = fDaySecs - sinceSecs;
-	uint32 late = 0;
 	for (int32 i = 0; i < fAlerts->CountItems(); i++) {
 		auto* alarm = static_cast<EvCLink*>(fAlerts->ItemAt(i));
-		if (alarm == nullptr)
-			continue;
-		std::string path = AlarmPath(alarm);
-		auto rung = std::find_if(fRung.begin(), fRung.end(), [&](const Rung& ring) {
-			return ring.execSec == alarm->execSec && ring.path == path;
-		});
-		if (rung != fRung.end()) {
+		if (alarm != nullptr && _HasRung(alarm))
 			alarm->execSec -= kRungMark;
-			continue;
-		}
-		// Came due while the list was read, and its seconds to ring in have passed.
-		uint32 due = fDaySecs - uint32(alarm->execSec);
-		if (due >= kRingWindow && due <= span)
-			alarm->execSec = fDaySecs + 1 + late++;
 	}
-	// What has left the ring window cannot ring again from any list.
-	std::erase_if(fRung, [this](const Rung& ring) {
-		return uint32(fDaySecs - ring.execSec) >= kRingWindow;
+}
+
+bool DeskbarEventView::_HasRung(const EvCLink* alarm) const
+{
+	if (fRung.empty())
+		return false;
+	std::string path = AlarmPath(alarm);
+	return std::any_of(fRung.begin(), fRung.end(), [&](const Rung& ring) {
+		return ring.at == alarm->fAlarmAt && ring.path == path;
 	});
+}
+
+void DeskbarEventView::_RingDue(time_t now)
+{
+	EvCLink* due = nullptr;
+	for (int32 i = 0; i < fAlerts->CountItems(); i++) {
+		auto* alarm = static_cast<EvCLink*>(fAlerts->ItemAt(i));
+		if (alarm == nullptr || alarm->fAlarmAt < fRingFrom || alarm->fAlarmAt > now
+			|| (due != nullptr && alarm->fAlarmAt >= due->fAlarmAt) || _HasRung(alarm))
+			continue;
+		due = alarm;
+	}
+	if (due == nullptr)
+		return;
+	BPath path;
+	bool found = due->ent != nullptr && due->ent->GetPath(&path) == B_OK;
+	if (found)
+		OpenInFileManager(path.Path(), kAlarmTrackerPath);
+	fRung.push_back({found ? std::string(path.Path()) : std::string(), due->fAlarmAt});
+	due->execSec -= kRungMark;
+	if (fWatchPrefs->fUseSound)
+		system_beep(kAlarmBeepEvent);
+	if (found)
+		NotifyAlarm(path.Path(), due->naTime);
+	fScanTicks = 120;
 }
 
 void DeskbarEventView::_FollowChanges()
@@ -527,27 +549,27 @@ void DeskbarEventView::Pulse()
 		if (undelivered)
 			_ApplyAsideScan();
 	}
+	const time_t now = real_time_clock();
+	// Asleep (or the clock set back): what passed meanwhile shows as missed.
+	if (now - fLastPulse > kLateRingFor || now < fLastPulse)
+		fRingFrom = std::max(fRingFrom, now);
+	fLastPulse = now;
 	if (_Resynchronise())
 		return;
 
-	for (int32 i = 0; i < fAlerts->CountItems(); i++) {
-		auto* alarm = static_cast<EvCLink*>(fAlerts->ItemAt(i));
-		if (alarm == nullptr || uint32(fDaySecs - alarm->execSec) >= kRingWindow)
-			continue;
-		BPath path;
-		bool found = alarm->ent != nullptr && alarm->ent->GetPath(&path) == B_OK;
-		if (found)
-			OpenInFileManager(path.Path(), kAlarmTrackerPath);
-		fRung.push_back({found ? std::string(path.Path()) : std::string(),
-			uint32(alarm->execSec)});
-		alarm->execSec -= kRungMark;
-		if (fWatchPrefs->fUseSound)
-			system_beep(kAlarmBeepEvent);
-		if (found)
-			NotifyAlarm(path.Path(), alarm->naTime);
-		fScanTicks = 120;
-		break;
+	_RingDue(now);
+	// While a rescan reads aside its list starts from the moment it began reading.
+	if (fAside == nullptr) {
+		time_t next = now + 1;
+		for (int32 i = 0; i < fAlerts->CountItems(); i++) {
+			auto* alarm = static_cast<EvCLink*>(fAlerts->ItemAt(i));
+			if (alarm != nullptr && alarm->fAlarmAt >= fRingFrom && alarm->fAlarmAt < next
+				&& !_HasRung(alarm))
+				next = alarm->fAlarmAt;
+		}
+		fRingFrom = std::max(fRingFrom, next);
 	}
+	std::erase_if(fRung, [this](const Rung& ring) { return ring.at < fRingFrom; });
 
 	_FollowChanges();
 	if (fScanTicks > 149) {

@@ -9,6 +9,7 @@
 #include "EventLView.h"
 
 class BBitmap;
+class EvCLink;
 class BList;
 class BMessageRunner;
 class BWindow;
@@ -16,7 +17,9 @@ class EventXWindow;
 class Prefs;
 
 // The watcher proper, a replicant in the Deskbar named "Tesvar": once a second it moves its
-// own clock on and fires the alarm that has come (at most one a pulse), it rescans within two
+// own clock on and fires the alarm that has come (at most one a pulse; by the instant it
+// rings at, so that a late pulse or a slow rescan rings it late rather than losing it,
+// and the repeated hour of a clock change rings nothing twice), it rescans within two
 // seconds of another program's change to the volume's index, every 150 seconds and at
 // midnight, and it shows the number of coming alarms, red when some were missed, and a red
 // "X" while the events cannot be searched. Everything runs on the thread of the window that
@@ -77,7 +80,7 @@ private:
 	// An alarm that rang: a new list that brings it back does not ring it again.
 	struct Rung {
 		std::string path;
-		uint32 execSec;
+		time_t at;
 	};
 
 	void _InitCommon();
@@ -94,9 +97,11 @@ private:
 	void _FollowChanges();
 	void _RescanAside();
 	void _ApplyAsideScan();
-	// Marks the alarms of a new list that rang already, and rings on the next pulses those
-	// that came due after `sinceSecs` while the list was being read.
-	void _CarryOver(uint32 sinceSecs);
+	// Marks the alarms of a new list that rang already.
+	void _CarryOver();
+	bool _HasRung(const EvCLink* alarm) const;
+	// Rings the earliest alarm due by `now` that has not rung, if any.
+	void _RingDue(time_t now);
 
 	// The rescan being read aside, if any; another was asked for meanwhile.
 	std::shared_ptr<AsideScan> fAside;
@@ -105,6 +110,10 @@ private:
 	// before judged by another day or clock, and its result is dropped.
 	uint32 fScanEpoch;
 	std::vector<Rung> fRung;
+	// Alarms from this instant on are still to ring; those before it rang or were missed.
+	time_t fRingFrom;
+	// The clock at the last pulse: a longer gap than a stall is a suspend.
+	time_t fLastPulse;
 };
 
 // The second of the day of the layer's clock, in local time.

@@ -11,7 +11,11 @@
 #include "OS.h"
 #include "PopUpMenu.h"
 #include "Prefs.h"
+#include "StringView.h"
 #include "ZTLangMenu.h"
+
+const char* const kNotWatchingText = "Not watching: no alarm rings without the panel.";
+const char* const kStartPanelText = "Start the panel (/boot/system/Deskbar), then Tesvar.";
 
 EventXWindow::EventXWindow(BRect frame, BMessenger* target, Prefs* prefs)
 	: BWindow(frame, "Event-DaemonWin", B_DOCUMENT_WINDOW, B_NOT_ZOOMABLE,
@@ -49,6 +53,14 @@ EventXWindow::EventXWindow(BRect frame, BMessenger* target, Prefs* prefs)
 		new BMessage(kMsgRemove), B_FOLLOW_RIGHT | B_FOLLOW_TOP);
 	quit->SetFontSize(11);
 	fBackView->AddChild(quit);
+
+	// Kept by the program itself, no replicant runs: say so rather than look like a watcher.
+	if (be_app != nullptr && fTarget != nullptr && *fTarget == BMessenger(be_app)) {
+		fBackView->AddChild(new BStringView(BRect(10, 30, bounds.right - 10, 46),
+			"notWatching", kNotWatchingText));
+		fBackView->AddChild(new BStringView(BRect(10, 48, bounds.right - 10, 64),
+			"startPanel", kStartPanelText));
+	}
 
 	Show();
 	if (Lock()) {

@@ -11,7 +11,9 @@ class Prefs;
 class ZTLangMenu;
 
 // The watcher's own small window, for when the Deskbar does not take the replicant: the
-// menu square and a "Quit" button. Nothing pulses in it, so no alarm fires.
+// menu square and a "Quit" button. Nothing pulses in it, so no alarm fires; kept by the
+// program itself it says so, and how to start the panel. The replicant opens it as its tool
+// window too, without those lines.
 class EventXWindow : public BWindow {
 public:
 	// Takes `target` (who opened it) and `prefs` (a fresh Prefs when null).
@@ -29,5 +31,9 @@ public:
 	EventLView* fMenuView;
 	std::unique_ptr<ZTLangMenu> fLangMenu;
 };
+
+// The lines of the program's own window.
+extern const char* const kNotWatchingText;
+extern const char* const kStartPanelText;
 
 #endif

@@ -361,3 +361,38 @@ TEST(AlarmScans, ConcurrentScansLeaveEveryStateCorrect)
 	EXPECT_EQ(wrong, 0);
 	EXPECT_EQ(OopsEvents(), 400);
 }
+
+// A watcher that checked up to a moment gets the alarms passed since then listed to ring,
+// each with the instant it rings at; those passed before it stay missed.
+TEST(AlarmScans, AlarmsPassedSinceAGivenMomentAreListedWithTheirInstant)
+{
+	const time_t now = real_time_clock();
+	std::string justPassed = MakeEvent({.name = "Call", .alarm = "PT5M", .start = now - 60 + 300});
+	std::string longPassed = MakeEvent({.name = "Old", .alarm = "PT5M", .start = now - 600 + 300});
+	std::string later = MakeEvent({.name = "Tea", .alarm = "PT1H", .start = now + 7200});
+	const struct {
+		const char* what;
+		time_t dueSince;
+		std::vector<std::string> listed;
+	} cases[] = {
+		{"nothing checked", -1, {"Tea"}},
+		{"checked up to a minute and a half ago", now - 90, {"Call", "Tea"}},
+		{"checked up to now", now, {"Tea"}},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		EventList alerts;
+		ASSERT_EQ(AllEventInAlert(&alerts.list, false, true, nullptr, test.dueSince), B_OK);
+		std::vector<std::string> names;
+		for (int32 i = 0; i < alerts.Count(); i++) {
+			names.push_back(alerts.At(i)->entr->name);
+			const time_t expected = std::string(alerts.At(i)->entr->name) == "Call"
+				? now - 60 : now + 3600;
+			EXPECT_EQ(alerts.At(i)->fAlarmAt, expected) << names.back();
+		}
+		EXPECT_EQ(names, test.listed);
+		EXPECT_EQ(ReadWarn(justPassed), "OOPS");
+		EXPECT_EQ(ReadWarn(longPassed), "OOPS");
+		EXPECT_EQ(ReadWarn(later), "wait");
+	}
+}

@@ -263,15 +263,16 @@ TEST_F(ReplicantTest, ACounterOffByTwoSecondsStillRingsAndIsSetRightAtTheRescan)
 	SetClock(13, 59, 50);
 	AlarmAt("Meeting", 14, 0);
 	Host();
-	// The clock runs two seconds ahead of the pulses.
+	// The clock runs two seconds ahead of the pulses; the alarm rings by the clock.
 	layer::AdvanceClock(2000000);
-	Tick(9);
-	EXPECT_EQ(DaySecs(), 13u * 3600 + 59 * 60 + 59);
+	Tick(7);
+	EXPECT_EQ(DaySecs(), 13u * 3600 + 59 * 60 + 57);
 	EXPECT_TRUE(Lines(BeepLog()).empty());
 	Tick();
 	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
-	Tick(30);
+	Tick(32);
 	EXPECT_EQ(DaySecs(), 14u * 3600 + 32);
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 }
 
 TEST_F(ReplicantTest, AtMidnightTheCounterRestartsAndTheListIsRebuilt)
@@ -947,4 +948,92 @@ TEST_F(ReplicantTest, ARescanRightAfterAnAlarmRangDoesNotRingItAgain)
 	Tick(3);
 	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 	EXPECT_EQ(WaitForLines(TrackerLog(), 1).size(), 1u);
+}
+
+// Alarms due in a second the pulses' counter skips or while a rescan runs ring late, once.
+TEST_F(ReplicantTest, AnAlarmDueWhileTheCounterLagsOrARescanRunsRingsOnce)
+{
+	const struct {
+		const char* what;
+		int hour, minute, second;
+		int64 lagMicros;
+		int ticks;
+		time_t start;
+	} cases[] = {
+		{"at midnight, the counter a second behind", 23, 59, 58, 1000000, 7,
+			LocalTime(2009, 3, 11, 0, 5)},
+		{"at a periodic rescan, the counter two seconds behind", 13, 57, 29, 2000000, 155,
+			LocalTime(2009, 3, 10, 14, 5)},
+		{"in a stall of four seconds", 13, 59, 58, 4000000, 5,
+			LocalTime(2009, 3, 10, 14, 5)},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::filesystem::remove(BeepLog());
+		SetClock(test.hour, test.minute, test.second);
+		std::string event = MakeEvent({.name = "Call", .alarm = "PT5M", .start = test.start});
+		Host();
+		layer::AdvanceClock(test.lagMicros);
+		Tick(test.ticks);
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		std::vector<std::string> opened = WaitForLines(TrackerLog(), 1);
+		ASSERT_EQ(opened.size(), 1u);
+		EXPECT_EQ(opened[0], event);
+		Tick(40);
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		BEntry(event.c_str()).Remove();
+		std::filesystem::remove(TrackerLog());
+	}
+}
+
+TEST_F(ReplicantTest, ARescanThatTookLongerThanTheDriftRingsWhatCameDueMeanwhile)
+{
+	SetClock(13, 59, 57);
+	std::string event = AlarmAt("Call", 14, 0);
+	Host();
+	// The rescan reads the events at 14:00:01: the alarm is passed by then.
+	layer::AdvanceClock(4000000);
+	Deliver(kMsgRescan);
+	EXPECT_EQ(CountAlerts(), 1);
+	Tick();
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+	Tick(3);
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+}
+
+// Over the zone's clock changes the alarm rings at its instant, once.
+TEST_F(ReplicantTest, AroundAClockChangeAnAlarmRingsAtItsInstantOnce)
+{
+	const struct {
+		const char* what;
+		time_t clock;
+		time_t start;
+		int ticksBefore;
+	} cases[] = {
+		// 02:29:50 CEST on 2009-10-25; the alarm is at 02:30 CET, an hour and ten seconds on.
+		{"in the hour the autumn change repeats", 1256430590, 1256434500, 3610},
+		// 01:53:10 CET on 2009-03-29; five minutes before 03:02 CEST is 02:57, which does
+		// not exist: the alarm rings at 01:57 CET.
+		{"in the hour the spring change skips", 1238287990, 1238288520, 230},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::filesystem::remove(BeepLog());
+		layer::SetFixedClock(test.clock);
+		std::string event = MakeEvent({.name = "Night", .alarm = "PT5M", .start = test.start});
+		Host();
+		Tick(test.ticksBefore - 1);
+		EXPECT_TRUE(Lines(BeepLog()).empty());
+		Tick();
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		Tick(3600);
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		BEntry(event.c_str()).Remove();
+	}
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "StringView.h"
+
 #include "Alert.h"
 #include "Button.h"
 #include "TextView.h"
@@ -197,6 +199,13 @@ TEST_F(EndToEndTest, WithoutThePanelTesvarKeepsItsOwnWindowAndInstallsItselfWhen
 		EXPECT_EQ(own->Frame().LeftTop(), BPoint(100, 100));
 		EXPECT_EQ(own->Bounds().Width(), 345);
 		EXPECT_EQ(own->Bounds().Height(), 80);
+		// Nothing pulses in it: it says that it does not watch, and how to get a watcher.
+		auto* notWatching = dynamic_cast<BStringView*>(own->FindView("notWatching"));
+		auto* startPanel = dynamic_cast<BStringView*>(own->FindView("startPanel"));
+		ASSERT_NE(notWatching, nullptr);
+		ASSERT_NE(startPanel, nullptr);
+		EXPECT_STREQ(notWatching->Text(), "Not watching: no alarm rings without the panel.");
+		EXPECT_STREQ(startPanel->Text(), "Start the panel (/boot/system/Deskbar), then Tesvar.");
 		own->Unlock();
 	}
 

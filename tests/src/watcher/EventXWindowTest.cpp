@@ -75,6 +75,8 @@ TEST_F(EventXWindowTest, WithoutSettingsTheWindowOpensAt100And345By80)
 	EXPECT_NE(window->FindView("bview"), nullptr);
 	EXPECT_NE(window->FindView("inWin"), nullptr);
 	EXPECT_NE(window->FindView("quit"), nullptr);
+	// Opened as a tool of a running watcher it has nothing to warn of.
+	EXPECT_EQ(window->FindView("notWatching"), nullptr);
 	window->Unlock();
 	Close(window);
 }
