@@ -86,22 +86,34 @@ void BMenuBar::_OpenSubmenu(BMenuItem* item)
 	}
 	_Select(item);
 	BPoint where = ConvertToScreen(BPoint(item->Frame().left, Bounds().bottom + 1));
-	layer::MenuWindow::Open(item->Submenu(), where, nullptr, true);
+	layer::MenuWindow::BarArea area;
+	area.owner = BMessenger(Window());
+	area.screenFrame = ConvertToScreen(Bounds());
+	area.ownerOrigin = Window()->ConvertToScreen(BPoint(0, 0));
+	layer::MenuWindow::Open(item->Submenu(), where, nullptr, true, &area);
 }
 
 void BMenuBar::MouseDown(BPoint where)
 {
 	BMenuItem* item = _ItemAt(where);
-	if (item == nullptr || !item->IsEnabled())
+	bool open = layer::MenuWindow::IsOpen();
+	if (item == nullptr || !item->IsEnabled()) {
+		if (open)
+			layer::MenuWindow::CloseAll(nullptr);
 		return;
-	if (fTracking && _Selected() == item) {
+	}
+	// The open menu's own title closes it; any other title opens its menu at once.
+	if (item->Submenu() != nullptr && layer::MenuWindow::IsOpenAsRoot(item->Submenu())) {
 		layer::MenuWindow::CloseAll(nullptr);
 		return;
 	}
-	if (item->Submenu() != nullptr)
+	if (item->Submenu() != nullptr) {
 		_OpenSubmenu(item);
-	else
-		item->Invoke();
+		return;
+	}
+	if (open)
+		layer::MenuWindow::CloseAll(nullptr);
+	item->Invoke();
 }
 
 void BMenuBar::MouseUp(BPoint)
