@@ -102,9 +102,13 @@ void BMenuBar::MouseDown(BPoint where)
 			layer::MenuWindow::CloseAll(nullptr);
 		return;
 	}
-	// The open menu's own title closes it; any other title opens its menu at once.
+	// The open menu's own title closes it, unless the pointer has just opened it on the way;
+	// any other title opens its menu at once.
+	BMenu* hovered = fOpenedByHover;
+	fOpenedByHover = nullptr;
 	if (item->Submenu() != nullptr && layer::MenuWindow::IsOpenAsRoot(item->Submenu())) {
-		layer::MenuWindow::CloseAll(nullptr);
+		if (hovered != item->Submenu())
+			layer::MenuWindow::CloseAll(nullptr);
 		return;
 	}
 	if (item->Submenu() != nullptr) {
@@ -126,8 +130,10 @@ void BMenuBar::MouseMoved(BPoint where, uint32, const BMessage*)
 		return;
 	BMenuItem* item = _ItemAt(where);
 	if (item != nullptr && item != _Selected() && item->Submenu() != nullptr
-		&& item->IsEnabled())
+		&& item->IsEnabled()) {
+		fOpenedByHover = item->Submenu();
 		_OpenSubmenu(item);
+	}
 }
 
 void BMenuBar::_MenuClosed()
