@@ -169,6 +169,15 @@ protected:
 		return format;
 	}
 
+	// The last menu to leave posts the item's message and the end of the menus after it is
+	// gone from the window list, so a count may still be on its way.
+	void WaitForCount(const std::atomic<int32>& count, int32 expected)
+	{
+		for (int32 tries = 0; tries < 500 && count.load() != expected; tries++)
+			ASSERT_TRUE(layer::SyncWindow(fWindow));
+		EXPECT_EQ(count.load(), expected);
+	}
+
 	BMenuBar* fBar = nullptr;
 	BMenu* fFormat = nullptr;
 	KeyView* fKeys = nullptr;
@@ -328,6 +337,8 @@ TEST_F(MenuBarTest, OneClickOnATitleOpensItsMenuAndOneOnTheOpenTitleClosesIt)
 		SCOPED_TRACE(std::string(c.open != nullptr ? c.open : "-") + " then "
 			+ (c.clicked != nullptr ? c.clicked : "end") + (c.throughMenu ? " via menu" : ""));
 		BWindow* before = c.open != nullptr ? OpenMenu(c.open) : nullptr;
+		// The next menu's window may take the same address: watch this one by messenger.
+		BMessenger beforeWindow(before);
 		BPoint title = Title(c.clicked);
 		if (c.throughMenu) {
 			ASSERT_NE(before, nullptr);
@@ -337,13 +348,13 @@ TEST_F(MenuBarTest, OneClickOnATitleOpensItsMenuAndOneOnTheOpenTitleClosesIt)
 			ASSERT_TRUE(before->Lock());
 			BPoint local = screen - before->Frame().LeftTop();
 			before->Unlock();
+			// It passes the click on to the bar; what follows waits for the outcome.
 			layer::SendMouseDown(before, local);
-			ASSERT_TRUE(layer::SyncWindow(before) || !layer::WindowExists(before));
 		} else
 			layer::SendClick(fWindow, title);
 		ASSERT_TRUE(layer::SyncWindow(fWindow));
 		if (before != nullptr && (c.expected == nullptr || strcmp(c.expected, c.open) != 0))
-			EXPECT_TRUE(layer::WaitForWindowGone(before));
+			EXPECT_TRUE(layer::WaitForWindowGone(beforeWindow));
 		if (c.expected != nullptr) {
 			BWindow* after = layer::WaitForWindow(c.expected);
 			ASSERT_NE(after, nullptr);
@@ -354,8 +365,8 @@ TEST_F(MenuBarTest, OneClickOnATitleOpensItsMenuAndOneOnTheOpenTitleClosesIt)
 		ASSERT_TRUE(layer::SyncWindow(fWindow));
 		round++;
 		// Every round began and ended the menus once, and no Escape leaked to the window.
+		WaitForCount(fWindow->endings, round);
 		EXPECT_EQ(fWindow->beginnings.load(), round);
-		EXPECT_EQ(fWindow->endings.load(), round);
 		EXPECT_EQ(fKeys->escapes.load(), 0);
 	}
 }
@@ -390,7 +401,7 @@ TEST_F(MenuBarTest, EscapeClosesTheInnermostMenuThenGivesTheKeysBack)
 		EXPECT_TRUE(layer::WaitForWindowGone(outer));
 		ASSERT_TRUE(layer::SyncWindow(fWindow));
 		round++;
-		EXPECT_EQ(fWindow->endings.load(), round);
+		WaitForCount(fWindow->endings, round);
 		EXPECT_EQ(fKeys->escapes.load(), escapesSeen);
 		// With the menus gone the window has the keys again.
 		layer::SendKey(fWindow, "\x1b");
@@ -419,8 +430,7 @@ TEST_F(MenuBarTest, EveryMenuWindowIsGoneWhenTheChosenItemIsHandled)
 		ChooseIn(c.menu, item);
 		for (BWindow* window : fWindow->menusToBeGone)
 			EXPECT_TRUE(layer::WaitForWindowGone(window));
-		ASSERT_TRUE(layer::SyncWindow(fWindow));
-		EXPECT_EQ(fWindow->windowMessages.load(), ++handled);
+		WaitForCount(fWindow->windowMessages, ++handled);
 		EXPECT_EQ(fWindow->menusStillThere.load(), 0);
 	}
 
@@ -433,8 +443,7 @@ TEST_F(MenuBarTest, EveryMenuWindowIsGoneWhenTheChosenItemIsHandled)
 	ASSERT_NE(popUpWindow, nullptr);
 	fWindow->menusToBeGone = {popUpWindow};
 	ChooseIn("PopUpEMenu", popUp->ItemAt(0));
-	ASSERT_TRUE(layer::SyncWindow(fWindow));
-	EXPECT_EQ(fWindow->windowMessages.load(), ++handled);
+	WaitForCount(fWindow->windowMessages, ++handled);
 	EXPECT_EQ(fWindow->menusStillThere.load(), 0);
 	delete popUp;
 }
