@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -88,8 +89,8 @@ inline void Compare(const char* title, const char* side, const Cost& measured,
 		measured.cpu / baseline.cpu);
 }
 
-// Keeps the process on one CPU while it lives (its threads share that one), then gives
-// the old set back.
+// Keeps the process on one CPU while it lives (all its threads share that one, the worker
+// pool's too, which were started before), then gives the old set back.
 class OneCore {
 public:
 	OneCore()
@@ -103,13 +104,26 @@ public:
 				break;
 			}
 		}
-		sched_setaffinity(0, sizeof(one), &one);
+		PinAll(one);
 	}
-	~OneCore() { sched_setaffinity(0, sizeof(fSaved), &fSaved); }
+	~OneCore() { PinAll(fSaved); }
 	OneCore(const OneCore&) = delete;
 	OneCore& operator=(const OneCore&) = delete;
 
 private:
+	static void PinAll(const cpu_set_t& set)
+	{
+		std::unique_ptr<DIR, int (*)(DIR*)> tasks(opendir("/proc/self/task"), closedir);
+		if (!tasks) {
+			sched_setaffinity(0, sizeof(set), &set);
+			return;
+		}
+		while (struct dirent* task = readdir(tasks.get())) {
+			if (task->d_name[0] != '.')
+				sched_setaffinity(pid_t(atoi(task->d_name)), sizeof(set), &set);
+		}
+	}
+
 	cpu_set_t fSaved;
 };
 

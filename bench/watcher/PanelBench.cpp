@@ -232,7 +232,7 @@ Result MeasurePanel(int seconds, bool withReplicant)
 void Print(const char* what, const Result& result, int seconds)
 {
 	printf("%-28s %6.2f wake-ups/s  %5.2f preemptions/s  %6.3f %% CPU  %ld threads  "
-		"resident %.1f MB (peak %.1f MB)  over %d idle seconds, %.0f s after it settled\n", what,
+		"resident %.1f MB (peak %.1f MB)  over %d idle seconds (settled after %.0f s)\n", what,
 		result.wakeupsPerSecond, result.preemptionsPerSecond, result.cpuPercent, result.threads,
 		result.residentMB, result.peakMB, seconds, result.settleSeconds);
 }

@@ -46,6 +46,17 @@ void WriteTime(BNode& node, const char* name, time_t t)
 	node.WriteAttr(name, B_TIME_TYPE, 0, &value, 4);
 }
 
+// The threads of this process, as the kernel lists them.
+size_t CountThreads()
+{
+	std::error_code error;
+	size_t count = 0;
+	for (auto it = fs::directory_iterator("/proc/self/task", error);
+			!error && it != fs::directory_iterator(); it.increment(error))
+		count++;
+	return count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +131,7 @@ int main(int argc, char** argv)
 			});
 		};
 		// Every pulse as the window thread runs it; the rescans among them apart.
+		const size_t threadsBefore = CountThreads();
 		std::vector<double> costs, quiet, rescans, asides, takes;
 		costs.reserve(size_t(pulses));
 		for (int i = 0; i < pulses; i++) {
@@ -177,6 +189,8 @@ int main(int argc, char** argv)
 		double readMedian = report("rescans read aside (worker)", reads);
 		printf("ratio of the mean stretch, rescans included, to the quiet pulse: %.1fx\n",
 			allMean / pulseMean);
+		printf("threads of the process: %zu before the pulses, %zu after %zu rescans\n",
+			threadsBefore, CountThreads(), rescans.size() + takes.size());
 
 		// The baseline: the same rescan read on the window thread, three times.
 		view->fAsideFrom = size_t(-1);

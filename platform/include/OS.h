@@ -24,6 +24,10 @@ bool zone_is_known(const char* zone);
 // a zone the database does not hold, B_BAD_VALUE for a missing argument; nothing is written
 // then. Safe to call beside localtime_b and mktime_b on other threads.
 status_t zone_time_to_instant(const char* zone, const struct tm* wall, time_t* instant);
+// The same for `count` wall-clock times of one zone at the cost of one: the zone is looked up
+// and loaded once.
+status_t zone_times_to_instants(const char* zone, const struct tm* walls, time_t* instants,
+	size_t count);
 
 // Sleeps on the layer's clock: with a test clock it returns at once after advancing it.
 status_t snooze(bigtime_t microseconds);

@@ -1051,6 +1051,8 @@ void BView::Invalidate(BRect rect)
 	if (!(rect & Bounds()).IsValid())
 		return;
 	BRect visible = _VisibleRectInWindow();
+	if (!visible.IsValid())
+		return;
 	BRect inWindow = rect.OffsetByCopy(_OffsetInWindow()) & visible;
 	if (inWindow.IsValid())
 		fWindow->_Invalidate(inWindow);

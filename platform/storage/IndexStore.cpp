@@ -181,7 +181,7 @@ private:
 	void Fail(const char* what)
 	{
 		int code = sqlite3_extended_errcode(fStore.fDb.Handle());
-		status_t status = SqlDatabase::StatusOf(code);
+		status_t status = fStore.fDb.LastStatus();
 		if (!fStore.fFailed || fStore.fError == B_OK)
 			fStore.fError = status != B_OK ? status : B_IO_ERROR;
 		fStore.fFailed = true;

@@ -1,7 +1,11 @@
 #include "SqlDatabase.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "Diagnostics.h"
 #include "FaultHook.h"
@@ -10,7 +14,8 @@
 namespace {
 
 // A full disk for tests: the host's own file system with every write refused for want of
-// room (FaultHook "full"); reads and locks pass through.
+// room (FaultHook "full"); reads and locks pass through. The shared-memory index may take
+// back the room its file held when the database was opened, no more.
 const char kFullVfsName[] = "orvane-full";
 sqlite3_vfs* sHostVfs = nullptr;
 sqlite3_vfs sFullVfs;
@@ -19,6 +24,7 @@ sqlite3_io_methods sFullMethods;
 struct FullFile {
 	sqlite3_file base;
 	sqlite3_file* host;
+	sqlite3_int64 shmRoom;
 };
 
 sqlite3_file* Host(sqlite3_file* file)
@@ -76,6 +82,12 @@ int FullDeviceCharacteristics(sqlite3_file* file)
 }
 int FullShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** map)
 {
+	if (extend != 0
+		&& sqlite3_int64(region + 1) * size > reinterpret_cast<FullFile*>(file)->shmRoom) {
+		*map = nullptr;
+		errno = ENOSPC;
+		return SQLITE_IOERR_SHMSIZE;
+	}
 	return Host(file)->pMethods->xShmMap(Host(file), region, size, extend, map);
 }
 int FullShmLock(sqlite3_file* file, int offset, int count, int flags)
@@ -96,6 +108,11 @@ int FullOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
 	FullFile* full = reinterpret_cast<FullFile*>(file);
 	full->host = reinterpret_cast<sqlite3_file*>(full + 1);
 	full->base.pMethods = nullptr;
+	full->shmRoom = 0;
+	struct stat st;
+	if (name != nullptr && (flags & SQLITE_OPEN_MAIN_DB) != 0
+		&& stat((std::string(name) + "-shm").c_str(), &st) == 0)
+		full->shmRoom = st.st_size;
 	int result = sHostVfs->xOpen(sHostVfs, name, full->host, flags, outFlags);
 	if (full->host->pMethods != nullptr)
 		full->base.pMethods = &sFullMethods;
@@ -160,6 +177,15 @@ bool SqlDatabase::IsDamage(int extended)
 		|| extended == SQLITE_IOERR_SHORT_READ;
 }
 
+status_t SqlDatabase::StatusOf(int extended, int systemError)
+{
+	int primary = extended & 0xff;
+	if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)
+		&& (systemError == ENOSPC || systemError == EDQUOT))
+		return B_DEVICE_FULL;
+	return StatusOf(extended);
+}
+
 status_t SqlDatabase::StatusOf(int extended)
 {
 	if (IsDamage(extended))
@@ -191,7 +217,7 @@ status_t SqlDatabase::LastStatus() const
 {
 	if (fDb == nullptr)
 		return B_NO_INIT;
-	return StatusOf(sqlite3_extended_errcode(fDb));
+	return StatusOf(sqlite3_extended_errcode(fDb), sqlite3_system_errno(fDb));
 }
 
 status_t SqlDatabase::Open(const std::string& hostPath)
@@ -201,13 +227,18 @@ status_t SqlDatabase::Open(const std::string& hostPath)
 	const char* vfs = FaultHook::DiskFull() ? FullVfs()->zName : nullptr;
 	int opened = sqlite3_open_v2(hostPath.c_str(), &fDb, flags, vfs);
 	if (opened != SQLITE_OK) {
-		status_t status = fDb != nullptr ? StatusOf(sqlite3_extended_errcode(fDb)) : B_NO_MEMORY;
+		status_t status = fDb != nullptr ? LastStatus() : B_NO_MEMORY;
 		diag_printf("index: cannot open %s: %s\n", hostPath.c_str(),
 			fDb != nullptr ? sqlite3_errmsg(fDb) : "no memory");
 		Close();
 		return status == B_OK || status == B_ENTRY_NOT_FOUND ? B_IO_ERROR : status;
 	}
 	sqlite3_extended_result_codes(fDb, 0);
+	// The log and the shared-memory index stay when the last connection closes, so that a
+	// later reader needs no new room: on a full disk the watcher's scans still answer. The
+	// log is cut to nothing then, its pages being in the database.
+	int persist = 1;
+	sqlite3_file_control(fDb, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
 	// Switching to WAL needs a moment alone with the file; others may be opening it too.
 	// Short waits, so that a file another connection keeps locked cannot hold us for long.
 	sqlite3_busy_timeout(fDb, 50);
@@ -230,6 +261,7 @@ status_t SqlDatabase::Open(const std::string& hostPath)
 	}
 	sqlite3_busy_timeout(fDb, 15000);
 	Execute("PRAGMA synchronous=NORMAL");
+	Execute("PRAGMA journal_size_limit=4194304");
 	return B_OK;
 }
 
@@ -247,7 +279,7 @@ status_t SqlDatabase::Check()
 	bool ok = result == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr
 		&& strcmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "ok") == 0;
 	status_t status = result == SQLITE_ROW ? (ok ? B_OK : B_BAD_DATA)
-		: StatusOf(sqlite3_extended_errcode(fDb));
+		: LastStatus();
 	sqlite3_finalize(statement);
 	return status == B_OK && !ok ? B_BAD_DATA : status;
 }
@@ -259,7 +291,7 @@ status_t SqlDatabase::CheckSchema()
 		nullptr);
 	if (result == SQLITE_OK)
 		result = sqlite3_step(statement);
-	status_t status = result == SQLITE_ROW ? B_OK : StatusOf(sqlite3_extended_errcode(fDb));
+	status_t status = result == SQLITE_ROW ? B_OK : LastStatus();
 	sqlite3_finalize(statement);
 	return status == B_OK || result == SQLITE_ROW ? status : (status == B_OK ? B_BAD_DATA : status);
 }

@@ -34,6 +34,8 @@ public:
 	// Damage to the file itself (not a sound database, or shorter than it says).
 	static bool IsDamage(int extendedResult);
 	static status_t StatusOf(int extendedResult);
+	// The same, with the host's error for an I/O failure (no room is a full disk).
+	static status_t StatusOf(int extendedResult, int systemError);
 
 private:
 	sqlite3* fDb;

@@ -161,13 +161,24 @@ bool zone_is_known(const char* zone)
 
 status_t zone_time_to_instant(const char* zone, const struct tm* wall, time_t* instant)
 {
-	if (zone == nullptr || wall == nullptr || instant == nullptr)
+	return zone_times_to_instants(zone, wall, instant, 1);
+}
+
+status_t zone_times_to_instants(const char* zone, const struct tm* walls, time_t* instants,
+	size_t count)
+{
+	if (zone == nullptr || walls == nullptr || instants == nullptr)
 		return B_BAD_VALUE;
 	ReadEnvironment();
-	struct tm parts = *wall;
-	parts.tm_isdst = -1;
+	auto convert = [walls, instants, count](time_t (*to)(struct tm*)) {
+		for (size_t i = 0; i < count; i++) {
+			struct tm parts = walls[i];
+			parts.tm_isdst = -1;
+			instants[i] = to(&parts);
+		}
+	};
 	if (strcmp(zone, "UTC") == 0 || strcmp(zone, "Etc/UTC") == 0) {
-		*instant = timegm(&parts);
+		convert(timegm);
 		return B_OK;
 	}
 	if (!zone_is_known(zone))
@@ -178,7 +189,7 @@ status_t zone_time_to_instant(const char* zone, const struct tm* wall, time_t* i
 	const std::string saved = hadZone ? current : "";
 	setenv("TZ", (std::string(":") + zone).c_str(), 1);
 	tzset();
-	*instant = mktime(&parts);
+	convert(mktime);
 	if (hadZone)
 		setenv("TZ", saved.c_str(), 1);
 	else

@@ -208,6 +208,63 @@ size_t FindNoCase(std::string_view text, std::string_view what, size_t from)
 	return npos;
 }
 
+// The wall-clock time of a DATE or DATE-TIME value: false unless it starts with a date;
+// `digits` counts the digits of the clock, `utc` tells a trailing "Z" after a clock.
+bool WallOf(std::string_view value, struct tm* wall, size_t* digits, bool* utc)
+{
+	std::string text;
+	for (char c : value) {
+		if (c != ' ' && c != '\r' && c != '\t')
+			text.push_back(c);
+	}
+	if (text.size() < 8)
+		return false;
+	for (size_t i = 0; i < 8; i++) {
+		if (text[i] < '0' || text[i] > '9')
+			return false;
+	}
+	*wall = {};
+	wall->tm_year = atoi(text.substr(0, 4).c_str()) - 1900;
+	wall->tm_mon = atoi(text.substr(4, 2).c_str()) - 1;
+	wall->tm_mday = atoi(text.substr(6, 2).c_str());
+	*digits = 0;
+	if (text.size() > 8 && text[8] == 'T') {
+		while (9 + *digits < text.size() && *digits < 6 && text[9 + *digits] >= '0'
+			&& text[9 + *digits] <= '9')
+			(*digits)++;
+		const std::string clock = text.substr(9, *digits) + "000000";
+		wall->tm_hour = atoi(clock.substr(0, 2).c_str());
+		wall->tm_min = atoi(clock.substr(2, 2).c_str());
+		wall->tm_sec = atoi(clock.substr(4, 2).c_str());
+	}
+	*utc = text.back() == 'Z' && *digits > 0;
+	return true;
+}
+
+// Each time of a list value ("a,b"), a period ("start/end") by its start.
+template<typename Each>
+void ForEachTime(std::string_view values, Each each)
+{
+	size_t start = 0;
+	while (start <= values.size()) {
+		size_t comma = values.find(',', start);
+		if (comma == std::string_view::npos)
+			comma = values.size();
+		const std::string_view item = values.substr(start, comma - start);
+		each(item.substr(0, item.find('/')));
+		start = comma + 1;
+	}
+}
+
+// "20100320T143000", after the zone and a line end when one is given.
+std::string WallKey(const std::string& zone, const struct tm& wall)
+{
+	char text[64];
+	snprintf(text, sizeof(text), "%04d%02d%02dT%02d%02d%02d", wall.tm_year + 1900,
+		wall.tm_mon + 1, wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec);
+	return zone.empty() ? std::string(text) : zone + "\n" + text;
+}
+
 bool FitsTime(long long moment)
 {
 	return moment >= INT32_MIN && moment <= INT32_MAX;
@@ -347,32 +404,11 @@ bool ICalImport::ValueAt(size_t position, size_t nameLength, Value* value, bool 
 
 bool ICalImport::TimeOf(const Value& value, time_t* instant) const
 {
-	std::string text;
-	for (char c : value.text) {
-		if (c != ' ' && c != '\r' && c != '\t')
-			text.push_back(c);
-	}
-	if (text.size() < 8)
-		return false;
-	for (size_t i = 0; i < 8; i++) {
-		if (text[i] < '0' || text[i] > '9')
-			return false;
-	}
 	struct tm wall = {};
-	wall.tm_year = atoi(text.substr(0, 4).c_str()) - 1900;
-	wall.tm_mon = atoi(text.substr(4, 2).c_str()) - 1;
-	wall.tm_mday = atoi(text.substr(6, 2).c_str());
 	size_t digits = 0;
-	if (text.size() > 8 && text[8] == 'T') {
-		while (9 + digits < text.size() && digits < 6 && text[9 + digits] >= '0'
-			&& text[9 + digits] <= '9')
-			digits++;
-		const std::string clock = text.substr(9, digits) + "000000";
-		wall.tm_hour = atoi(clock.substr(0, 2).c_str());
-		wall.tm_min = atoi(clock.substr(2, 2).c_str());
-		wall.tm_sec = atoi(clock.substr(4, 2).c_str());
-	}
-	const bool utc = text.back() == 'Z' && digits > 0;
+	bool utc = false;
+	if (!WallOf(value.text, &wall, &digits, &utc))
+		return false;
 	// This program's own files wrote local times without seconds and with a "Z".
 	const bool ownLocal = utc && digits < 6 && (fOwnCalendar || fOwnText);
 	if (utc && !ownLocal)
@@ -380,14 +416,72 @@ bool ICalImport::TimeOf(const Value& value, time_t* instant) const
 	// A date is a day of the calendar, in no zone.
 	if (!utc && digits > 0) {
 		const std::string zone = Param(value.params, "TZID");
-		if (!zone.empty() && zone_time_to_instant(zone.c_str(), &wall, instant) == B_OK)
+		const auto known = zone.empty() ? fZoneTimes.end() : fZoneTimes.find(WallKey(zone, wall));
+		if (known != fZoneTimes.end()) {
+			if (known->second.inZone) {
+				*instant = known->second.instant;
+				return true;
+			}
+		} else if (!zone.empty() && zone_time_to_instant(zone.c_str(), &wall, instant) == B_OK) {
 			return true;
+		}
 	}
-	char local[64];
-	snprintf(local, sizeof(local), "%04d%02d%02dT%02d%02d%02d", wall.tm_year + 1900,
-		wall.tm_mon + 1, wall.tm_mday, wall.tm_hour, wall.tm_min, wall.tm_sec);
-	*instant = Datum::FromText(local, DATE_ORDER_YMD).zeit;
+	*instant = Datum::FromText(WallKey("", wall).c_str(), DATE_ORDER_YMD).zeit;
 	return true;
+}
+
+void ICalImport::PrepareZoneTimes(std::string_view text)
+{
+	fZoneTimes.clear();
+	const std::string unfolded = UnfoldLines(text);
+	std::unordered_map<std::string, std::vector<struct tm>> walls;
+	std::unordered_map<std::string, std::vector<std::string>> keys;
+	size_t at = 0;
+	while (at < unfolded.size()) {
+		size_t end = unfolded.find('\n', at);
+		if (end == npos)
+			end = unfolded.size();
+		const std::string_view line(unfolded.data() + at, end - at);
+		at = end + 1;
+		const size_t semicolon = line.find(';');
+		if (semicolon == std::string_view::npos || FindNoCase(line, "TZID=", semicolon) == npos)
+			continue;
+		size_t colon = npos;
+		bool quoted = false;
+		for (size_t i = semicolon; i < line.size() && colon == npos; i++) {
+			if (line[i] == '"')
+				quoted = !quoted;
+			else if (line[i] == ':' && !quoted)
+				colon = i;
+		}
+		if (colon == npos)
+			continue;
+		const std::string zone = Param(line.substr(semicolon, colon - semicolon), "TZID");
+		if (zone.empty())
+			continue;
+		ForEachTime(line.substr(colon + 1), [&](std::string_view item) {
+			struct tm wall = {};
+			size_t digits = 0;
+			bool utc = false;
+			if (WallOf(item, &wall, &digits, &utc) && !utc && digits > 0) {
+				std::string key = WallKey(zone, wall);
+				if (fZoneTimes.emplace(key, ZoneTime()).second) {
+					walls[zone].push_back(wall);
+					keys[zone].push_back(std::move(key));
+				}
+			}
+		});
+	}
+	// One load of each zone for all its times; a zone the database does not know leaves
+	// them local, as one at a time would.
+	for (const auto& [zone, list] : walls) {
+		std::vector<time_t> instants(list.size());
+		if (zone_times_to_instants(zone.c_str(), list.data(), instants.data(), list.size()) != B_OK)
+			continue;
+		const std::vector<std::string>& names = keys[zone];
+		for (size_t i = 0; i < names.size(); i++)
+			fZoneTimes[names[i]] = ZoneTime{true, instants[i]};
+	}
 }
 
 std::string ICalImport::StartText(time_t instant) const
@@ -573,14 +667,8 @@ void ICalImport::LookForDates()
 		while ((at = FindProperty(name, OUTSIDE_PARTS, at)) != npos) {
 			Value value;
 			if (ValueAt(at, length, &value, true)) {
-				size_t start = 0;
-				while (start <= value.text.size()) {
-					size_t end = value.text.find(',', start);
-					if (end == npos)
-						end = value.text.size();
-					Value item{value.params, value.text.substr(start, end - start)};
-					// A period counts by its start.
-					item.text = item.text.substr(0, item.text.find('/'));
+				ForEachTime(value.text, [&](std::string_view text) {
+					const Value item{value.params, std::string(text)};
 					time_t instant = 0;
 					if (TimeOf(item, &instant)) {
 						const bool day = item.text.find('T') == npos;
@@ -589,8 +677,7 @@ void ICalImport::LookForDates()
 						// A date of the past changes nothing that rings.
 						matters = matters || instant + (day ? 86400 : 0) > now;
 					}
-					start = end + 1;
-				}
+				});
 			}
 			at += length;
 		}
@@ -818,6 +905,7 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 	}
 	const std::string text = DecodeCalendarBytes(bytes);
 	fOwnCalendar = text.find(kOwnProdid) != npos;
+	PrepareZoneTimes(text);
 
 	std::string folder = "/boot/home/events";
 	BPath home;
@@ -895,6 +983,7 @@ void ICalImport::SeparatFromCalendar(const entry_ref* calendar)
 	fOwnCalendar = false;
 	fFreshForm = false;
 	fNextNumber.clear();
+	fZoneTimes.clear();
 
 	std::string message = " Imported " + std::to_string(count) + " Events.\n\n" + getLabel(kLabelNoNeedToSave);
 	if (fNotHeld > 0) {

@@ -80,6 +80,8 @@ private:
 	size_t FindProperty(std::string_view name, Where where, size_t from = 0) const;
 	bool ValueAt(size_t position, size_t nameLength, Value* value, bool toLineEnd) const;
 	bool TimeOf(const Value& value, time_t* instant) const;
+	// Converts every time of the calendar that names a zone, a zone at a time, for TimeOf.
+	void PrepareZoneTimes(std::string_view text);
 	std::string StartText(time_t instant) const;
 	void FinishEnd();
 	void LookForDates();
@@ -99,6 +101,13 @@ private:
 	bool fEndSeen = false;
 	// Splitting a calendar: per file name, the number to try next.
 	std::unordered_map<std::string, int> fNextNumber;
+	// Splitting a calendar: its times that name a zone, by zone and wall-clock time; not in
+	// the zone when the database does not know it.
+	struct ZoneTime {
+		bool inZone = false;
+		time_t instant = 0;
+	};
+	std::unordered_map<std::string, ZoneTime> fZoneTimes;
 };
 
 #endif

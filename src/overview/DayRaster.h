@@ -18,6 +18,15 @@ inline void RasterFill(char* raster, int from, int to, char c)
 		raster[index] = c;
 }
 
+// Copies count characters to positions from on, those past kRasterLast left out.
+inline void RasterCopy(char* raster, int from, const char* text, int count)
+{
+	for (int index = 0; index < count; index++) {
+		if (from + index >= 0 && from + index <= kRasterLast)
+			raster[from + index] = text[index];
+	}
+}
+
 inline void RasterSet(char* raster, int position, char c)
 {
 	RasterFill(raster, position, position, c);

@@ -188,17 +188,45 @@ int DaysOfMonth(const Datum& date)
 }  // namespace
 
 // The prepared rules by their text: every month step reads every rule again.
+// The prepared rules by their text, each with its days of the last month marked: every step
+// reads every rule again, and many events share one.
 struct TEventOver::RuleCache {
-	std::unordered_map<std::string, ScanRule> rules;
+	struct Entry {
+		ScanRule cut;
+		int32 year = -1;
+		int32 month = -1;
+		int32 group = -1;
+		char marks[kScanDays] = {};  // days 1..38: '1' or '0'
+		int count = 0;  // the days before a yearly rule's stop
+		bool visible = false;
+	};
 
-	const ScanRule& Prepared(const EvCLink& event)
+	const Entry& Marked(const EvCLink& event, const Datum& shown,
+		const std::vector<Datum>& candidates)
 	{
 		auto found = rules.find(event.ru_str);
 		if (found == rules.end())
-			found = rules.emplace(event.ru_str, PrepareRule(event)).first;
-		found->second.group = event.ru_grp;
-		return found->second;
+			found = rules.emplace(event.ru_str, Entry{PrepareRule(event)}).first;
+		Entry& entry = found->second;
+		if (entry.year == shown.jahr && entry.month == shown.monat && entry.group == event.ru_grp)
+			return entry;
+		entry.cut.group = event.ru_grp;
+		entry.year = shown.jahr;
+		entry.month = shown.monat;
+		entry.group = event.ru_grp;
+		entry.count = 0;
+		entry.visible = false;
+		for (const Datum& day : candidates) {
+			const int32 valid = RuleDay(entry.cut, day);
+			if (valid < 0)
+				break;
+			entry.marks[entry.count++] = valid == 1 ? '1' : '0';
+			entry.visible = entry.visible || valid == 1;
+		}
+		return entry;
 	}
+
+	std::unordered_map<std::string, Entry> rules;
 };
 
 TEventOver::TEventOver(BRect frame, const char* name, entry_ref*)
@@ -311,16 +339,12 @@ void TEventOver::EventsImMonat(EventList& list, Datum* shown)
 		RasterReset(raster);
 		event->ev_visib = 0;
 		if (strcmp(event->altext, "Rule") == 0 && event->ru_grp != RULE_DAILY) {
-			const ScanRule& cut = fRuleCache->Prepared(*event);
-			const bool tooShort = event->ru_str.size() < 8;
-			if (tooShort)
+			if (event->ru_str.size() < 8) {
 				diag_printf("RULE to short..\n");
-			for (int day = 1; day <= kScanDays && !tooShort; day++) {
-				const int32 valid = RuleDay(cut, candidates[size_t(day - 1)]);
-				if (valid < 0)
-					break;
-				RasterSet(raster, 7 + day, valid == 1 ? '1' : '0');
-				if (valid == 1)
+			} else {
+				const RuleCache::Entry& rule = fRuleCache->Marked(*event, *shown, candidates);
+				RasterCopy(raster, 8, rule.marks, rule.count);
+				if (rule.visible)
 					event->ev_visib = 1;
 			}
 		}

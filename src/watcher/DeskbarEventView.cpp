@@ -342,11 +342,16 @@ void DeskbarEventView::MouseDown(BPoint where)
 
 void DeskbarEventView::_Scan()
 {
-	fScanStatus = AllEventInAlert(fAlerts.get(), false, true, &fEventCount);
-	int oops = OopsEvents();
+	status_t status = AllEventInAlert(fAlerts.get(), false, true, &fEventCount);
+	_TakeStatus(status, OopsEvents());
 	// The first scan among many events is as large as a read aside, and the panel lives long.
 	if (fEventCount >= fAsideFrom)
 		layer::ReturnFreeMemory();
+}
+
+void DeskbarEventView::_TakeStatus(status_t status, int oops)
+{
+	fScanStatus = status;
 	if (oops >= 0)
 		fOopsCount = oops;
 	else if (fScanStatus == B_OK)
@@ -433,13 +438,7 @@ void DeskbarEventView::_ApplyAsideScan()
 			scan->alarms.MakeEmpty();
 			fEventCount = scan->events;
 		}
-		fScanStatus = scan->status;
-		if (scan->oops >= 0)
-			fOopsCount = scan->oops;
-		else if (fScanStatus == B_OK)
-			fScanStatus = scan->oops;
-		if (fScanStatus != B_OK)
-			diag_printf("dpv scan failed: %s\n", strerror_b(fScanStatus));
+		_TakeStatus(scan->status, scan->oops);
 		fDaySecs = CurrentDaySecond();
 		_CarryOver(scan->startSecs);
 		fRescans++;

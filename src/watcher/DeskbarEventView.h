@@ -83,6 +83,8 @@ private:
 	void _InitCommon();
 	// Fills the alarm list and the count of missed alarms.
 	void _Scan();
+	// The scan's status and count of missed alarms (a negative count: why it has none).
+	void _TakeStatus(status_t status, int oops);
 	void _Rescan();
 	// The counter has fallen away from the clock (a suspend, a stall, a changed clock):
 	// take the clock's second and rescan, so that passed alarms show as missed.

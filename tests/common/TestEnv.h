@@ -21,8 +21,8 @@ const std::string& BootRoot();
 // The folder of the build tree (programs in bin/, tests in tests/).
 std::string BinaryDir();
 
-// A local time in the current zone.
-inline time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0,
+// The broken-down form of a wall time, months counted from 1, nothing else set.
+inline struct tm WallParts(int year, int month, int day, int hour = 0, int minute = 0,
 	int second = 0)
 {
 	struct tm parts = {};
@@ -32,6 +32,14 @@ inline time_t LocalTime(int year, int month, int day, int hour = 0, int minute =
 	parts.tm_hour = hour;
 	parts.tm_min = minute;
 	parts.tm_sec = second;
+	return parts;
+}
+
+// A local time in the current zone.
+inline time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0,
+	int second = 0)
+{
+	struct tm parts = WallParts(year, month, day, hour, minute, second);
 	parts.tm_isdst = -1;
 	return mktime_b(&parts);
 }

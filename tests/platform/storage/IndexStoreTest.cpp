@@ -251,6 +251,43 @@ TEST_F(IndexStampTest, AnIndexMadeLaterHoldsForStampedFiles)
 	EXPECT_EQ(Names(), Query("((EVENT:Extd=='-u*')&&(BEOS:TYPE=='text/x-Orvane'))"));
 }
 
+// Large answers are checked on several threads, from the index where it vouches for a file.
+TEST(IndexStamp, ManyVouchedCandidatesCheckedTogether)
+{
+	layer::SetIndexStampMargin(0);
+	const int kFiles = 3000;
+	ASSERT_EQ(B_OK, create_directory("/boot/home/many", 0755));
+	const std::string folder = "/boot/home/many";
+	const std::string type = "MIMS" + std::string("text/x-Orvane", 14);
+	for (int i = 0; i < kFiles; i++) {
+		std::string host = Host(folder + "/e" + std::to_string(i));
+		FILE* file = fopen(host.c_str(), "w");
+		ASSERT_NE(nullptr, file);
+		fclose(file);
+		ASSERT_EQ(0, setxattr(host.c_str(), "user.BEOS:TYPE", type.data(), type.size(), 0));
+	}
+	int64 files = 0;
+	ASSERT_EQ(B_OK, layer::RebuildIndex(dev_for_path("/boot"), folder.c_str(), &files));
+	const char* const kEvents = "BEOS:TYPE=='text/x-Orvane'";
+	ASSERT_EQ(size_t(kFiles), Query(kEvents).size());
+	const std::string last = folder + "/e" + std::to_string(kFiles - 1);
+	ASSERT_EQ(ChangeTime(last), Database().Stamp(last));
+	PastTheTickOf(last);
+	Names expected;
+	for (int i = 0; i < kFiles; i++) {
+		std::string path = folder + "/e" + std::to_string(i);
+		if (i % 7 == 0)
+			ASSERT_EQ(0, unlink(Host(path).c_str()));
+		else if (i % 11 == 0)
+			SetHostText(path, "BEOS:TYPE", "text/plain");
+		else
+			expected.insert(path);
+	}
+	EXPECT_EQ(expected, Query(kEvents));
+	EXPECT_EQ(expected, Query(kEvents));
+	layer::SetIndexStampMargin(-1);
+}
+
 // The warning a query over every warned event hands out for `path` ("" when not matched).
 std::string WarnHandedOut(const std::string& path)
 {
@@ -328,6 +365,7 @@ TEST(IndexStamp, AnIndexWithoutStampsIsTakenOver)
 		ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) << sql;
 	sqlite3_close(db);
 
+	layer::SetIndexStampMargin(0);
 	EXPECT_EQ(Names({path}), Query(kWarned));
 	EXPECT_EQ(ChangeTime(path), Database().Stamp(path));
 	PastTheTickOf(path);

@@ -61,8 +61,9 @@ TEST(WorkerPoolTest, SharedWorkVisitsEveryIndexOnce)
 		for (size_t i = 0; i < visits.size(); i++)
 			ASSERT_EQ(visits[i], 1) << "index " << i;
 		EXPECT_LE(threads.size(), size_t(std::min(c.helpers, capacity)) + 1);
-		if (c.helpers == 0 && c.count > 0)
+		if (c.helpers == 0 && c.count > 0) {
 			EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+		}
 	}
 }
 

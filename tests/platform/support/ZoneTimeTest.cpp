@@ -9,17 +9,7 @@
 
 namespace {
 
-struct tm Wall(int year, int month, int day, int hour, int minute, int second)
-{
-	struct tm parts = {};
-	parts.tm_year = year - 1900;
-	parts.tm_mon = month - 1;
-	parts.tm_mday = day;
-	parts.tm_hour = hour;
-	parts.tm_min = minute;
-	parts.tm_sec = second;
-	return parts;
-}
+constexpr auto Wall = orv_test::WallParts;
 
 struct ZoneCase {
 	const char* zone;
@@ -44,6 +34,32 @@ TEST(ZoneTime, WallTimeInANamedZoneGivesItsInstant)
 		EXPECT_EQ(instant, c.instant) << c.zone;
 		EXPECT_TRUE(zone_is_known(c.zone)) << c.zone;
 	}
+}
+
+TEST(ZoneTime, ManyWallTimesOfOneZoneGiveWhatEachGivesAlone)
+{
+	const struct tm walls[] = {Wall(2010, 3, 20, 14, 30, 0), Wall(2010, 3, 28, 2, 30, 0),
+		Wall(2010, 10, 31, 2, 30, 0), Wall(2010, 7, 1, 0, 0, 0), Wall(1970, 1, 1, 0, 0, 0),
+		Wall(2037, 12, 31, 23, 59, 59)};
+	const size_t count = sizeof(walls) / sizeof(walls[0]);
+	for (const char* zone : {"Europe/Berlin", "America/New_York", "UTC", "Australia/Lord_Howe"}) {
+		time_t many[count] = {};
+		ASSERT_EQ(zone_times_to_instants(zone, walls, many, count), B_OK) << zone;
+		for (size_t i = 0; i < count; i++) {
+			time_t one = 0;
+			ASSERT_EQ(zone_time_to_instant(zone, &walls[i], &one), B_OK) << zone;
+			EXPECT_EQ(many[i], one) << zone << " " << i;
+		}
+	}
+	time_t many[2] = {42, 42};
+	EXPECT_EQ(zone_times_to_instants("Nowhere/Town", walls, many, 2), B_NAME_NOT_FOUND);
+	EXPECT_EQ(many[0], 42);
+	EXPECT_EQ(zone_times_to_instants("UTC", walls, many, 0), B_OK);
+	EXPECT_EQ(zone_times_to_instants("UTC", nullptr, many, 1), B_BAD_VALUE);
+	// The process zone is the test's again.
+	struct tm local = Wall(2010, 3, 20, 14, 30, 0);
+	local.tm_isdst = -1;
+	EXPECT_EQ(mktime_b(&local), 1269091800);
 }
 
 TEST(ZoneTime, TheProcessZoneStaysAsItWas)

@@ -265,6 +265,44 @@ TEST_F(CalendarSplit, RulesNoGrammarHoldsAreCountedInTheMessage)
 		<< message;
 }
 
+// The split converts a calendar's zone times a zone at a time: each must come out as the
+// import of that one event gives it.
+TEST_F(CalendarSplit, ZoneTimesComeOutAsEachEventAlone)
+{
+	const char* const starts[] = {
+		"DTSTART;TZID=America/New_York:20100320T143000",
+		"DTSTART;TZID=\"Asia/Tokyo\":20100701T090000",
+		"DTSTART;TZID=Europe/Berlin:20100328T023000",
+		"DTSTART;TZID=Europe/Berlin:20101031T023000",
+		"DTSTART;VALUE=DATE-TIME;TZID=Europe/London:20100320T1430",
+		"DTSTART;TZID=Eastern Standard Time:20100320T143000",
+		"DTSTART;TZID=../../etc/passwd:20100320T143000",
+		"DTSTART;TZID=America/New_York:20100320",
+		"DTSTART;TZID=America/New_York:20100320T143000Z",
+		"DTSTART:20100320T143000",
+	};
+	std::string events;
+	std::vector<time_t> alone;
+	for (const char* start : starts) {
+		const std::string event = "BEGIN:VEVENT\r\nSUMMARY:Call\r\n" + std::string(start)
+			+ "\r\nDTEND;TZID=Asia/Tokyo:20101231T090000\r\nEND:VEVENT\r\n";
+		events += event;
+		EventForm one;
+		ICalImport single(&one);
+		single.ImportFromText(Calendar(event));
+		alone.push_back(one.fExec);
+		EXPECT_EQ(one.fEnd, LocalTime(2010, 12, 31, 1)) << start;
+	}
+	const std::vector<std::string> written = Split("Zones.ics", Calendar(events));
+	ASSERT_EQ(written.size(), alone.size());
+	for (size_t i = 0; i < written.size(); i++) {
+		EXPECT_EQ(Time(written[i], E_STIME), alone[i]) << starts[i];
+		EXPECT_EQ(Time(written[i], E_ETIME), LocalTime(2010, 12, 31, 1)) << starts[i];
+	}
+	EXPECT_EQ(alone[0], LocalTime(2010, 3, 20, 19, 30));
+	EXPECT_EQ(alone[5], LocalTime(2010, 3, 20, 14, 30));
+}
+
 TEST_F(CalendarSplit, TimesAnEventCannotHoldAreTold)
 {
 	const std::vector<std::string> written = Split("Far.ics",

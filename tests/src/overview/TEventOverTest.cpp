@@ -187,6 +187,37 @@ TEST_F(OverviewModel, KeepsNoStaleMarksFromAnEarlierMonth)
 	EXPECT_EQ(Raster(record), Expect("00" "1" + std::string(29, '0') + "x"));
 }
 
+// Events sharing a rule text, stepped through the months, get the marks an event alone would
+// get, also when one of them counts its rule in another group.
+TEST_F(OverviewModel, EventsSharingARuleAreMarkedAsEachAloneWouldBe)
+{
+	const Record records[] = {
+		{RULE_WEEKLY, "Rule", "W1 MO 10:00  #", 0, 0, 0},
+		{RULE_WEEKLY, "Rule", "W1 MO 10:00  #", 0, 0, 0},
+		{RULE_MONTHLY, "Rule", "W1 MO 10:00  #", 0, 0, 0},
+		{RULE_YEARLY, "Rule", "YM1 3 4 D1 9 30 10:00  #", 0, 0, 0},
+		{RULE_YEARLY, "Rule", "YM1 3 4 D1 9 30 10:00  #", 0, 0, 0},
+		{RULE_MONTHLY, "Rule", "MD 0 2 D1 MO 10:00  #", 0, 0, 0},
+	};
+	for (const Record& record : records)
+		Add(record);
+	for (int month : {3, 4, 5, 4, 2}) {
+		const Datum shown(LocalTime(2009, month, 10, 9));
+		Mark(shown);
+		for (size_t index = 0; index < std::size(records); index++) {
+			TEventOver alone{BRect(0, 0, 600, 400), "EventOver", nullptr};
+			alone.allList.clear();
+			alone.allList.push_back(MakeRecord(records[index]));
+			Datum date(shown);
+			alone.EventsImMonat(alone.allList, &date);
+			// Marking keeps the list's order.
+			const EvCLink& marked = *fOver.allList[index];
+			EXPECT_EQ(Raster(marked), Raster(*alone.allList[0])) << month << " " << index;
+			EXPECT_EQ(marked.ev_visib, alone.allList[0]->ev_visib) << month << " " << index;
+		}
+	}
+}
+
 // Every month length, with start and end days at both ends of their months, in every group:
 // the raster stays inside its 46 characters and its end.
 TEST_F(OverviewModel, NoWriteLeavesTheRasterForAnyMonthOrDay)

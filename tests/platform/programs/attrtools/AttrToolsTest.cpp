@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "BootNamespace.h"
+#include "Errors.h"
 #include "Directory.h"
 #include "File.h"
 #include "NodeInfo.h"
@@ -260,6 +262,43 @@ TEST_F(AttrToolsTest, BootPathPrintsTheHostPath)
 	Outcome back = Tool("bootpath", {"-p", orv_test::BootRoot() + "/var/tmp"});
 	EXPECT_EQ("/boot/var/tmp\n", back.out);
 	EXPECT_EQ(1, Tool("bootpath", {"-p", "/usr"}).exitCode);
+}
+
+// Every step in its own process, so that no connection to the index stays open between them
+// and a reader on the full disk finds only what the last one left.
+TEST(AttrToolsFullDiskTest, QueriesStillAnswerAndWritesSayTheDiskIsFull)
+{
+	std::string folder = orv_test::BootRoot() + "/home/events";
+	std::filesystem::create_directories(folder);
+	std::string host = folder + "/Dentist";
+	int fd = open(host.c_str(), O_CREAT | O_WRONLY, 0644);
+	ASSERT_GE(fd, 0);
+	close(fd);
+	ASSERT_EQ(0, Tool("addattr", {"-t", "mime", "BEOS:TYPE", "text/x-Orvane", host}).exitCode);
+	Outcome set = Tool("addattr", {"EVENT:Alarm", "PT5M", host});
+	ASSERT_EQ(0, set.exitCode) << set.err;
+
+	setenv("ORVANE_FAULT", "full", 1);
+	for (const char* predicate :
+		{"((EVENT:Alarm=*)&&(BEOS:TYPE=='text/x-Orvane'))", "EVENT:Alarm=='PT5M'"}) {
+		Outcome found = Tool("query", {predicate});
+		EXPECT_EQ(0, found.exitCode) << predicate << ": " << found.err;
+		EXPECT_EQ("/boot/home/events/Dentist\n", found.out) << predicate;
+		EXPECT_EQ("", found.err) << predicate;
+	}
+	Outcome refused = Tool("addattr", {"EVENT:Alarm", "PT10M", host});
+	EXPECT_EQ(1, refused.exitCode);
+	EXPECT_NE(std::string::npos, refused.err.find(strerror_b(B_DEVICE_FULL))) << refused.err;
+	EXPECT_EQ(std::string::npos, refused.err.find("I/O error")) << refused.err;
+	unsetenv("ORVANE_FAULT");
+
+	// With room again the index tells what the file holds, whichever value that is.
+	Outcome held = Tool("catattr", {"-r", "EVENT:Alarm", host});
+	ASSERT_EQ(0, held.exitCode) << held.err;
+	std::string value = held.out.substr(0, held.out.find('\0'));
+	ASSERT_TRUE(value == "PT5M" || value == "PT10M") << value;
+	EXPECT_EQ("/boot/home/events/Dentist\n",
+		Tool("query", {"EVENT:Alarm=='" + value + "'"}).out);
 }
 
 }  // namespace
