@@ -91,6 +91,15 @@ protected:
 		EXPECT_TRUE(layer::WaitForWindowGone(menuWindow));
 	}
 
+	// The last menu to leave posts the item's message and the end of the menus after it is
+	// gone from the window list, so a count may still be on its way.
+	void WaitForCount(const std::atomic<int32>& count, int32 expected)
+	{
+		for (int32 tries = 0; tries < 500 && count.load() != expected; tries++)
+			ASSERT_TRUE(layer::SyncWindow(fWindow));
+		EXPECT_EQ(count.load(), expected);
+	}
+
 	CountingWindow* fWindow;
 	RecorderHolder fRecorder;
 };
@@ -169,15 +178,6 @@ protected:
 		return format;
 	}
 
-	// The last menu to leave posts the item's message and the end of the menus after it is
-	// gone from the window list, so a count may still be on its way.
-	void WaitForCount(const std::atomic<int32>& count, int32 expected)
-	{
-		for (int32 tries = 0; tries < 500 && count.load() != expected; tries++)
-			ASSERT_TRUE(layer::SyncWindow(fWindow));
-		EXPECT_EQ(count.load(), expected);
-	}
-
 	BMenuBar* fBar = nullptr;
 	BMenu* fFormat = nullptr;
 	KeyView* fKeys = nullptr;
@@ -208,15 +208,13 @@ TEST_F(MenuTest, AnItemChosenFromTheMenuBarReachesItsTarget)
 	ChooseIn("File", save);
 	ASSERT_TRUE(fRecorder->WaitFor(kMsgSave));
 	EXPECT_EQ(fRecorder->Get(kMsgSave).GetInt32("index", -1), 2);
-	ASSERT_TRUE(layer::SyncWindow(fWindow));
+	WaitForCount(fWindow->endings, 1);
 	EXPECT_EQ(fWindow->beginnings.load(), 1);
-	EXPECT_EQ(fWindow->endings.load(), 1);
 
 	// An item without a target reports to the window of its menu bar.
 	layer::SendClick(fWindow, title);
 	ChooseIn("File", file->ItemAt(3));
-	ASSERT_TRUE(layer::SyncWindow(fWindow));
-	EXPECT_EQ(fWindow->windowMessages.load(), 1);
+	WaitForCount(fWindow->windowMessages, 1);
 
 	// The shortcut works after MenusBeginning; a disabled item does not answer it.
 	layer::SendKey(fWindow, "s", B_COMMAND_KEY);
@@ -279,8 +277,7 @@ TEST_F(MenuTest, AMenuFieldShowsTheMarkedItemAndDeliversToTheWindow)
 	fWindow->Unlock();
 	layer::SendClick(fWindow, button);
 	ChooseIn("Alarm", popUp->ItemAt(2));
-	ASSERT_TRUE(layer::SyncWindow(fWindow));
-	EXPECT_EQ(fWindow->windowMessages.load(), 1);
+	WaitForCount(fWindow->windowMessages, 1);
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_STREQ(field->_ButtonText(), "1 Hour");
 	EXPECT_EQ(popUp->FindMarkedIndex(), 2);
