@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Button.h"
 #include "CheckBox.h"
@@ -301,12 +302,11 @@ void TEventRuleView::AddAtDay(BRect bounds, long count)
 	auto* menu = new BPopUpMenu("select..");
 	menu->SetRadioMode(true);
 	for (long item = 1; item < count; item++) {
-		char text[16];
-		if (weekdays)
-			snprintf(text, sizeof(text), "%s", getLabel(int(64 + item)));
-		else
-			snprintf(text, sizeof(text), "%02ld", item);
-		menu->AddItem(new BMenuItem(text, RuleMessage("RDay", int32(item))));
+		// A translated weekday is taken whole, never cut inside a character.
+		char number[24];
+		snprintf(number, sizeof(number), "%02ld", item);
+		const std::string text = weekdays ? std::string(getLabel(int(64 + item))) : number;
+		menu->AddItem(new BMenuItem(text.c_str(), RuleMessage("RDay", int32(item))));
 	}
 	menu->SetTargetForItems(this);
 	if (EmptyRule) {

@@ -67,6 +67,26 @@ struct FrameExtents {
 	long bottom = 0;
 };
 
+// A window's 32-bit property `name` (empty when it has none).
+inline std::vector<long> WindowProperty(::Display* display, ::Window window, const char* name)
+{
+	std::vector<long> values;
+	Atom type;
+	int format;
+	unsigned long count;
+	unsigned long after;
+	unsigned char* data = nullptr;
+	if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False,
+			AnyPropertyType, &type, &format, &count, &after, &data) == Success && data != nullptr) {
+		if (format == 32) {
+			for (unsigned long i = 0; i < count; i++)
+				values.push_back(reinterpret_cast<long*>(data)[i]);
+		}
+		XFree(data);
+	}
+	return values;
+}
+
 class WindowManager {
 public:
 	WindowManager() = default;
@@ -232,22 +252,7 @@ public:
 
 	std::vector<long> Property(::Window window, const char* name)
 	{
-		std::vector<long> values;
-		Atom type;
-		int format;
-		unsigned long count;
-		unsigned long after;
-		unsigned char* data = nullptr;
-		if (XGetWindowProperty(fDisplay, window, XInternAtom(fDisplay, name, False), 0, 64,
-				False, AnyPropertyType, &type, &format, &count, &after, &data) == Success
-			&& data != nullptr) {
-			if (format == 32) {
-				for (unsigned long i = 0; i < count; i++)
-					values.push_back(reinterpret_cast<long*>(data)[i]);
-			}
-			XFree(data);
-		}
-		return values;
+		return WindowProperty(fDisplay, window, name);
 	}
 
 private:

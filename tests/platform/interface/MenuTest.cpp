@@ -157,8 +157,9 @@ protected:
 		layer::SendClick(fWindow, Title(title));
 		BWindow* window = layer::WaitForWindow(title);
 		EXPECT_NE(window, nullptr) << title;
-		if (window != nullptr)
+		if (window != nullptr) {
 			EXPECT_TRUE(layer::SyncWindow(window));
+		}
 		return window;
 	}
 
@@ -173,8 +174,9 @@ protected:
 		layer::SendMouseMoved(options, where);
 		BWindow* format = layer::WaitForWindow("Format");
 		EXPECT_NE(format, nullptr);
-		if (format != nullptr)
+		if (format != nullptr) {
 			EXPECT_TRUE(layer::SyncWindow(format));
+		}
 		return format;
 	}
 
@@ -350,8 +352,9 @@ TEST_F(MenuBarTest, OneClickOnATitleOpensItsMenuAndOneOnTheOpenTitleClosesIt)
 		} else
 			layer::SendClick(fWindow, title);
 		ASSERT_TRUE(layer::SyncWindow(fWindow));
-		if (before != nullptr && (c.expected == nullptr || strcmp(c.expected, c.open) != 0))
+		if (before != nullptr && (c.expected == nullptr || strcmp(c.expected, c.open) != 0)) {
 			EXPECT_TRUE(layer::WaitForWindowGone(beforeWindow));
+		}
 		if (c.expected != nullptr) {
 			BWindow* after = layer::WaitForWindow(c.expected);
 			ASSERT_NE(after, nullptr);

@@ -25,6 +25,9 @@
 #include "View.h"
 #include "Window.h"
 #include "WindowManager.h"
+#include "WindowPolling.h"
+
+using orv_test::WaitUntil;
 
 namespace {
 
@@ -107,24 +110,6 @@ protected:
 	}
 
 	static std::string Int(float value) { return std::to_string(int(value)); }
-
-	// Waits, on real time and bounded, until the condition holds under the window's lock.
-	template <typename Condition>
-	static bool WaitUntil(BWindow* window, Condition condition)
-	{
-		auto deadline = Clock::now() + std::chrono::seconds(10);
-		while (Clock::now() < deadline) {
-			layer::SyncWindow(window, 100000);
-			if (!window->Lock())
-				return false;
-			bool done = condition();
-			window->Unlock();
-			if (done)
-				return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		}
-		return false;
-	}
 
 	static BRect FrameOf(BWindow* window)
 	{

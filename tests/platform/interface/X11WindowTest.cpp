@@ -21,6 +21,7 @@
 #include "Message.h"
 #include "TextView.h"
 #include "Window.h"
+#include "WindowManager.h"
 
 // After everything else: the X headers define macros such as None and Bool.
 #include <X11/Xatom.h>
@@ -28,6 +29,8 @@
 #include <X11/Xutil.h>
 
 extern char** environ;
+
+using orv_test::WindowProperty;
 
 namespace {
 
@@ -58,25 +61,6 @@ using orv_test::FindProgram;
 	if (children != nullptr)
 		XFree(children);
 	return found;
-}
-
-std::vector<long> Property(::Display* display, ::Window window, const char* name)
-{
-	std::vector<long> values;
-	Atom type;
-	int format;
-	unsigned long count;
-	unsigned long after;
-	unsigned char* data = nullptr;
-	if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False,
-			AnyPropertyType, &type, &format, &count, &after, &data) == Success && data != nullptr) {
-		if (format == 32) {
-			for (unsigned long i = 0; i < count; i++)
-				values.push_back(reinterpret_cast<long*>(data)[i]);
-		}
-		XFree(data);
-	}
-	return values;
 }
 
 class X11WindowTest : public testing::Test {
@@ -146,10 +130,10 @@ TEST_F(X11WindowTest, WindowsCarryTheirHintsToTheWindowManager)
 	::Window modal = Shown(new BWindow(BRect(50, 50, 249, 149), "Modal ÄÖ", B_MODAL_WINDOW,
 		B_NOT_RESIZABLE));
 	ASSERT_NE(modal, 0u);
-	std::vector<long> type = Property(fDisplay, modal, "_NET_WM_WINDOW_TYPE");
+	std::vector<long> type = WindowProperty(fDisplay, modal, "_NET_WM_WINDOW_TYPE");
 	ASSERT_EQ(type.size(), 1u);
 	EXPECT_EQ(Atom(type[0]), GetAtom("_NET_WM_WINDOW_TYPE_DIALOG"));
-	std::vector<long> state = Property(fDisplay, modal, "_NET_WM_STATE");
+	std::vector<long> state = WindowProperty(fDisplay, modal, "_NET_WM_STATE");
 	EXPECT_NE(std::find(state.begin(), state.end(), long(GetAtom("_NET_WM_STATE_MODAL"))),
 		state.end());
 	XSizeHints hints = {};
@@ -167,17 +151,17 @@ TEST_F(X11WindowTest, WindowsCarryTheirHintsToTheWindowManager)
 	borderless->Unlock();
 	::Window plain = Shown(borderless);
 	ASSERT_NE(plain, 0u);
-	std::vector<long> motif = Property(fDisplay, plain, "_MOTIF_WM_HINTS");
+	std::vector<long> motif = WindowProperty(fDisplay, plain, "_MOTIF_WM_HINTS");
 	ASSERT_EQ(motif.size(), 5u);
 	EXPECT_EQ(motif[2], 0);
-	std::vector<long> desktop = Property(fDisplay, plain, "_NET_WM_DESKTOP");
+	std::vector<long> desktop = WindowProperty(fDisplay, plain, "_NET_WM_DESKTOP");
 	ASSERT_EQ(desktop.size(), 1u);
 	EXPECT_EQ(desktop[0], 0);
 
 	::Window floating = Shown(new BWindow(BRect(10, 10, 110, 60), "TD_DATUM",
 		B_FLOATING_WINDOW, B_NOT_RESIZABLE | B_AVOID_FRONT));
 	ASSERT_NE(floating, 0u);
-	type = Property(fDisplay, floating, "_NET_WM_WINDOW_TYPE");
+	type = WindowProperty(fDisplay, floating, "_NET_WM_WINDOW_TYPE");
 	ASSERT_EQ(type.size(), 1u);
 	EXPECT_EQ(Atom(type[0]), GetAtom("_NET_WM_WINDOW_TYPE_UTILITY"));
 }
@@ -198,7 +182,7 @@ TEST_F(X11WindowTest, ASubsetWindowBelongsToItsOwnerAndStaysAboveIt)
 	::Window transientFor = 0;
 	ASSERT_NE(XGetTransientForHint(fDisplay, owned, &transientFor), 0);
 	EXPECT_EQ(transientFor, owner);
-	std::vector<long> state = Property(fDisplay, owned, "_NET_WM_STATE");
+	std::vector<long> state = WindowProperty(fDisplay, owned, "_NET_WM_STATE");
 	EXPECT_NE(std::find(state.begin(), state.end(), long(GetAtom("_NET_WM_STATE_MODAL"))),
 		state.end());
 	EXPECT_EQ(std::find(state.begin(), state.end(), long(GetAtom("_NET_WM_STATE_BELOW"))),

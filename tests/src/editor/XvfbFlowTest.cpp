@@ -20,9 +20,12 @@
 #include "List.h"
 #include "Messenger.h"
 #include "WindowManager.h"
+#include "WindowPolling.h"
 
 using namespace editor_test;
 using Clock = std::chrono::steady_clock;
+
+using orv_test::WaitUntil;
 
 namespace {
 
@@ -77,24 +80,6 @@ protected:
 	void ClickAt(BPoint where)
 	{
 		Xdotool({"mousemove", Int(where.x), Int(where.y), "click", "1"});
-	}
-
-	// Waits, on real time and bounded, until the condition holds under the window's lock.
-	template <typename Condition>
-	bool WaitUntil(BWindow* window, Condition condition)
-	{
-		auto deadline = Clock::now() + std::chrono::seconds(10);
-		while (Clock::now() < deadline) {
-			layer::SyncWindow(window, 100000);
-			if (!window->Lock())
-				return false;
-			bool done = condition();
-			window->Unlock();
-			if (done)
-				return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
-		}
-		return false;
 	}
 
 	std::string fXdotool;
