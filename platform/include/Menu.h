@@ -100,11 +100,9 @@ public:
 	void _CloseAll();
 	layer::MenuWindow* _MenuWindow() const { return fMenuWindow; }
 	void _SetMenuWindow(layer::MenuWindow* window) { fMenuWindow = window; }
-	BMenuItem* _ChosenItem() const { return fChosen; }
 	// A view that shows this menu's marked item and is redrawn when it changes.
 	void _SetNotifyView(BView* view) { fNotifyView = view; }
 	BView* _NotifyView() const { return fNotifyView; }
-	void _SetChosen(BMenuItem* item) { fChosen = item; }
 
 protected:
 	virtual void _OpenSubmenu(BMenuItem* item);
@@ -119,7 +117,6 @@ private:
 	BMenuItem* fSuperitem = nullptr;
 	BWindow* fOwner = nullptr;
 	layer::MenuWindow* fMenuWindow = nullptr;
-	BMenuItem* fChosen = nullptr;
 	BView* fNotifyView = nullptr;
 	bool fRadioMode = false;
 	bool fLabelFromMarked = false;

@@ -39,6 +39,7 @@ protected:
 private:
 	menu_bar_border fBorder = B_BORDER_FRAME;
 	bool fTracking = false;
+	BMenu* fOpenedByHover = nullptr;  // a click on its title keeps it open
 };
 
 #endif

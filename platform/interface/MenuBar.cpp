@@ -86,22 +86,38 @@ void BMenuBar::_OpenSubmenu(BMenuItem* item)
 	}
 	_Select(item);
 	BPoint where = ConvertToScreen(BPoint(item->Frame().left, Bounds().bottom + 1));
-	layer::MenuWindow::Open(item->Submenu(), where, nullptr, true);
+	layer::MenuWindow::BarArea area;
+	area.owner = BMessenger(Window());
+	area.screenFrame = ConvertToScreen(Bounds());
+	area.ownerOrigin = Window()->ConvertToScreen(BPoint(0, 0));
+	layer::MenuWindow::Open(item->Submenu(), where, nullptr, true, &area);
 }
 
 void BMenuBar::MouseDown(BPoint where)
 {
 	BMenuItem* item = _ItemAt(where);
-	if (item == nullptr || !item->IsEnabled())
-		return;
-	if (fTracking && _Selected() == item) {
-		layer::MenuWindow::CloseAll(nullptr);
+	bool open = layer::MenuWindow::IsOpen();
+	if (item == nullptr || !item->IsEnabled()) {
+		if (open)
+			layer::MenuWindow::CloseAll(nullptr);
 		return;
 	}
-	if (item->Submenu() != nullptr)
+	// The open menu's own title closes it, unless the pointer has just opened it on the way;
+	// any other title opens its menu at once.
+	BMenu* hovered = fOpenedByHover;
+	fOpenedByHover = nullptr;
+	if (item->Submenu() != nullptr && layer::MenuWindow::IsOpenAsRoot(item->Submenu())) {
+		if (hovered != item->Submenu())
+			layer::MenuWindow::CloseAll(nullptr);
+		return;
+	}
+	if (item->Submenu() != nullptr) {
 		_OpenSubmenu(item);
-	else
-		item->Invoke();
+		return;
+	}
+	if (open)
+		layer::MenuWindow::CloseAll(nullptr);
+	item->Invoke();
 }
 
 void BMenuBar::MouseUp(BPoint)
@@ -114,8 +130,10 @@ void BMenuBar::MouseMoved(BPoint where, uint32, const BMessage*)
 		return;
 	BMenuItem* item = _ItemAt(where);
 	if (item != nullptr && item != _Selected() && item->Submenu() != nullptr
-		&& item->IsEnabled())
+		&& item->IsEnabled()) {
+		fOpenedByHover = item->Submenu();
 		_OpenSubmenu(item);
+	}
 }
 
 void BMenuBar::_MenuClosed()

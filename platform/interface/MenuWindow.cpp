@@ -1,7 +1,9 @@
 #include "MenuWindow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "HostDisplay.h"
@@ -10,6 +12,7 @@
 #include "MenuItem.h"
 #include "Message.h"
 #include "PopUpMenu.h"
+#include "WindowRegistry.h"
 
 namespace layer {
 
@@ -21,8 +24,16 @@ const uint32 kMsgTakePointer = B_FOURCC('_', 'M', 'T', 'P');
 
 std::mutex sLock;
 std::vector<MenuWindow*> sChain;  // root first
+std::optional<MenuWindow::BarArea> sBar;  // of the open tree, when a menu bar opened it
 
 }  // namespace
+
+// The menus one CloseAll() takes down; the last of them to leave the screen finishes.
+struct MenuWindow::Closing {
+	std::atomic<size_t> left{0};
+	BMenu* root = nullptr;
+	BMenuItem* chosen = nullptr;
+};
 
 MenuWindow::MenuWindow(BMenu* menu, BRect frame, MenuWindow* parent, bool sticky)
 	:
@@ -41,7 +52,8 @@ MenuWindow::MenuWindow(BMenu* menu, BRect frame, MenuWindow* parent, bool sticky
 	menu->_SetMenuWindow(this);
 }
 
-MenuWindow* MenuWindow::Open(BMenu* menu, BPoint where, MenuWindow* parent, bool sticky)
+MenuWindow* MenuWindow::Open(BMenu* menu, BPoint where, MenuWindow* parent, bool sticky,
+	const BarArea* bar)
 {
 	if (parent == nullptr)
 		CloseAll(nullptr);
@@ -64,6 +76,12 @@ MenuWindow* MenuWindow::Open(BMenu* menu, BPoint where, MenuWindow* parent, bool
 	auto* window = new MenuWindow(menu, frame, parent, sticky);
 	{
 		std::lock_guard<std::mutex> guard(sLock);
+		if (parent == nullptr) {
+			if (bar != nullptr)
+				sBar = *bar;
+			else
+				sBar.reset();
+		}
 		sChain.push_back(window);
 	}
 	window->Show();
@@ -74,6 +92,12 @@ bool MenuWindow::IsOpen()
 {
 	std::lock_guard<std::mutex> guard(sLock);
 	return !sChain.empty();
+}
+
+bool MenuWindow::IsOpenAsRoot(const BMenu* menu)
+{
+	std::lock_guard<std::mutex> guard(sLock);
+	return !sChain.empty() && sChain.front()->Menu() == menu;
 }
 
 void MenuWindow::CloseChildrenOf(MenuWindow* window)
@@ -93,27 +117,72 @@ void MenuWindow::CloseChildrenOf(MenuWindow* window)
 
 void MenuWindow::CloseAll(BMenuItem* chosen)
 {
-	std::vector<MenuWindow*> closing;
+	auto closing = std::make_shared<Closing>();
+	std::vector<MenuWindow*> windows;
 	{
 		std::lock_guard<std::mutex> guard(sLock);
-		closing.swap(sChain);
+		windows.swap(sChain);
+		sBar.reset();
+		for (MenuWindow* window : windows)
+			window->fClosing = closing;
 	}
-	if (closing.empty())
+	if (windows.empty())
 		return;
-	BMenu* root = closing.front()->Menu();
-	root->_SetChosen(chosen);
+	closing->left = windows.size();
+	closing->root = windows.front()->Menu();
+	closing->chosen = chosen;
 	if (chosen != nullptr && chosen->Menu() != nullptr && chosen->Menu()->IsRadioMode())
 		chosen->SetMarked(true);
-	for (auto it = closing.rbegin(); it != closing.rend(); ++it)
+	for (auto it = windows.rbegin(); it != windows.rend(); ++it)
 		(*it)->PostMessage(kMsgCloseMenu, *it);
+}
+
+void MenuWindow::CloseInnermost()
+{
+	MenuWindow* innermost = nullptr;
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		if (sChain.size() > 1) {
+			innermost = sChain.back();
+			sChain.pop_back();
+		}
+	}
+	if (innermost != nullptr)
+		innermost->PostMessage(kMsgCloseMenu, innermost);
+	else
+		CloseAll(nullptr);
+}
+
+void MenuWindow::_Finish(const Closing& closing)
+{
+	BMenu* menu = closing.root;
+	BMenuItem* chosen = closing.chosen;
+	if (BPopUpMenu* popUp = dynamic_cast<BPopUpMenu*>(menu)) {
+		popUp->_Closed(chosen);
+		return;
+	}
+	if (chosen != nullptr)
+		chosen->Invoke();
+	BMenuBar* bar = nullptr;
+	for (BMenu* super = menu; super != nullptr && bar == nullptr; super = super->Supermenu())
+		bar = dynamic_cast<BMenuBar*>(super);
+	if (bar != nullptr) {
+		if (BWindow* owner = bar->_OwnerWindow()) {
+			BMessage ended(kMsgMenusEnded);
+			ended.AddPointer("bar", bar);
+			owner->PostMessage(&ended, owner);
+		}
+	}
 }
 
 void MenuWindow::_Close()
 {
-	// The menu this one hung from takes the pointer back, when it stays open.
-	if (fParent != nullptr) {
+	std::shared_ptr<Closing> closing;
+	{
 		std::lock_guard<std::mutex> guard(sLock);
-		if (std::find(sChain.begin(), sChain.end(), fParent) != sChain.end())
+		closing = fClosing;
+		// The menu this one hung from takes the pointer back, when it stays open.
+		if (fParent != nullptr && std::find(sChain.begin(), sChain.end(), fParent) != sChain.end())
 			fParent->PostMessage(kMsgTakePointer, fParent);
 	}
 	BMenu* menu = fMenu;
@@ -121,27 +190,13 @@ void MenuWindow::_Close()
 		RemoveChild(menu);
 	menu->_SetMenuWindow(nullptr);
 	menu->_Select(nullptr);
-	if (fRoot) {
-		BMenuItem* chosen = menu->_ChosenItem();
-		menu->_SetChosen(nullptr);
-		if (BPopUpMenu* popUp = dynamic_cast<BPopUpMenu*>(menu)) {
-			popUp->_Closed(chosen);
-		} else {
-			if (chosen != nullptr)
-				chosen->Invoke();
-			BMenuBar* bar = nullptr;
-			for (BMenu* super = menu; super != nullptr && bar == nullptr;
-					super = super->Supermenu())
-				bar = dynamic_cast<BMenuBar*>(super);
-			if (bar != nullptr) {
-				if (BWindow* owner = bar->_OwnerWindow()) {
-					BMessage ended(kMsgMenusEnded);
-					ended.AddPointer("bar", bar);
-					owner->PostMessage(&ended, owner);
-				}
-			}
-		}
-	}
+	// Off the screen and out of the window list before the chosen item's message goes out,
+	// so a question its handler asks is never covered by the menu.
+	if (_Host() != nullptr)
+		_Host()->Hide();
+	WindowRegistry::Remove(this);
+	if (closing != nullptr && closing->left.fetch_sub(1, std::memory_order_acq_rel) == 1)
+		_Finish(*closing);
 	Quit();
 }
 
@@ -188,6 +243,19 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 				return;
 			}
 			if (message->what == B_MOUSE_DOWN) {
+				// A click on the bar's titles is the bar's to judge.
+				std::optional<BarArea> bar;
+				{
+					std::lock_guard<std::mutex> guard(sLock);
+					if (sBar.has_value() && sBar->screenFrame.Contains(screen))
+						bar = sBar;
+				}
+				if (bar.has_value()) {
+					BMessage forward(*message);
+					forward.ReplacePoint("where", screen - bar->ownerOrigin);
+					if (bar->owner.SendMessage(&forward, static_cast<BHandler*>(nullptr), 0) == B_OK)
+						return;
+				}
 				CloseAll(nullptr);
 				return;
 			}
@@ -205,7 +273,7 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			const char* bytes = nullptr;
 			if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
 				&& bytes[0] == B_ESCAPE) {
-				CloseAll(nullptr);
+				CloseInnermost();
 				return;
 			}
 			break;

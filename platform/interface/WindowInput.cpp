@@ -52,12 +52,11 @@ void BWindow::_HandleMouse(BMessage* message)
 	switch (message->what) {
 		case B_MOUSE_DOWN:
 		{
-			// A click anywhere but in a menu closes the open menus.
-			if (dynamic_cast<layer::MenuWindow*>(this) == nullptr && layer::MenuWindow::IsOpen()) {
+			// A click anywhere but in a menu or on the menu bar closes the open menus; the
+			// bar itself opens or closes them by the title clicked.
+			if (dynamic_cast<layer::MenuWindow*>(this) == nullptr && layer::MenuWindow::IsOpen()
+				&& (fKeyMenuBar == nullptr || !fKeyMenuBar->Frame().Contains(where)))
 				layer::MenuWindow::CloseAll(nullptr);
-				if (fKeyMenuBar != nullptr && fKeyMenuBar->Frame().Contains(where))
-					break;
-			}
 			if (!fActive) {
 				fActive = true;
 				WindowActivated(true);
@@ -176,6 +175,13 @@ void BWindow::_HandleKeyDown(BMessage* message)
 	if ((mods & B_COMMAND_KEY) != 0 && rawChar != 0
 		&& _HandleShortcut(uint32(rawChar), uint32(mods)))
 		return;
+
+	// Escape closes the innermost open menu before it means anything to the window.
+	if (bytes[0] == B_ESCAPE && dynamic_cast<layer::MenuWindow*>(this) == nullptr
+		&& layer::MenuWindow::IsOpen()) {
+		layer::MenuWindow::CloseInnermost();
+		return;
+	}
 
 	if (bytes[0] == B_ESCAPE && (fFlags & B_CLOSE_ON_ESCAPE) != 0) {
 		PostMessage(B_QUIT_REQUESTED, this);

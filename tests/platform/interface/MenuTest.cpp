@@ -1,5 +1,8 @@
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,11 +34,17 @@ public:
 	void MenusEnded() override { endings++; }
 	void MessageReceived(BMessage* message) override
 	{
-		if (message->what == kMsgWindow)
+		if (message->what == kMsgWindow) {
+			for (BWindow* menu : menusToBeGone)
+				menusStillThere += layer::WindowExists(menu) ? 1 : 0;
 			windowMessages++;
-		else
+		} else
 			BWindow::MessageReceived(message);
 	}
+	// Menu windows that must have left before an item's message is handled; set before the
+	// item is chosen.
+	std::vector<BWindow*> menusToBeGone;
+	std::atomic<int32> menusStillThere{0};
 	std::atomic<int32> beginnings{0};
 	std::atomic<int32> endings{0};
 	std::atomic<int32> windowMessages{0};
@@ -82,8 +91,96 @@ protected:
 		EXPECT_TRUE(layer::WaitForWindowGone(menuWindow));
 	}
 
+	// The last menu to leave posts the item's message and the end of the menus after it is
+	// gone from the window list, so a count may still be on its way.
+	void WaitForCount(const std::atomic<int32>& count, int32 expected)
+	{
+		for (int32 tries = 0; tries < 500 && count.load() != expected; tries++)
+			ASSERT_TRUE(layer::SyncWindow(fWindow));
+		EXPECT_EQ(count.load(), expected);
+	}
+
 	CountingWindow* fWindow;
 	RecorderHolder fRecorder;
+};
+
+// Counts the Escapes that reach the window's focus.
+class KeyView : public BView {
+public:
+	KeyView() : BView(BRect(0, 100, 50, 150), "keys", B_FOLLOW_NONE, B_NAVIGABLE) {}
+	void KeyDown(const char* bytes, int32) override
+	{
+		if (bytes[0] == B_ESCAPE)
+			escapes++;
+	}
+	std::atomic<int32> escapes{0};
+};
+
+// A bar with "File" and "Edit" menus and an "Options" menu holding a "Format" submenu.
+class MenuBarTest : public MenuTest {
+protected:
+	void SetUp() override
+	{
+		MenuTest::SetUp();
+		fBar = new BMenuBar(BRect(0, 0, 32767, 15), "bar");
+		for (const char* title : {"File", "Edit"}) {
+			auto* menu = new BMenu(title);
+			menu->AddItem(new BMenuItem("Window", new BMessage(kMsgWindow)));
+			fBar->AddItem(menu);
+		}
+		auto* options = new BMenu("Options");
+		fFormat = new BMenu("Format");
+		fFormat->AddItem(new BMenuItem("YMD", new BMessage(kMsgWindow)));
+		options->AddItem(fFormat);
+		fBar->AddItem(options);
+		fWindow->AddChild(fBar);
+		fKeys = new KeyView;
+		fWindow->AddChild(fKeys);
+		Show();
+		ASSERT_TRUE(fWindow->Lock());
+		fKeys->MakeFocus(true);
+		fWindow->Unlock();
+	}
+
+	BPoint Title(const char* title)
+	{
+		EXPECT_TRUE(fWindow->Lock());
+		BPoint where = title == nullptr ? BPoint(fBar->Bounds().right - 10, 7)
+			: Center(fBar->FindItem(title)->Frame());
+		fWindow->Unlock();
+		return where;
+	}
+
+	// Opens a bar's menu and waits for its window.
+	BWindow* OpenMenu(const char* title)
+	{
+		layer::SendClick(fWindow, Title(title));
+		BWindow* window = layer::WaitForWindow(title);
+		EXPECT_NE(window, nullptr) << title;
+		if (window != nullptr)
+			EXPECT_TRUE(layer::SyncWindow(window));
+		return window;
+	}
+
+	BWindow* OpenFormat()
+	{
+		BWindow* options = OpenMenu("Options");
+		if (options == nullptr)
+			return nullptr;
+		EXPECT_TRUE(options->Lock());
+		BPoint where = Center(fBar->FindItem("Options")->Submenu()->ItemAt(0)->Frame());
+		options->Unlock();
+		layer::SendMouseMoved(options, where);
+		BWindow* format = layer::WaitForWindow("Format");
+		EXPECT_NE(format, nullptr);
+		if (format != nullptr)
+			EXPECT_TRUE(layer::SyncWindow(format));
+		return format;
+	}
+
+	BMenuBar* fBar = nullptr;
+	BMenu* fFormat = nullptr;
+	KeyView* fKeys = nullptr;
 };
 
 }  // namespace
@@ -111,15 +208,13 @@ TEST_F(MenuTest, AnItemChosenFromTheMenuBarReachesItsTarget)
 	ChooseIn("File", save);
 	ASSERT_TRUE(fRecorder->WaitFor(kMsgSave));
 	EXPECT_EQ(fRecorder->Get(kMsgSave).GetInt32("index", -1), 2);
-	ASSERT_TRUE(layer::SyncWindow(fWindow));
+	WaitForCount(fWindow->endings, 1);
 	EXPECT_EQ(fWindow->beginnings.load(), 1);
-	EXPECT_EQ(fWindow->endings.load(), 1);
 
 	// An item without a target reports to the window of its menu bar.
 	layer::SendClick(fWindow, title);
 	ChooseIn("File", file->ItemAt(3));
-	ASSERT_TRUE(layer::SyncWindow(fWindow));
-	EXPECT_EQ(fWindow->windowMessages.load(), 1);
+	WaitForCount(fWindow->windowMessages, 1);
 
 	// The shortcut works after MenusBeginning; a disabled item does not answer it.
 	layer::SendKey(fWindow, "s", B_COMMAND_KEY);
@@ -182,8 +277,7 @@ TEST_F(MenuTest, AMenuFieldShowsTheMarkedItemAndDeliversToTheWindow)
 	fWindow->Unlock();
 	layer::SendClick(fWindow, button);
 	ChooseIn("Alarm", popUp->ItemAt(2));
-	ASSERT_TRUE(layer::SyncWindow(fWindow));
-	EXPECT_EQ(fWindow->windowMessages.load(), 1);
+	WaitForCount(fWindow->windowMessages, 1);
 	ASSERT_TRUE(fWindow->Lock());
 	EXPECT_STREQ(field->_ButtonText(), "1 Hour");
 	EXPECT_EQ(popUp->FindMarkedIndex(), 2);
@@ -214,5 +308,139 @@ TEST_F(MenuTest, PopUpMenusGoWithoutBlockingOrWaitForTheChoice)
 	EXPECT_TRUE(returned.load());
 	EXPECT_EQ(chosen.load(), item);
 	EXPECT_FALSE(fRecorder->WaitFor(kMsgCountdown, 2, 100));
+	delete popUp;
+}
+
+TEST_F(MenuBarTest, OneClickOnATitleOpensItsMenuAndOneOnTheOpenTitleClosesIt)
+{
+	struct Case {
+		const char* open;  // before the click
+		const char* clicked;  // null: the bar's empty end
+		bool throughMenu;  // the open menu holds the pointer and gets the click
+		const char* expected;  // open after the click
+	};
+	const Case cases[] = {
+		{nullptr, "File", false, "File"},
+		{"File", "Edit", false, "Edit"},
+		{"File", "Edit", true, "Edit"},
+		{"Edit", "File", true, "File"},
+		{"File", "File", false, nullptr},
+		{"File", "File", true, nullptr},
+		{"File", nullptr, false, nullptr},
+		{"Edit", nullptr, true, nullptr},
+	};
+	int32 round = 0;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string(c.open != nullptr ? c.open : "-") + " then "
+			+ (c.clicked != nullptr ? c.clicked : "end") + (c.throughMenu ? " via menu" : ""));
+		BWindow* before = c.open != nullptr ? OpenMenu(c.open) : nullptr;
+		// The next menu's window may take the same address: watch this one by messenger.
+		BMessenger beforeWindow(before);
+		BPoint title = Title(c.clicked);
+		if (c.throughMenu) {
+			ASSERT_NE(before, nullptr);
+			ASSERT_TRUE(fWindow->Lock());
+			BPoint screen = fWindow->ConvertToScreen(title);
+			fWindow->Unlock();
+			ASSERT_TRUE(before->Lock());
+			BPoint local = screen - before->Frame().LeftTop();
+			before->Unlock();
+			// It passes the click on to the bar; what follows waits for the outcome.
+			layer::SendMouseDown(before, local);
+		} else
+			layer::SendClick(fWindow, title);
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+		if (before != nullptr && (c.expected == nullptr || strcmp(c.expected, c.open) != 0))
+			EXPECT_TRUE(layer::WaitForWindowGone(beforeWindow));
+		if (c.expected != nullptr) {
+			BWindow* after = layer::WaitForWindow(c.expected);
+			ASSERT_NE(after, nullptr);
+			ASSERT_TRUE(layer::SyncWindow(after));
+			layer::SendKeyDown(fWindow, "\x1b");
+			EXPECT_TRUE(layer::WaitForWindowGone(after));
+		}
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+		round++;
+		// Every round began and ended the menus once, and no Escape leaked to the window.
+		WaitForCount(fWindow->endings, round);
+		EXPECT_EQ(fWindow->beginnings.load(), round);
+		EXPECT_EQ(fKeys->escapes.load(), 0);
+	}
+}
+
+TEST_F(MenuBarTest, EscapeClosesTheInnermostMenuThenGivesTheKeysBack)
+{
+	struct Case {
+		bool submenu;  // two menus open
+		bool toMenu;  // the key goes to the innermost menu window
+	};
+	const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+	int32 round = 0;
+	int32 escapesSeen = 0;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string(c.submenu ? "two levels" : "one level")
+			+ (c.toMenu ? ", key to the menu" : ", key to the window"));
+		BWindow* outer = c.submenu ? nullptr : OpenMenu("File");
+		BWindow* inner = nullptr;
+		if (c.submenu) {
+			inner = OpenFormat();
+			outer = layer::WaitForWindow("Options");
+			ASSERT_NE(inner, nullptr);
+		}
+		ASSERT_NE(outer, nullptr);
+		if (inner != nullptr) {
+			layer::SendKeyDown(c.toMenu ? inner : fWindow, "\x1b");
+			EXPECT_TRUE(layer::WaitForWindowGone(inner));
+			ASSERT_TRUE(layer::SyncWindow(outer));
+			EXPECT_TRUE(layer::WindowExists(outer));
+		}
+		layer::SendKeyDown(c.toMenu ? outer : fWindow, "\x1b");
+		EXPECT_TRUE(layer::WaitForWindowGone(outer));
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+		round++;
+		WaitForCount(fWindow->endings, round);
+		EXPECT_EQ(fKeys->escapes.load(), escapesSeen);
+		// With the menus gone the window has the keys again.
+		layer::SendKey(fWindow, "\x1b");
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+		EXPECT_EQ(fKeys->escapes.load(), ++escapesSeen);
+	}
+}
+
+TEST_F(MenuBarTest, EveryMenuWindowIsGoneWhenTheChosenItemIsHandled)
+{
+	struct Case {
+		const char* menu;
+		bool submenu;
+	};
+	const Case cases[] = {{"File", false}, {"Format", true}};
+	int32 handled = 0;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.menu);
+		fWindow->menusToBeGone.clear();
+		BWindow* menuWindow = c.submenu ? OpenFormat() : OpenMenu(c.menu);
+		ASSERT_NE(menuWindow, nullptr);
+		fWindow->menusToBeGone.push_back(menuWindow);
+		if (c.submenu)
+			fWindow->menusToBeGone.push_back(layer::WaitForWindow("Options"));
+		BMenuItem* item = c.submenu ? fFormat->ItemAt(0) : fBar->SubmenuAt(0)->ItemAt(0);
+		ChooseIn(c.menu, item);
+		for (BWindow* window : fWindow->menusToBeGone)
+			EXPECT_TRUE(layer::WaitForWindowGone(window));
+		WaitForCount(fWindow->windowMessages, ++handled);
+		EXPECT_EQ(fWindow->menusStillThere.load(), 0);
+	}
+
+	// A pop-up menu's message too.
+	auto* popUp = new BPopUpMenu("PopUpEMenu", false, false);
+	popUp->AddItem(new BMenuItem("Countdown", new BMessage(kMsgWindow)));
+	popUp->SetTargetForItems(fWindow);
+	EXPECT_EQ(popUp->Go(BPoint(300, 300), true, false, true), nullptr);
+	BWindow* popUpWindow = layer::WaitForWindow("PopUpEMenu");
+	ASSERT_NE(popUpWindow, nullptr);
+	fWindow->menusToBeGone = {popUpWindow};
+	ChooseIn("PopUpEMenu", popUp->ItemAt(0));
+	WaitForCount(fWindow->windowMessages, ++handled);
+	EXPECT_EQ(fWindow->menusStillThere.load(), 0);
 	delete popUp;
 }
