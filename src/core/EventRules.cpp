@@ -52,6 +52,13 @@ std::string ListAfter(const std::string& rule, const char* token)
 	return rule.substr(begin, end - begin);
 }
 
+// Today's occurrence counts while its moment is still to come, to the second.
+bool StillToCome(const Datum& candidate, const Datum& now)
+{
+	return candidate.fxDay > now.fxDay
+		|| (candidate.fxDay == now.fxDay && candidate.fSec > now.fSec);
+}
+
 bool ContainsMonth(const std::string& list, int month)
 {
 	char key[16];
@@ -134,6 +141,7 @@ time_t GetNextRuleAlertAfter(const char* rule, time_t after)
 			window = 63;
 			break;
 		case RULE_WEEKLY:
+			base.tm_mday -= 1;
 			window = 15;
 			break;
 		case RULE_DAILY:
@@ -176,14 +184,14 @@ time_t GetNextRuleAlertAfter(const char* rule, time_t after)
 						lastYear = candidate.jahr;
 					}
 					if (cuts.weekList.find(char('0' + counter)) != std::string::npos) {
-						if (candidate.fxDay > now.fxDay)
+						if (StillToCome(candidate, now))
 							return candidate.zeit;
 						diag_printf("[gone] %s\n", candidate.Styled(2, DATE_ORDER_YMD).c_str());
 					}
 				}
 				break;
 			case RULE_WEEKLY:
-				if (cuts.dayPart.find(token) != std::string::npos)
+				if (cuts.dayPart.find(token) != std::string::npos && StillToCome(candidate, now))
 					return candidate.zeit;
 				break;
 			case RULE_DAILY:
@@ -193,7 +201,7 @@ time_t GetNextRuleAlertAfter(const char* rule, time_t after)
 			default: {
 				const bool inList = ContainsMonth(cuts.monthList, candidate.monat);
 				if (inList && candidate.tag == dayNumber) {
-					if (candidate.fxDay > now.fxDay)
+					if (StillToCome(candidate, now))
 						return candidate.zeit;
 					diag_printf("[gone] %s\n", candidate.Styled(2, DATE_ORDER_YMD).c_str());
 				}

@@ -49,8 +49,8 @@ struct RuleCuts {
 
 RuleCuts CutRule(const char* rule);
 
-// The next moment after now at which the rule falls due. Yearly and monthly occurrences
-// are never today, weekly ones never today, daily ones today while still to come.
+// The next moment after now at which the rule falls due; an occurrence today counts while
+// its moment is still to come (daily ones also at this very second).
 // Depends on no date order: callers need not change Datum::fDFormat around the call.
 // kNoRuleAlert when there is no occurrence.
 time_t GetNextRuleAlert(const char* rule);

@@ -28,6 +28,11 @@ struct WalkCase {
 	Moment expected;  // year 0: no occurrence
 };
 
+time_t At(const Moment& m)
+{
+	return LocalTime(m.year, m.month, m.day, m.hour, m.minute);
+}
+
 std::string Show(time_t t)
 {
 	if (t == kNoRuleAlert)
@@ -41,9 +46,7 @@ void CheckWalk(const WalkCase& c)
 	SCOPED_TRACE(std::string(c.what) + ": " + c.rule);
 	layer::SetTimeZone(c.zone);
 	layer::SetFixedClock(LocalTime(c.now.year, c.now.month, c.now.day, c.now.hour, c.now.minute));
-	const time_t expected = c.expected.year == 0 ? kNoRuleAlert
-		: LocalTime(c.expected.year, c.expected.month, c.expected.day, c.expected.hour,
-			c.expected.minute);
+	const time_t expected = c.expected.year == 0 ? kNoRuleAlert : At(c.expected);
 	const time_t result = GetNextRuleAlert(c.rule);
 	EXPECT_EQ(Show(result), Show(expected));
 	EXPECT_EQ(result, expected);
@@ -52,7 +55,8 @@ void CheckWalk(const WalkCase& c)
 TEST(GetNextRuleAlert, WalksEachGroup)
 {
 	const WalkCase cases[] = {
-		{"weekly never today", "Europe/Berlin", kNow, "W1 TU 10:00  #", {2009, 3, 17, 10, 0}},
+		{"weekly today still to come", "Europe/Berlin", kNow, "W1 TU 10:00  #",
+			{2009, 3, 10, 10, 0}},
 		{"weekly next listed day", "Europe/Berlin", kNow, "W1 MO WE 10:00  #",
 			{2009, 3, 11, 10, 0}},
 		{"weekly earlier hour", "Europe/Berlin", kNow, "W1 TU 08:00 #", {2009, 3, 17, 8, 0}},
@@ -61,8 +65,10 @@ TEST(GetNextRuleAlert, WalksEachGroup)
 		{"daily this very second", "Europe/Berlin", kNow, "D1 09:00  #", {2009, 3, 10, 9, 0}},
 		{"daily minute ago", "Europe/Berlin", {2009, 3, 10, 9, 1}, "D1 09:00  #",
 			{2009, 3, 11, 9, 0}},
-		{"yearly today is gone", "Europe/Berlin", kNow, "YM1 3 D1 10 18:00  #",
-			{2010, 3, 10, 18, 0}},
+		{"yearly today still to come", "Europe/Berlin", kNow, "YM1 3 D1 10 18:00  #",
+			{2009, 3, 10, 18, 0}},
+		{"yearly today gone", "Europe/Berlin", kNow, "YM1 3 D1 10 08:00  #",
+			{2010, 3, 10, 8, 0}},
 		{"yearly tomorrow", "Europe/Berlin", kNow, "YM1 3 D1 11 18:00  #", {2009, 3, 11, 18, 0}},
 		{"yearly two months", "Europe/Berlin", kNow, "YM1 3 4 D1 15 10:00  #",
 			{2009, 3, 15, 10, 0}},
@@ -78,7 +84,9 @@ TEST(GetNextRuleAlert, WalksEachGroup)
 		{"monthly first and third", "Europe/Berlin", kNow, "MD 0 2 D1 MO 10:00  #",
 			{2009, 3, 16, 10, 0}},
 		{"monthly second Tuesday is today", "Europe/Berlin", kNow, "MD 1 D1 TU 18:00  #",
-			{2009, 4, 14, 18, 0}},
+			{2009, 3, 10, 18, 0}},
+		{"monthly second Tuesday gone today", "Europe/Berlin", kNow, "MD 1 D1 TU 08:00  #",
+			{2009, 4, 14, 8, 0}},
 		// The counter counts Mondays and Wednesdays together: ordinal 1 of March is
 		// Wednesday the 4th (gone), of April Monday the 6th.
 		{"monthly weekdays counted together", "Europe/Berlin", kNow, "MD 1 D1 MO WE 10:00  #",
@@ -129,14 +137,51 @@ TEST(GetNextRuleAlert, FromAnotherMoment)
 		{"YM1 3 D1 10 18:00  #", {2008, 1, 1, 0, 0}, {2008, 3, 10, 18, 0}},
 	};
 	for (const auto& c : cases) {
-		const time_t after = LocalTime(c.after.year, c.after.month, c.after.day, c.after.hour,
-			c.after.minute) + 1;
-		const time_t expected = LocalTime(c.expected.year, c.expected.month, c.expected.day,
-			c.expected.hour, c.expected.minute);
-		EXPECT_EQ(Show(GetNextRuleAlertAfter(c.rule, after)), Show(expected)) << c.rule;
+		EXPECT_EQ(Show(GetNextRuleAlertAfter(c.rule, At(c.after) + 1)), Show(At(c.expected)))
+			<< c.rule;
 		EXPECT_EQ(real_time_clock(), kTestNow);
 	}
 	EXPECT_EQ(GetNextRuleAlertAfter("D1", kTestNow), kNoRuleAlert);
+}
+
+// Now Tuesday 2009-03-10; each rule falls due today at 10:00. A second before, that occurrence
+// counts; at that very second and after it, the next one does (daily rules keep this second).
+TEST(GetNextRuleAlert, TodayCountsWhileStillToCome)
+{
+	struct {
+		const char* rule;
+		Moment atTheSecond;
+		Moment afterIt;
+	} cases[] = {
+		{"W1 TU 10:00  #", {2009, 3, 17, 10, 0}, {2009, 3, 17, 10, 0}},
+		{"W1 TU TH 10:00  #", {2009, 3, 12, 10, 0}, {2009, 3, 12, 10, 0}},
+		{"MD 1 D1 TU 10:00  #", {2009, 4, 14, 10, 0}, {2009, 4, 14, 10, 0}},
+		{"MD 1 3 D1 TU 10:00  #", {2009, 3, 24, 10, 0}, {2009, 3, 24, 10, 0}},
+		{"YM1 3 D1 10 10:00  #", {2010, 3, 10, 10, 0}, {2010, 3, 10, 10, 0}},
+		{"YM1 3 4 D1 10 10:00  #", {2009, 4, 10, 10, 0}, {2009, 4, 10, 10, 0}},
+		{"D1 10:00  #", {2009, 3, 10, 10, 0}, {2009, 3, 11, 10, 0}},
+	};
+	layer::SetTimeZone("Europe/Berlin");
+	const time_t today = LocalTime(2009, 3, 10, 10, 0);
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.rule);
+		const struct {
+			const char* when;
+			time_t now;
+			time_t expected;
+		} steps[] = {
+			{"a second before", today - 1, today},
+			{"at the second", today, At(c.atTheSecond)},
+			{"a second after", today + 1, At(c.afterIt)},
+		};
+		for (const auto& step : steps) {
+			SCOPED_TRACE(step.when);
+			layer::SetFixedClock(kTestNow);
+			EXPECT_EQ(Show(GetNextRuleAlertAfter(c.rule, step.now)), Show(step.expected));
+			layer::SetFixedClock(step.now);
+			EXPECT_EQ(Show(GetNextRuleAlert(c.rule)), Show(step.expected));
+		}
+	}
 }
 
 TEST(GetNextRuleAlert, KeepsTheWallClockAcrossDaylightSaving)

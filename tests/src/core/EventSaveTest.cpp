@@ -75,7 +75,7 @@ TEST_F(EventSave, RuleThenLeadTimeThenNone)
 	ASSERT_EQ(SaveEventAttributes(&file, data), B_OK);
 	EXPECT_EQ(Text(E_EXRULE), "W1 TU 10:00  #");
 	EXPECT_EQ(Text(E_WARN), "wait");
-	EXPECT_EQ(Time(E_NEXTA), LocalTime(2009, 3, 17, 10));
+	EXPECT_EQ(Time(E_NEXTA), LocalTime(2009, 3, 10, 10));
 
 	data.alarm = "PT1H";
 	data.alarmState = 2;

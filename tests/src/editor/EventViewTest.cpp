@@ -72,7 +72,7 @@ TEST_F(EventViewTest, SavingWritesTheAlarmAndItsNextMoment)
 		{"rule to an hour", "Rule", "W1 TU 10:00  #", "PT1H", nullptr, "next", false,
 			start - 3600},
 		{"a rule", "None", nullptr, "Rule", "W1 TU 10:00  #", "wait", true,
-			LocalTime(2009, 3, 17, 10, 0)},
+			LocalTime(2009, 3, 10, 10, 0)},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.title);

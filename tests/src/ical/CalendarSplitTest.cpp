@@ -340,7 +340,7 @@ TEST_F(CalendarSplit, LeftOutDatesAreKeptFromRingingAndTold)
 {
 	const std::vector<std::string> written = Split("Club.ics",
 		Calendar("BEGIN:VEVENT\r\nSUMMARY:Club\r\nDTSTART:20090303T190000\r\n"
-				 "RRULE:FREQ=WEEKLY\r\nEXDATE:20090317T190000\r\nEND:VEVENT\r\n"
+				 "RRULE:FREQ=WEEKLY\r\nEXDATE:20090310T190000\r\nEND:VEVENT\r\n"
 				 "BEGIN:VEVENT\r\nSUMMARY:Cancelled\r\nDTSTART:20090320T190000\r\n"
 				 "EXDATE:20090320T190000\r\nBEGIN:VALARM\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
 				 "END:VEVENT\r\n"
@@ -348,7 +348,7 @@ TEST_F(CalendarSplit, LeftOutDatesAreKeptFromRingingAndTold)
 				 "RRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\n"));
 	ASSERT_EQ(written.size(), 3u);
 	EXPECT_EQ(Text(written[0], E_EXRULE), "W1 TU 19:00  #");
-	EXPECT_EQ(Time(written[0], E_NEXTA), LocalTime(2009, 3, 24, 19));
+	EXPECT_EQ(Time(written[0], E_NEXTA), LocalTime(2009, 3, 17, 19));
 	EXPECT_EQ(Text(written[1], E_ALARM), "None");
 	EXPECT_EQ(Time(written[1], E_NEXTA), -1);
 	EXPECT_EQ(Time(written[2], E_NEXTA), LocalTime(2009, 3, 13, 19));

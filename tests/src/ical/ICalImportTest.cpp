@@ -211,7 +211,7 @@ TEST(ImportRule, OthersKeepTheAlarmOfTheirFirstDate)
 	}
 }
 
-// The clock stands at Tuesday 2009-03-10 09:00; a weekly rule next rings on the 17th.
+// The clock stands at Tuesday 2009-03-10 09:00; a weekly rule next rings today at 10:00.
 TEST(ImportDates, LeftOutDatesNeverRing)
 {
 	struct {
@@ -236,13 +236,13 @@ TEST(ImportDates, LeftOutDatesNeverRing)
 		{"dates of the past", "DTSTART:20080320T100000\r\nEXDATE:20080320T100000\r\n"
 			"RDATE:20090301T100000\r\n", "PT15M", 0, 0},
 		{"a rule's first date", "DTSTART:20090310T100000\r\nRRULE:FREQ=WEEKLY\r\n"
-			"EXDATE:20090317T100000\r\n", "Rule", LocalTime(2009, 3, 24, 10), 1},
+			"EXDATE:20090310T100000\r\n", "Rule", LocalTime(2009, 3, 17, 10), 1},
 		{"a rule's first dates in a zone", "DTSTART:20090310T100000\r\nRRULE:FREQ=WEEKLY\r\n"
-			"EXDATE;TZID=Europe/London:20090317T090000,20090324T090000\r\n", "Rule",
-			LocalTime(2009, 3, 31, 10), 1},
+			"EXDATE;TZID=Europe/London:20090310T090000,20090317T090000\r\n", "Rule",
+			LocalTime(2009, 3, 24, 10), 1},
 		{"a rule's first day", "DTSTART:20090310T100000\r\nRRULE:FREQ=WEEKLY\r\n"
-			"EXDATE;VALUE=DATE:20090317\r\nEXDATE;VALUE=DATE:20090324\r\n", "Rule",
-			LocalTime(2009, 3, 31, 10), 1},
+			"EXDATE;VALUE=DATE:20090310\r\nEXDATE;VALUE=DATE:20090317\r\n", "Rule",
+			LocalTime(2009, 3, 24, 10), 1},
 		{"a rule's later date", "DTSTART:20090310T100000\r\nRRULE:FREQ=WEEKLY\r\n"
 			"EXDATE:20090407T100000\r\n", "Rule", 0, 1},
 		{"a rule no string holds", "DTSTART:20100320T100000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\n"
