@@ -1095,6 +1095,37 @@ status_t IndexStore::ListIndexes(std::vector<IndexRecord>* records)
 	return transaction.Check(result);
 }
 
+status_t IndexStore::RowPaths(const std::string& attr, const std::string* exact,
+	std::vector<std::string>* paths, std::vector<int64>* stamps)
+{
+	Transaction transaction(*this, false);
+	if (!transaction.Ok())
+		return transaction.Status();
+	if (fIndexed.count(attr) == 0 || IsStatName(attr))
+		return B_BAD_INDEX;
+	paths->clear();
+	if (stamps != nullptr)
+		stamps->clear();
+	std::string sql = stamps != nullptr
+		? "SELECT a.path, n.stamp FROM attrs a LEFT JOIN nodes n ON n.path = a.path"
+			" WHERE a.attr = ?1"
+		: "SELECT a.path FROM attrs a WHERE a.attr = ?1";
+	if (exact != nullptr)
+		sql += " AND a.value = ?2";
+	SqlStatement& query = Statement(sql);
+	query.Bind(1, attr);
+	if (exact != nullptr)
+		query.BindBlob(2, exact->data(), exact->size());
+	int result;
+	while ((result = query.Step()) == SQLITE_ROW) {
+		paths->push_back(query.Text(0));
+		if (stamps != nullptr)
+			stamps->push_back(query.ColumnType(1) == SQLITE_INTEGER ? query.Int64(1) : -1);
+	}
+	query.Reset();
+	return transaction.Check(result);
+}
+
 status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 	const std::string* prefix, std::vector<IndexRow>* rows, std::vector<int64>* stamps)
 {

@@ -103,6 +103,10 @@ public:
 	// also each row's file's change stamp (-1 for none).
 	status_t Rows(const std::string& attr, const std::string* exact, const std::string* prefix,
 		std::vector<IndexRow>* rows, std::vector<int64>* stamps = nullptr);
+	// The same rows' paths alone, for an attribute of the file's own (not a stat name), for
+	// comparisons that need no value read back.
+	status_t RowPaths(const std::string& attr, const std::string* exact,
+		std::vector<std::string>* paths, std::vector<int64>* stamps = nullptr);
 	status_t AllPaths(std::vector<std::string>* paths);
 	// The change stamp of each path (-1 when the index vouches for none of its values).
 	status_t Stamps(const std::vector<std::string>& paths, std::vector<int64>* stamps);

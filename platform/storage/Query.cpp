@@ -115,6 +115,39 @@ status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan, Le
 	status_t status;
 	// Plain strings are matched exactly by the database already.
 	bool exact = leaf.op == Predicate::kEqual && !leaf.pattern && !LooksNumeric(literal);
+	bool statName = leaf.attr == "name" || leaf.attr == "size" || leaf.attr == "last_modified";
+	bool any = leaf.op == Predicate::kEqual && leaf.value == "*";
+	if (!statName && (exact || any)) {
+		// No value is needed to judge these rows: only their paths are read.
+		std::vector<std::string> paths;
+		status = store.RowPaths(leaf.attr, exact ? &literal : nullptr, &paths, stamps);
+		if (status != B_OK)
+			return status;
+		plan->all = false;
+		LeafSet& set = (*leaves)[&leaf];
+		auto before = [&paths](size_t a, size_t b) { return paths[a] < paths[b]; };
+		std::vector<size_t> order(paths.size());
+		for (size_t i = 0; i < order.size(); i++)
+			order[i] = i;
+		if (!std::is_sorted(order.begin(), order.end(), before)) {
+			std::sort(order.begin(), order.end(), before);
+			set.paths.reserve(order.size());
+			for (size_t i : order) {
+				set.paths.push_back(std::move(paths[i]));
+				if (stamps != nullptr)
+					set.stamps.push_back(rowStamps[i]);
+			}
+		} else {
+			set.paths = std::move(paths);
+			if (stamps != nullptr)
+				set.stamps = std::move(rowStamps);
+		}
+		plan->paths.clear();
+		plan->paths.reserve(set.paths.size());
+		for (const std::string& path : set.paths)
+			plan->paths.push_back(&path);
+		return B_OK;
+	}
 	if (exact)
 		status = store.Rows(leaf.attr, &literal, nullptr, &rows, stamps);
 	else if (leaf.op == Predicate::kEqual && leaf.pattern && !prefix.empty())
