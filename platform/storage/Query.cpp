@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -100,6 +101,48 @@ bool LooksNumeric(const std::string& text)
 	return end != text.c_str() && *end == '\0';
 }
 
+bool IsExactString(const Predicate::Node& leaf)
+{
+	return leaf.op == Predicate::kEqual && !leaf.pattern && !LooksNumeric(leaf.literal);
+}
+
+// A comparison of a file's own attribute that holds for every row of an exact string, or for
+// every row at all: its rows need no value read back.
+bool ValueFree(const Predicate::Node& leaf)
+{
+	bool statName = leaf.attr == "name" || leaf.attr == "size" || leaf.attr == "last_modified";
+	bool any = leaf.op == Predicate::kEqual && leaf.value == "*";
+	return !statName && (IsExactString(leaf) || any);
+}
+
+// Paths (with their stamps, when `withStamps`) become the leaf's sorted set and the plan.
+void TakePaths(std::vector<std::string> paths, std::vector<int64> stamps, bool withStamps,
+	LeafSet* set, Plan* plan)
+{
+	plan->all = false;
+	auto before = [&paths](size_t a, size_t b) { return paths[a] < paths[b]; };
+	std::vector<size_t> order(paths.size());
+	for (size_t i = 0; i < order.size(); i++)
+		order[i] = i;
+	if (!std::is_sorted(order.begin(), order.end(), before)) {
+		std::sort(order.begin(), order.end(), before);
+		set->paths.reserve(order.size());
+		for (size_t i : order) {
+			set->paths.push_back(std::move(paths[i]));
+			if (withStamps)
+				set->stamps.push_back(stamps[i]);
+		}
+	} else {
+		set->paths = std::move(paths);
+		if (withStamps)
+			set->stamps = std::move(stamps);
+	}
+	plan->paths.clear();
+	plan->paths.reserve(set->paths.size());
+	for (const std::string& path : set->paths)
+		plan->paths.push_back(&path);
+}
+
 status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan, LeafSets* leaves,
 	const Predicate::Node* stampLeaf)
 {
@@ -114,38 +157,15 @@ status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan, Le
 	std::string prefix = Wildcard::FixedPrefix(leaf.value);
 	status_t status;
 	// Plain strings are matched exactly by the database already.
-	bool exact = leaf.op == Predicate::kEqual && !leaf.pattern && !LooksNumeric(literal);
-	bool statName = leaf.attr == "name" || leaf.attr == "size" || leaf.attr == "last_modified";
-	bool any = leaf.op == Predicate::kEqual && leaf.value == "*";
-	if (!statName && (exact || any)) {
+	bool exact = IsExactString(leaf);
+	if (ValueFree(leaf)) {
 		// No value is needed to judge these rows: only their paths are read.
 		std::vector<std::string> paths;
 		status = store.RowPaths(leaf.attr, exact ? &literal : nullptr, &paths, stamps);
 		if (status != B_OK)
 			return status;
-		plan->all = false;
-		LeafSet& set = (*leaves)[&leaf];
-		auto before = [&paths](size_t a, size_t b) { return paths[a] < paths[b]; };
-		std::vector<size_t> order(paths.size());
-		for (size_t i = 0; i < order.size(); i++)
-			order[i] = i;
-		if (!std::is_sorted(order.begin(), order.end(), before)) {
-			std::sort(order.begin(), order.end(), before);
-			set.paths.reserve(order.size());
-			for (size_t i : order) {
-				set.paths.push_back(std::move(paths[i]));
-				if (stamps != nullptr)
-					set.stamps.push_back(rowStamps[i]);
-			}
-		} else {
-			set.paths = std::move(paths);
-			if (stamps != nullptr)
-				set.stamps = std::move(rowStamps);
-		}
-		plan->paths.clear();
-		plan->paths.reserve(set.paths.size());
-		for (const std::string& path : set.paths)
-			plan->paths.push_back(&path);
+		TakePaths(std::move(paths), std::move(rowStamps), stamps != nullptr, &(*leaves)[&leaf],
+			plan);
 		return B_OK;
 	}
 	if (exact)
@@ -181,6 +201,20 @@ status_t PlanLeaf(IndexStore& store, const Predicate::Node& leaf, Plan* plan, Le
 	return B_OK;
 }
 
+bool Contains(const Predicate::Node& node, const Predicate::Node* leaf)
+{
+	if (node.kind == Predicate::Node::kLeaf)
+		return &node == leaf;
+	return Contains(*node.left, leaf) || Contains(*node.right, leaf);
+}
+
+bool AndOnly(const Predicate::Node& node)
+{
+	if (node.kind == Predicate::Node::kLeaf)
+		return true;
+	return node.kind == Predicate::Node::kAnd && AndOnly(*node.left) && AndOnly(*node.right);
+}
+
 status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan, LeafSets* leaves,
 	const Predicate::Node* stampLeaf)
 {
@@ -205,8 +239,12 @@ status_t PlanNode(IndexStore& store, const Predicate::Node& node, Plan* plan, Le
 		}
 		plan->all = false;
 		plan->paths.clear();
-		std::set_intersection(left.paths.begin(), left.paths.end(), right.paths.begin(),
-			right.paths.end(), std::back_inserter(plan->paths), PathBefore);
+		// The matches point into the side that carries the stamps, where there is one.
+		const bool stampsRight = Contains(*node.right, stampLeaf);
+		const Plan& first = stampsRight ? right : left;
+		const Plan& second = stampsRight ? left : right;
+		std::set_intersection(first.paths.begin(), first.paths.end(), second.paths.begin(),
+			second.paths.end(), std::back_inserter(plan->paths), PathBefore);
 		return B_OK;
 	}
 	if (right.all) {
@@ -518,8 +556,27 @@ status_t BQuery::FetchWith(const std::vector<std::string>& attributes)
 	if (results->verifiable) {
 		if (stampLeaf != nullptr)
 			results->stamps.assign(candidates.size(), -1);
-		for (auto& [leaf, set] : leaves)
-			results->holds[leaf] = Membership(candidates, set, &results->stamps);
+		// Every candidate of comparisons joined by && alone passes them all: its stamp is
+		// found by where it lies in the stamp's set.
+		bool direct = stampLeaf != nullptr && AndOnly(*results->root)
+			&& plan.paths.size() == candidates.size();
+		if (direct) {
+			const LeafSet& set = leaves.at(stampLeaf);
+			const std::string* begin = set.paths.data();
+			const std::string* end = begin + set.paths.size();
+			for (size_t i = 0; i < candidates.size() && direct; i++) {
+				const std::string* path = plan.paths[i];
+				direct = std::less_equal<>()(begin, path) && std::less<>()(path, end);
+				if (direct)
+					results->stamps[i] = set.stamps[size_t(path - begin)];
+			}
+		}
+		for (auto& [leaf, set] : leaves) {
+			if (direct)
+				results->holds[leaf].assign(candidates.size(), 1);
+			else
+				results->holds[leaf] = Membership(candidates, set, &results->stamps);
+		}
 		results->verified.assign(candidates.size(), 0);
 		results->stale.assign(candidates.size(), 0);
 	}
