@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "Application.h"
 #include "DisplayServer.h"
 #include "StringView.h"
@@ -30,6 +31,8 @@
 #include <X11/Xutil.h>
 
 using Clock = std::chrono::steady_clock;
+
+using bench::Median;
 
 namespace {
 
@@ -86,12 +89,6 @@ double TimeToFrame(::Display* display, const std::string& displayName,
 	kill(pid, SIGTERM);
 	waitpid(pid, nullptr, 0);
 	return millis;
-}
-
-double Median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	return values.empty() ? -1 : values[values.size() / 2];
 }
 
 // The baseline program: one window with one view and one line of text (so the fonts are

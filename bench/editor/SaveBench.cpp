@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "Application.h"
 #include "AttributeBatch.h"
 #include "BootNamespace.h"
@@ -34,18 +35,10 @@
 
 using Clock = std::chrono::steady_clock;
 
+using bench::Micros;
+using bench::Median;
+
 namespace {
-
-double Micros(Clock::duration d)
-{
-	return std::chrono::duration<double, std::micro>(d).count();
-}
-
-double Median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	return values[values.size() / 2];
-}
 
 struct Value {
 	std::string name;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "Application.h"
 #include "BootNamespace.h"
 #include "MimeType.h"
@@ -25,18 +26,10 @@
 
 using Clock = std::chrono::steady_clock;
 
+using bench::Millis;
+using bench::Median;
+
 namespace {
-
-double Millis(Clock::duration d)
-{
-	return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	return values[values.size() / 2];
-}
 
 std::string NewRoot()
 {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "Datum.h"
 #include "Entry.h"
 #include "ICalImport.h"
@@ -20,12 +21,10 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-namespace {
+using bench::Millis;
+using bench::Median;
 
-double Millis(Clock::duration d)
-{
-	return std::chrono::duration<double, std::milli>(d).count();
-}
+namespace {
 
 // Events as other programs write them: zones, UTC, dates, folded lines, escapes, alarms,
 // rules and attendees.
@@ -126,12 +125,6 @@ double ReadOnlyMillis(const std::string& text)
 		at = end;
 	}
 	return events > 0 ? Millis(Clock::now() - start) : -1;
-}
-
-double Median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	return values[values.size() / 2];
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "File.h"
@@ -28,18 +29,10 @@
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+using bench::Millis;
+using bench::Median;
+
 namespace {
-
-double Millis(Clock::duration d)
-{
-	return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	return values[values.size() / 2];
-}
 
 void WriteText(BNode& node, const char* name, const char* text)
 {
