@@ -78,7 +78,8 @@ TEST(WorkerPoolTest, ThreadsAreMadeOnceAndKept)
 		VisitAll(50000, helpers, &seen);
 		EXPECT_EQ(CountThreads(), threads) << "round " << round;
 	}
-	EXPECT_LE(seen.size(), size_t(WorkerPool::Default().Capacity()));
+	// The pool's threads, however many earlier work made, and the caller.
+	EXPECT_LE(seen.size(), size_t(WorkerPool::Default().Capacity()) + 1);
 }
 
 TEST(WorkerPoolTest, ShareReturnsOnlyWhenEveryBegunCallHasReturned)
