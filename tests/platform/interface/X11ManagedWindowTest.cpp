@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "DisplayServer.h"
 #include "InterfaceTesting.h"
 #include "Menu.h"
+#include "MenuBar.h"
 #include "MenuItem.h"
 #include "Message.h"
 #include "Messenger.h"
@@ -358,4 +360,102 @@ TEST_F(X11ManagedWindowTest, AModalAlertStaysAboveTheWindowsOfItsApplication)
 	};
 	ASSERT_TRUE(fManager.Sync());
 	EXPECT_TRUE(above());
+}
+
+namespace {
+
+const uint32 kMsgCopy = 'Copy';
+
+// A window with a bar of "File" and "Edit" menus that counts the "Copy" chosen from "Edit".
+class BarWindow : public BWindow {
+public:
+	BarWindow()
+		:
+		BWindow(BRect(200, 150, 599, 449), "Bar", B_TITLED_WINDOW, 0)
+	{
+		fBar = new BMenuBar(BRect(0, 0, 32767, 15), "bar");
+		auto* file = new BMenu("File");
+		file->AddItem(new BMenuItem("Save", new BMessage('Save')));
+		fBar->AddItem(file);
+		auto* edit = new BMenu("Edit");
+		edit->AddItem(new BMenuItem("Copy", new BMessage(kMsgCopy)));
+		fBar->AddItem(edit);
+		AddChild(fBar);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kMsgCopy)
+			fCopies++;
+		else
+			BWindow::MessageReceived(message);
+	}
+
+	BMenuBar* fBar;
+	std::atomic<int32> fCopies{0};
+};
+
+}  // namespace
+
+TEST_F(X11ManagedWindowTest, PassingOverAnotherTitleSwitchesMenusWhileTheMenuHoldsThePointer)
+{
+	auto* window = new BarWindow;
+	::Window xid = Framed(window);
+	BPoint origin = fManager.ContentOrigin(xid);
+	ASSERT_TRUE(window->Lock());
+	BRect fileTitle = window->fBar->FindItem("File")->Frame();
+	BRect editTitle = window->fBar->FindItem("Edit")->Frame();
+	window->Unlock();
+	auto centre = [&](BRect frame, BPoint at) {
+		return std::vector<std::string>{Int(at.x + (frame.left + frame.right) / 2),
+			Int(at.y + (frame.top + frame.bottom) / 2)};
+	};
+	auto moveTo = [&](std::vector<std::string> place, bool click) {
+		std::vector<std::string> args = {"mousemove", place[0], place[1]};
+		if (click) {
+			args.push_back("click");
+			args.push_back("1");
+		}
+		Xdotool(args);
+	};
+	// Waits until `title` alone is open and holds the pointer; the menu open before is
+	// watched by messenger, since the next one may take its address.
+	BMessenger open;
+	auto openAlone = [&](const char* title) {
+		BWindow* menu = layer::WaitForWindow(title);
+		EXPECT_NE(menu, nullptr) << title;
+		if (open.IsValid()) {
+			EXPECT_TRUE(layer::WaitForWindowGone(open)) << "before " << title;
+		}
+		if (menu != nullptr) {
+			EXPECT_TRUE(layer::SyncWindow(menu));
+		}
+		open = BMessenger(menu);
+		return menu;
+	};
+
+	// Click "File", pass over "Edit" and back: each title's menu in turn, and the last one
+	// still holds the pointer, so a click far from every window closes it.
+	moveTo(centre(fileTitle, origin), true);
+	ASSERT_NE(openAlone("File"), nullptr);
+	moveTo(centre(editTitle, origin), false);
+	ASSERT_NE(openAlone("Edit"), nullptr);
+	moveTo(centre(fileTitle, origin), false);
+	ASSERT_NE(openAlone("File"), nullptr);
+	moveTo({"900", "700"}, true);
+	EXPECT_TRUE(layer::WaitForWindowGone(open));
+
+	// Switched to by the pointer, the menu's item is chosen with a click.
+	moveTo(centre(fileTitle, origin), true);
+	ASSERT_NE(openAlone("File"), nullptr);
+	moveTo(centre(editTitle, origin), false);
+	BWindow* edit = openAlone("Edit");
+	ASSERT_NE(edit, nullptr);
+	ASSERT_TRUE(edit->Lock());
+	BPoint editAt = edit->Frame().LeftTop();
+	BRect copy = window->fBar->SubmenuAt(1)->ItemAt(0)->Frame();
+	edit->Unlock();
+	moveTo(centre(copy, editAt), true);
+	EXPECT_TRUE(layer::WaitForWindowGone(open));
+	EXPECT_TRUE(WaitUntil(window, [&] { return window->fCopies == 1; }));
 }
