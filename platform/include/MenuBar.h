@@ -41,6 +41,8 @@ private:
 	menu_bar_border fBorder = B_BORDER_FRAME;
 	bool fTracking = false;
 	BMenu* fOpenedByHover = nullptr;  // a click on its title keeps it open
+	BPoint fPointer;  // where the pointer was last seen over the bar
+	bool fPointerKnown = false;
 };
 
 #endif

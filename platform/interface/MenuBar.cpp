@@ -128,6 +128,8 @@ void BMenuBar::MessageReceived(BMessage* message)
 
 void BMenuBar::MouseDown(BPoint where)
 {
+	fPointer = where;
+	fPointerKnown = true;
 	BMenuItem* item = _ItemAt(where);
 	bool open = layer::MenuWindow::IsOpen();
 	if (item == nullptr || !item->IsEnabled()) {
@@ -159,7 +161,12 @@ void BMenuBar::MouseUp(BPoint)
 
 void BMenuBar::MouseMoved(BPoint where, uint32, const BMessage*)
 {
-	if (!fTracking)
+	// Only a pointer that moved switches menus: the display reports one that stands still
+	// when a menu takes the pointer over, and the keyboard may have opened another menu.
+	bool moved = !fPointerKnown || where != fPointer;
+	fPointer = where;
+	fPointerKnown = true;
+	if (!fTracking || !moved)
 		return;
 	BMenuItem* item = _ItemAt(where);
 	if (item != nullptr && item != _Selected() && item->Submenu() != nullptr

@@ -413,6 +413,46 @@ TEST_F(MenuTest, PopUpMenusGoWithoutBlockingOrWaitForTheChoice)
 	delete popUp;
 }
 
+TEST_F(MenuTest, TheKeyboardWorksAnOpenPopUpMenu)
+{
+	Show();
+	auto* popUp = new BPopUpMenu("Choices", false, false);
+	const char* labels[] = {"A", "B", "C"};
+	for (int32 i = 0; i < 3; i++) {
+		auto* item = new BMenuItem(labels[i], new BMessage(FourCC("Ch_A") + uint32(i)));
+		item->SetTarget(fRecorder.get());
+		item->SetEnabled(i != 1);
+		popUp->AddItem(item);
+	}
+	EXPECT_EQ(popUp->Go(BPoint(300, 300), true, false, true), nullptr);
+	BWindow* menuWindow = layer::WaitForWindow("Choices");
+	ASSERT_NE(menuWindow, nullptr);
+	BMessenger open(menuWindow);
+	struct Step {
+		const char* key;
+		const char* selected;  // afterwards, in the still open menu
+	};
+	// Beside no bar, right and left have no titles to go to: the menu stays as it was.
+	const Step steps[] = {{"\x1f", "A"}, {"\x1f", "C"}, {"\x1d", "C"}, {"\x1c", "C"},
+		{"\x1e", "A"}, {"\x1e", "C"}};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(std::string("key ") + std::to_string(int(step.key[0])));
+		layer::SendKey(fWindow, step.key);
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+		ASSERT_TRUE(layer::SyncWindow(menuWindow));
+		ASSERT_TRUE(open.IsValid());
+		ASSERT_TRUE(menuWindow->Lock());
+		BMenuItem* selected = popUp->_Selected();
+		EXPECT_STREQ(selected != nullptr ? selected->Label() : "", step.selected);
+		menuWindow->Unlock();
+	}
+	layer::SendKey(fWindow, "\n");
+	ASSERT_TRUE(fRecorder->WaitFor(FourCC("Ch_C")));
+	EXPECT_TRUE(layer::WaitForWindowGone(open));
+	EXPECT_EQ(fRecorder->Count(FourCC("Ch_A")), 0u);
+	delete popUp;
+}
+
 TEST_F(MenuBarTest, OneClickOnATitleOpensItsMenuAndOneOnTheOpenTitleClosesIt)
 {
 	struct Case {
@@ -555,6 +595,9 @@ TEST_F(MenuBarTest, PassingOverAnotherTitleWhileAMenuIsOpenSwitchesToItsMenu)
 		const char* over;  // null: the bar's empty end
 		bool throughMenu;  // the innermost menu holds the pointer and gets the move
 		std::vector<std::string> expected;  // open after the move
+		// Before the move the keyboard went on to the next title, while the pointer stood
+		// still on the title clicked.
+		bool keyedOn = false;
 	};
 	const Case cases[] = {
 		{nullptr, "File", false, {}},
@@ -568,6 +611,10 @@ TEST_F(MenuBarTest, PassingOverAnotherTitleWhileAMenuIsOpenSwitchesToItsMenu)
 		{"Format", "Options", true, {"Options", "Format"}},
 		{"File", "Help", true, {"File"}},
 		{"File", nullptr, true, {"File"}},
+		// The pointer reported again where it stands moves nothing.
+		{"File", "File", true, {"Edit"}, true},
+		{"File", "File", false, {"Edit"}, true},
+		{"File", "Options", true, {"Options"}, true},
 	};
 	int32 round = 0;
 	for (const Case& c : cases) {
@@ -577,6 +624,11 @@ TEST_F(MenuBarTest, PassingOverAnotherTitleWhileAMenuIsOpenSwitchesToItsMenu)
 			ASSERT_NE(OpenFormat(), nullptr);
 		} else if (c.open != nullptr) {
 			ASSERT_NE(OpenMenu(c.open), nullptr);
+		}
+		if (c.keyedOn) {
+			layer::SendKey(fWindow, "\x1d");
+			Settle();
+			ASSERT_EQ(OpenMenus(), std::vector<std::string>{"Edit"});
 		}
 		BPoint title = Title(c.over);
 		if (c.throughMenu) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Alert.h"
 #include "DisplayServer.h"
 #include "InterfaceTesting.h"
 #include "Menu.h"
@@ -458,4 +459,69 @@ TEST_F(X11ManagedWindowTest, PassingOverAnotherTitleSwitchesMenusWhileTheMenuHol
 	moveTo(centre(copy, editAt), true);
 	EXPECT_TRUE(layer::WaitForWindowGone(open));
 	EXPECT_TRUE(WaitUntil(window, [&] { return window->fCopies == 1; }));
+}
+
+TEST_F(X11ManagedWindowTest, TheKeysWorkTheOpenMenuWhileItsWindowKeepsTheFocus)
+{
+	auto* window = new BarWindow;
+	::Window xid = Framed(window);
+	BPoint origin = fManager.ContentOrigin(xid);
+	ASSERT_TRUE(window->Lock());
+	BRect fileTitle = window->fBar->FindItem("File")->Frame();
+	window->Unlock();
+	Xdotool({"mousemove", Int(origin.x + (fileTitle.left + fileTitle.right) / 2),
+		Int(origin.y + (fileTitle.top + fileTitle.bottom) / 2), "click", "1"});
+	BWindow* file = layer::WaitForWindow("File");
+	ASSERT_NE(file, nullptr);
+	ASSERT_TRUE(layer::SyncWindow(file));
+	BMessenger fileMenu(file);
+	// The next title's menu opens at its first item, which Enter chooses.
+	Xdotool({"key", "Down", "Right"});
+	BWindow* edit = layer::WaitForWindow("Edit");
+	ASSERT_NE(edit, nullptr);
+	EXPECT_TRUE(layer::WaitForWindowGone(fileMenu));
+	ASSERT_TRUE(layer::SyncWindow(edit));
+	BMessenger editMenu(edit);
+	Xdotool({"key", "Return"});
+	EXPECT_TRUE(layer::WaitForWindowGone(editMenu));
+	EXPECT_TRUE(WaitUntil(window, [&] { return window->fCopies == 1; }));
+}
+
+namespace {
+
+const uint32 kShowAlert = 'ShwA';
+
+// Shows an alert from its own thread when told.
+class AlertOwner : public BWindow {
+public:
+	explicit AlertOwner(BRect frame) : BWindow(frame, "Owner", B_TITLED_WINDOW, 0) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kShowAlert)
+			(new BAlert("Placed", "Over the window", "OK"))->Go(nullptr);
+		else
+			BWindow::MessageReceived(message);
+	}
+};
+
+}  // namespace
+
+TEST_F(X11ManagedWindowTest, AnAlertOpensCentredOverTheWindowThatShowsIt)
+{
+	auto* owner = new AlertOwner(BRect(80, 120, 479, 419));
+	::Window ownerId = Framed(owner);
+	owner->PostMessage(kShowAlert);
+	BWindow* alert = layer::WaitForWindow("Placed");
+	ASSERT_NE(alert, nullptr);
+	fWindows.push_back(alert);
+	ASSERT_TRUE(layer::SyncWindow(alert));
+	::Window alertId = ::Window(layer::NativeWindowHandle(alert));
+	orv_test::FrameExtents extents;
+	ASSERT_TRUE(fManager.WaitForFrame(alertId, &extents));
+	BRect alertFrame = FrameOf(alert);
+	BPoint ownerAt = fManager.ContentOrigin(ownerId);
+	BPoint alertAt = fManager.ContentOrigin(alertId);
+	EXPECT_NEAR(alertAt.x + alertFrame.Width() / 2, ownerAt.x + 399 / 2.0f, 1);
+	EXPECT_NEAR(alertAt.y + alertFrame.Height() / 2, ownerAt.y + 299 / 2.0f, 1);
 }
