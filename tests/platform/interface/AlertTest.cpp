@@ -223,34 +223,6 @@ TEST_F(AlertTest, EveryAlertShownIsRecordedWhenAskedTo)
 	EXPECT_EQ(text.str(), "First\tOne line\nSecond\tTwo\\nlines\n");
 }
 
-namespace {
-
-const uint32 kShowAlert = 'ShwA';
-
-// A window that shows an alert from its own thread when told: blocking or not, at the place
-// the layout gave it or moved first by the caller.
-class OwnerWindow : public BWindow {
-public:
-	explicit OwnerWindow(BRect frame) : BWindow(frame, "Owner", B_TITLED_WINDOW, 0) {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		if (message->what != kShowAlert) {
-			BWindow::MessageReceived(message);
-			return;
-		}
-		auto* alert = new BAlert("Placed", "Where am I?", "OK");
-		if (message->GetBool("moved", false))
-			alert->MoveTo(5, 6);
-		if (message->GetBool("blocking", false))
-			alert->Go();
-		else
-			alert->Go(nullptr);
-	}
-};
-
-}  // namespace
-
 TEST_F(AlertTest, AnAlertOpensCentredOverTheWindowItBelongsTo)
 {
 	layer::SetHeadlessScreen(1024, 768);
@@ -273,12 +245,12 @@ TEST_F(AlertTest, AnAlertOpensCentredOverTheWindowItBelongsTo)
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
-		OwnerWindow* owner = nullptr;
+		AlertOwnerWindow* owner = nullptr;
 		if (c.owner.IsValid()) {
-			owner = new OwnerWindow(c.owner);
+			owner = new AlertOwnerWindow(c.owner);
 			owner->Show();
 			ASSERT_TRUE(layer::SyncWindow(owner));
-			BMessage show(kShowAlert);
+			BMessage show(kMsgShowAlert);
 			show.AddBool("blocking", c.blocking);
 			owner->PostMessage(&show);
 		} else {
@@ -329,9 +301,9 @@ TEST_F(AlertTest, AnAlertOpensCentredOverTheWindowItBelongsTo)
 	}
 
 	// Where its caller moved it, it stays.
-	auto* owner = new OwnerWindow(BRect(300, 200, 699, 499));
+	auto* owner = new AlertOwnerWindow(BRect(300, 200, 699, 499));
 	owner->Show();
-	BMessage show(kShowAlert);
+	BMessage show(kMsgShowAlert);
 	show.AddBool("moved", true);
 	owner->PostMessage(&show);
 	BWindow* alert = layer::WaitForWindow("Placed");

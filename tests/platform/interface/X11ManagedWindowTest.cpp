@@ -16,6 +16,7 @@
 
 #include "Alert.h"
 #include "DisplayServer.h"
+#include "InterfaceTestSupport.h"
 #include "InterfaceTesting.h"
 #include "Menu.h"
 #include "MenuBar.h"
@@ -113,6 +114,17 @@ protected:
 	}
 
 	static std::string Int(float value) { return std::to_string(int(value)); }
+
+	// Moves the pointer to a screen place, and clicks there when asked.
+	void MoveTo(BPoint where, bool click)
+	{
+		std::vector<std::string> args = {"mousemove", Int(where.x), Int(where.y)};
+		if (click) {
+			args.push_back("click");
+			args.push_back("1");
+		}
+		Xdotool(args);
+	}
 
 	static BRect FrameOf(BWindow* window)
 	{
@@ -392,6 +404,18 @@ public:
 			BWindow::MessageReceived(message);
 	}
 
+	// The middle of a title of the bar, in the window.
+	BPoint Title(const char* title)
+	{
+		BRect frame;
+		if (Lock()) {
+			frame = fBar->FindItem(title)->Frame();
+			Unlock();
+		}
+		return BPoint(floorf((frame.left + frame.right) / 2),
+			floorf((frame.top + frame.bottom) / 2));
+	}
+
 	BMenuBar* fBar;
 	std::atomic<int32> fCopies{0};
 };
@@ -401,24 +425,9 @@ public:
 TEST_F(X11ManagedWindowTest, PassingOverAnotherTitleSwitchesMenusWhileTheMenuHoldsThePointer)
 {
 	auto* window = new BarWindow;
-	::Window xid = Framed(window);
-	BPoint origin = fManager.ContentOrigin(xid);
-	ASSERT_TRUE(window->Lock());
-	BRect fileTitle = window->fBar->FindItem("File")->Frame();
-	BRect editTitle = window->fBar->FindItem("Edit")->Frame();
-	window->Unlock();
-	auto centre = [&](BRect frame, BPoint at) {
-		return std::vector<std::string>{Int(at.x + (frame.left + frame.right) / 2),
-			Int(at.y + (frame.top + frame.bottom) / 2)};
-	};
-	auto moveTo = [&](std::vector<std::string> place, bool click) {
-		std::vector<std::string> args = {"mousemove", place[0], place[1]};
-		if (click) {
-			args.push_back("click");
-			args.push_back("1");
-		}
-		Xdotool(args);
-	};
+	BPoint origin = fManager.ContentOrigin(Framed(window));
+	BPoint fileTitle = origin + window->Title("File");
+	BPoint editTitle = origin + window->Title("Edit");
 	// Waits until `title` alone is open and holds the pointer; the menu open before is
 	// watched by messenger, since the next one may take its address.
 	BMessenger open;
@@ -437,26 +446,27 @@ TEST_F(X11ManagedWindowTest, PassingOverAnotherTitleSwitchesMenusWhileTheMenuHol
 
 	// Click "File", pass over "Edit" and back: each title's menu in turn, and the last one
 	// still holds the pointer, so a click far from every window closes it.
-	moveTo(centre(fileTitle, origin), true);
+	MoveTo(fileTitle, true);
 	ASSERT_NE(openAlone("File"), nullptr);
-	moveTo(centre(editTitle, origin), false);
+	MoveTo(editTitle, false);
 	ASSERT_NE(openAlone("Edit"), nullptr);
-	moveTo(centre(fileTitle, origin), false);
+	MoveTo(fileTitle, false);
 	ASSERT_NE(openAlone("File"), nullptr);
-	moveTo({"900", "700"}, true);
+	MoveTo(BPoint(900, 700), true);
 	EXPECT_TRUE(layer::WaitForWindowGone(open));
 
 	// Switched to by the pointer, the menu's item is chosen with a click.
-	moveTo(centre(fileTitle, origin), true);
+	MoveTo(fileTitle, true);
 	ASSERT_NE(openAlone("File"), nullptr);
-	moveTo(centre(editTitle, origin), false);
+	MoveTo(editTitle, false);
 	BWindow* edit = openAlone("Edit");
 	ASSERT_NE(edit, nullptr);
 	ASSERT_TRUE(edit->Lock());
 	BPoint editAt = edit->Frame().LeftTop();
 	BRect copy = window->fBar->SubmenuAt(1)->ItemAt(0)->Frame();
 	edit->Unlock();
-	moveTo(centre(copy, editAt), true);
+	MoveTo(editAt + BPoint(floorf((copy.left + copy.right) / 2),
+		floorf((copy.top + copy.bottom) / 2)), true);
 	EXPECT_TRUE(layer::WaitForWindowGone(open));
 	EXPECT_TRUE(WaitUntil(window, [&] { return window->fCopies == 1; }));
 }
@@ -464,13 +474,8 @@ TEST_F(X11ManagedWindowTest, PassingOverAnotherTitleSwitchesMenusWhileTheMenuHol
 TEST_F(X11ManagedWindowTest, TheKeysWorkTheOpenMenuWhileItsWindowKeepsTheFocus)
 {
 	auto* window = new BarWindow;
-	::Window xid = Framed(window);
-	BPoint origin = fManager.ContentOrigin(xid);
-	ASSERT_TRUE(window->Lock());
-	BRect fileTitle = window->fBar->FindItem("File")->Frame();
-	window->Unlock();
-	Xdotool({"mousemove", Int(origin.x + (fileTitle.left + fileTitle.right) / 2),
-		Int(origin.y + (fileTitle.top + fileTitle.bottom) / 2), "click", "1"});
+	BPoint origin = fManager.ContentOrigin(Framed(window));
+	MoveTo(origin + window->Title("File"), true);
 	BWindow* file = layer::WaitForWindow("File");
 	ASSERT_NE(file, nullptr);
 	ASSERT_TRUE(layer::SyncWindow(file));
@@ -487,31 +492,11 @@ TEST_F(X11ManagedWindowTest, TheKeysWorkTheOpenMenuWhileItsWindowKeepsTheFocus)
 	EXPECT_TRUE(WaitUntil(window, [&] { return window->fCopies == 1; }));
 }
 
-namespace {
-
-const uint32 kShowAlert = 'ShwA';
-
-// Shows an alert from its own thread when told.
-class AlertOwner : public BWindow {
-public:
-	explicit AlertOwner(BRect frame) : BWindow(frame, "Owner", B_TITLED_WINDOW, 0) {}
-
-	void MessageReceived(BMessage* message) override
-	{
-		if (message->what == kShowAlert)
-			(new BAlert("Placed", "Over the window", "OK"))->Go(nullptr);
-		else
-			BWindow::MessageReceived(message);
-	}
-};
-
-}  // namespace
-
 TEST_F(X11ManagedWindowTest, AnAlertOpensCentredOverTheWindowThatShowsIt)
 {
-	auto* owner = new AlertOwner(BRect(80, 120, 479, 419));
+	auto* owner = new AlertOwnerWindow(BRect(80, 120, 479, 419));
 	::Window ownerId = Framed(owner);
-	owner->PostMessage(kShowAlert);
+	owner->PostMessage(kMsgShowAlert);
 	BWindow* alert = layer::WaitForWindow("Placed");
 	ASSERT_NE(alert, nullptr);
 	fWindows.push_back(alert);
