@@ -227,7 +227,10 @@ void BAlert::_Layout()
 
 void BAlert::_PlaceOver(BWindow* owner)
 {
-	if (owner == nullptr || Frame().LeftTop() != fPlacedAt)
+	// A borderless window (the panel's strip, a menu) is no place for a question: those
+	// stay in the middle of the screen.
+	if (owner == nullptr || owner->Look() == B_NO_BORDER_WINDOW_LOOK
+		|| Frame().LeftTop() != fPlacedAt)
 		return;
 	BRect over = owner->Frame();
 	BRect frame = Frame();

@@ -234,6 +234,7 @@ TEST_F(AlertTest, AnAlertOpensCentredOverTheWindowItBelongsTo)
 		bool blocking;
 		Edge x;
 		Edge y;
+		bool borderless = false;  // a strip like the panel's, which the screen stands for
 	};
 	const Case cases[] = {
 		{"in the middle", BRect(300, 200, 699, 499), false, kCentred, kCentred},
@@ -242,12 +243,14 @@ TEST_F(AlertTest, AnAlertOpensCentredOverTheWindowItBelongsTo)
 		{"at the bottom right", BRect(800, 700, 1019, 767), false, kHigh, kHigh},
 		{"partly off the top left", BRect(-200, -100, 199, 99), true, kLow, kLow},
 		{"no window", BRect(), false, kCentred, kCentred},
+		{"a borderless strip", BRect(0, 0, 399, 21), false, kCentred, kCentred, true},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
 		AlertOwnerWindow* owner = nullptr;
 		if (c.owner.IsValid()) {
-			owner = new AlertOwnerWindow(c.owner);
+			owner = new AlertOwnerWindow(c.owner,
+				c.borderless ? B_NO_BORDER_WINDOW_LOOK : B_TITLED_WINDOW_LOOK);
 			owner->Show();
 			ASSERT_TRUE(layer::SyncWindow(owner));
 			BMessage show(kMsgShowAlert);
@@ -261,8 +264,11 @@ TEST_F(AlertTest, AnAlertOpensCentredOverTheWindowItBelongsTo)
 		ASSERT_TRUE(alert->Lock());
 		BRect frame = alert->Frame();
 		alert->Unlock();
-		BRect over = c.owner.IsValid() ? c.owner : screen;
+		BRect over = c.owner.IsValid() && !c.borderless ? c.owner : screen;
 		EXPECT_TRUE(screen.Contains(frame)) << frame.left << "," << frame.top;
+		if (c.borderless) {
+			EXPECT_GT(frame.top, c.owner.bottom);
+		}
 		float centreX = (frame.left + frame.right) / 2;
 		float centreY = (frame.top + frame.bottom) / 2;
 		switch (c.x) {
@@ -279,7 +285,7 @@ TEST_F(AlertTest, AnAlertOpensCentredOverTheWindowItBelongsTo)
 		switch (c.y) {
 			case kCentred:
 				// On the screen an alert stands a little above the middle.
-				if (owner != nullptr) {
+				if (owner != nullptr && !c.borderless) {
 					EXPECT_NEAR(centreY, (over.top + over.bottom) / 2, 1);
 				} else {
 					EXPECT_LT(centreY, (over.top + over.bottom) / 2);

@@ -96,7 +96,11 @@ constexpr uint32 kMsgShowAlert = FourCC("ShwA");
 
 class AlertOwnerWindow : public BWindow {
 public:
-	explicit AlertOwnerWindow(BRect frame) : BWindow(frame, "Owner", B_TITLED_WINDOW, 0) {}
+	explicit AlertOwnerWindow(BRect frame, window_look look = B_TITLED_WINDOW_LOOK)
+		:
+		BWindow(frame, "Owner", look, B_NORMAL_WINDOW_FEEL, 0)
+	{
+	}
 
 	void MessageReceived(BMessage* message) override
 	{
