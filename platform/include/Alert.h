@@ -31,9 +31,9 @@ enum button_spacing {
 // A modal box with an icon, a text and up to three buttons, left to right; the last is the
 // default button. Shown from a window's thread it belongs to that window and opens centred
 // over it (within the screen); from any other thread, or from a borderless window such as
-// the panel's, it opens centred on the screen. With ORVANE_ALERT_LOG=<host file> set, every alert shown appends
-// "<title><TAB><text>\n" to that file (line breaks of the text written as "\n"), so that
-// tests see the alerts of other processes.
+// the panel's, it opens centred on the screen. With ORVANE_ALERT_LOG=<host file> set, every
+// alert shown appends "<title><TAB><text>\n" to that file (line breaks of the text written
+// as "\n"), so that tests see the alerts of other processes.
 class BAlert : public BWindow {
 public:
 	BAlert(const char* title, const char* text, const char* button1,

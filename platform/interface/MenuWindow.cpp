@@ -43,7 +43,6 @@ MenuWindow::MenuWindow(BMenu* menu, BRect frame, MenuWindow* parent, bool sticky
 		B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_RESIZABLE | B_AVOID_FOCUS
 			| B_ASYNCHRONOUS_CONTROLS),
 	fMenu(menu),
-	fParent(parent),
 	fSticky(sticky),
 	fRoot(parent == nullptr)
 {

@@ -66,7 +66,6 @@ private:
 	static void _Finish(const Closing& closing);
 
 	BMenu* fMenu;
-	MenuWindow* fParent;
 	bool fSticky;
 	bool fReleasedOnce = false;
 	bool fRoot;
