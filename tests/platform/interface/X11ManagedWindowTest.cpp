@@ -379,7 +379,8 @@ namespace {
 
 const uint32 kMsgCopy = 'Copy';
 
-// A window with a bar of "File" and "Edit" menus that counts the "Copy" chosen from "Edit".
+// A window with a bar of "File" (with a "Recent" submenu) and "Edit" menus that counts the
+// "Copy" chosen from "Edit".
 class BarWindow : public BWindow {
 public:
 	BarWindow()
@@ -389,6 +390,9 @@ public:
 		fBar = new BMenuBar(BRect(0, 0, 32767, 15), "bar");
 		auto* file = new BMenu("File");
 		file->AddItem(new BMenuItem("Save", new BMessage('Save')));
+		auto* recent = new BMenu("Recent");
+		recent->AddItem(new BMenuItem("One", new BMessage('One_')));
+		file->AddItem(recent);
 		fBar->AddItem(file);
 		auto* edit = new BMenu("Edit");
 		edit->AddItem(new BMenuItem("Copy", new BMessage(kMsgCopy)));
@@ -480,7 +484,26 @@ TEST_F(X11ManagedWindowTest, TheKeysWorkTheOpenMenuWhileItsWindowKeepsTheFocus)
 	ASSERT_NE(file, nullptr);
 	ASSERT_TRUE(layer::SyncWindow(file));
 	BMessenger fileMenu(file);
+	// Left closes the submenu that right opened, and the menu it hung from holds the pointer
+	// again: a click far from every window closes it.
+	Xdotool({"key", "Down", "Down", "Right"});
+	BWindow* recent = layer::WaitForWindow("Recent");
+	ASSERT_NE(recent, nullptr);
+	ASSERT_TRUE(layer::SyncWindow(recent));
+	BMessenger recentMenu(recent);
+	Xdotool({"key", "Left"});
+	EXPECT_TRUE(layer::WaitForWindowGone(recentMenu));
+	ASSERT_TRUE(layer::SyncWindow(file));
+	EXPECT_TRUE(fileMenu.IsValid());
+	MoveTo(BPoint(900, 700), true);
+	EXPECT_TRUE(layer::WaitForWindowGone(fileMenu));
+
 	// The next title's menu opens at its first item, which Enter chooses.
+	MoveTo(origin + window->Title("File"), true);
+	file = layer::WaitForWindow("File");
+	ASSERT_NE(file, nullptr);
+	ASSERT_TRUE(layer::SyncWindow(file));
+	fileMenu = BMessenger(file);
 	Xdotool({"key", "Down", "Right"});
 	BWindow* edit = layer::WaitForWindow("Edit");
 	ASSERT_NE(edit, nullptr);
