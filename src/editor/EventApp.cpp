@@ -130,12 +130,12 @@ TEventApp::TEventApp()
 			fPrefs.reset();
 		}
 	} else {
+		// The settings file and the six query files reach the index in one commit.
+		layer::AttributeBatch batch;
 		fPrefs = std::make_unique<BFile>(prefsPath.c_str(), B_READ_WRITE | B_CREATE_FILE);
 		if (fPrefs->InitCheck() != B_OK)
 			fPrefs.reset();
 		diag_printf("QUERY update\n");
-		// The six files' attributes reach the index in one commit.
-		layer::AttributeBatch batch;
 		for (const QueryFile& query : kQueries)
 			CreateQuery((folder + "/").c_str(), query.name, query.predicate);
 		batch.Commit();
