@@ -1,5 +1,6 @@
 #include "EventView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "MenuField.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "MessageRunner.h"
 #include "Messenger.h"
 #include "NodeInfo.h"
 #include "OS.h"
@@ -49,6 +51,9 @@
 #include "fs_attr.h"
 
 namespace {
+
+// The view's own runner tells it that the shown alarm has come.
+constexpr uint32 kMsgAlarmComes = 'ALdu';
 
 const rgb_color kViewColor = {232, 232, 232, 255};
 const rgb_color kDescColor = {240, 240, 235, 255};
@@ -113,8 +118,9 @@ TEventView::TEventView(BRect frame, const char* name, entry_ref* ref)
 TEventView::~TEventView()
 {
 	if (fFile != nullptr && fFile->InitCheck() == B_OK) {
-		// The state of what is on disk: unsaved edits must not move the watcher.
-		SetWatcherState(fFile.get(), fSavedAlarmState, false);
+		// The state of what is on disk, as it stands now (its alarm may have come while
+		// the window was open): unsaved edits must not move the watcher.
+		SetWatcherState(fFile.get(), _SavedStateNow(), false);
 		fFile.reset();
 	} else {
 		diag_printf(" -- NO FILE (delete view)\n");
@@ -239,7 +245,11 @@ void TEventView::AttachedToWindow()
 		fField[FIELD_END]->Hide();
 	ToggleStartLabel();
 	fAlarmState = IsAlarmAktiv(true);
-	fSavedAlarmState = fFile != nullptr ? fAlarmState : 0;
+	if (fFile != nullptr) {
+		time_t stored;
+		fSavedStart = ReadTimeAttr(fFile.get(), E_STIME, &stored) == B_OK ? stored : fExec->zeit;
+		fSavedAlarm = sAlarm;
+	}
 	_ShowState();
 	SomeChanged = false;
 }
@@ -470,6 +480,40 @@ void TEventView::_ShowState()
 {
 	if (fRuleInfo != nullptr)
 		fRuleInfo->StateToColor(fAlarmState);
+	_FollowAlarm();
+}
+
+void TEventView::_FollowAlarm()
+{
+	fAlarmComes.reset();
+	if (fAlarmState != ALARM_LATER_TODAY && fAlarmState != ALARM_LATER_DAY)
+		return;
+	if (Window() == nullptr)
+		return;
+	const time_t lead = time_t(AlarmVInSec());
+	time_t moment = fExec->zeit - lead;
+	// A lead of whole days keeps the start's wall time across a clock change.
+	if (lead != 0 && lead % 86400 == 0) {
+		long shift = long(fExec->fSec) - long(Datum(moment).fSec);
+		if (shift > 43200)
+			shift -= 86400;
+		else if (shift < -43200)
+			shift += 86400;
+		moment += shift;
+	}
+	// The alarm is gone from the second after its moment on; a runner that ends early
+	// (within the clock's second) is followed by one more.
+	const bigtime_t wait = std::max<bigtime_t>(bigtime_t(moment + 1) * 1000000
+		- real_time_clock_usecs(), 1000000);
+	BMessage due(kMsgAlarmComes);
+	fAlarmComes = std::make_unique<BMessageRunner>(BMessenger(this), &due, wait, 1);
+}
+
+int32 TEventView::_SavedStateNow() const
+{
+	if (fSavedAlarm == "Rule")
+		return ALARM_RULE;
+	return int32(AlarmValueAt(fSavedStart, fSavedAlarm.c_str(), nullptr, nullptr));
 }
 
 void TEventView::CheckLink()
@@ -688,7 +732,8 @@ bool TEventView::Save()
 		_TakeAsSaved(n);
 	if (writeNext)
 		lastRuleAlert = alarm;
-	fSavedAlarmState = fAlarmState;
+	fSavedStart = data.start;
+	fSavedAlarm = data.alarm;
 	SomeChanged = false;
 	be_app_messenger.SendMessage(kMsgSaved);
 	diag_printf("ESaV send..\n");
@@ -1097,6 +1142,10 @@ void TEventView::MessageReceived(BMessage* message)
 		case B_UNMAPPED_KEY_UP:
 			CheckLink();
 			CheckAttendees();
+			break;
+		case kMsgAlarmComes:
+			fAlarmState = IsAlarmAktiv(false);
+			_ShowState();
 			break;
 		case B_MODIFIERS_CHANGED:
 		case 'TICK':
