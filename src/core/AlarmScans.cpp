@@ -102,7 +102,7 @@ struct Judgement {
 	unsigned long alarmSecs = 0;
 	long alarmDays = -1;
 	time_t reference = 0;
-	// The instant the alarm rings at: the reference less the lead.
+	// The instant the alarm rings at.
 	time_t alarmAt = 0;
 };
 
@@ -162,7 +162,7 @@ bool Judge(const layer::QueryMatch& event, Judgement* result)
 	}
 
 	result->reference = reference;
-	result->alarmAt = reference - AlarmOffset(alarm.c_str());
+	result->alarmAt = AlarmMoment(reference, alarm.c_str());
 	result->state = AlarmValueAt(reference, alarm.c_str(), &result->alarmSecs,
 		&result->alarmDays);
 	result->judged = true;

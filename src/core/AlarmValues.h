@@ -35,4 +35,9 @@ long AlarmValue(const char* startText, const char* alarm, unsigned long* alarmSe
 long AlarmValueAt(time_t reference, const char* alarm, unsigned long* alarmSecs,
 	long* alarmDays);
 
+// The instant an alarm with reference moment `reference` rings at: the lead time before it,
+// and for a lead of whole days the same wall time as many days before (the first instant
+// after it when the clock change skips that time), as AlarmValue counts them.
+time_t AlarmMoment(time_t reference, const char* alarm);
+
 #endif

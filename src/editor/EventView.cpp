@@ -490,17 +490,7 @@ void TEventView::_FollowAlarm()
 		return;
 	if (Window() == nullptr)
 		return;
-	const time_t lead = time_t(AlarmVInSec());
-	time_t moment = fExec->zeit - lead;
-	// A lead of whole days keeps the start's wall time across a clock change.
-	if (lead != 0 && lead % 86400 == 0) {
-		long shift = long(fExec->fSec) - long(Datum(moment).fSec);
-		if (shift > 43200)
-			shift -= 86400;
-		else if (shift < -43200)
-			shift += 86400;
-		moment += shift;
-	}
+	const time_t moment = AlarmMoment(fExec->zeit, sAlarm.c_str());
 	// The alarm is gone from the second after its moment on; a runner that ends early
 	// (within the clock's second) is followed by one more.
 	const bigtime_t wait = std::max<bigtime_t>(bigtime_t(moment + 1) * 1000000

@@ -1037,3 +1037,39 @@ TEST_F(ReplicantTest, AroundAClockChangeAnAlarmRingsAtItsInstantOnce)
 		BEntry(event.c_str()).Remove();
 	}
 }
+
+// "A day before" is the same wall time the day before, as the countdown shows it, also when
+// the clock changes in between: the alarm rings then, once, and is not first taken for
+// missed.
+TEST_F(ReplicantTest, AWholeDayLeadAcrossAClockChangeRingsAtTheWallTimeOnce)
+{
+	const struct {
+		const char* what;
+		time_t clock;
+		time_t start;
+		int ticksBefore;
+	} cases[] = {
+		// 09:59:50 CEST on Saturday 2009-10-24; the event is at 10:00 CET on Sunday, 25 hours on.
+		{"autumn", 1256371190, 1256461200, 10},
+		// 09:59:50 CET on Saturday 2009-03-28; the event is at 10:00 CEST on Sunday, 23 hours on.
+		{"spring", 1238230790, 1238313600, 10},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::filesystem::remove(BeepLog());
+		layer::SetFixedClock(test.clock);
+		std::string event = MakeEvent({.name = "Sunday", .alarm = "PT1D", .start = test.start});
+		Host();
+		Tick(test.ticksBefore - 1);
+		EXPECT_TRUE(Lines(BeepLog()).empty());
+		Tick();
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		Tick(2 * 3600);
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		EXPECT_EQ(ReadWarn(event), "OOPS");
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		BEntry(event.c_str()).Remove();
+	}
+}
