@@ -1073,3 +1073,47 @@ TEST_F(ReplicantTest, AWholeDayLeadAcrossAClockChangeRingsAtTheWallTimeOnce)
 		BEntry(event.c_str()).Remove();
 	}
 }
+
+// The watcher learns of another program's change a pulse or two after it: an event saved
+// just before its alarm still rings, once, as soon as it is known; one saved after its
+// alarm had passed shows as missed.
+TEST_F(ReplicantTest, AnEventSavedJustBeforeItsAlarmRingsOnceItIsKnown)
+{
+	const struct {
+		const char* what;
+		int savedBefore;  // seconds before the alarm at 10:00:00; negative: after
+		int ringsWithin;  // pulses after the save; 0: never
+	} cases[] = {
+		{"three seconds before", 3, 3},
+		{"a second before", 1, 3},
+		{"a minute after", -60, 0},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::filesystem::remove(BeepLog());
+		layer::SetFixedClock(LocalTime(2009, 3, 10, 10, 0) - test.savedBefore - 5);
+		Host();
+		Tick(5);
+		ASSERT_NE(watcher_test::MakeEventElsewhere("Soon", "PT5M",
+			LocalTime(2009, 3, 10, 10, 5)), "");
+		int rang = 0;
+		for (int pulse = 1; pulse <= 60 && rang == 0; pulse++) {
+			Tick();
+			if (!Lines(BeepLog()).empty())
+				rang = pulse;
+		}
+		if (test.ringsWithin == 0) {
+			EXPECT_EQ(rang, 0);
+		} else {
+			EXPECT_GT(rang, 0);
+			EXPECT_LE(rang, test.ringsWithin);
+		}
+		Tick(200);
+		EXPECT_EQ(Lines(BeepLog()).size(), test.ringsWithin == 0 ? 0u : 1u);
+		EXPECT_EQ(ReadWarn("/boot/home/events/Soon"), "OOPS");
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		BEntry("/boot/home/events/Soon").Remove();
+	}
+}
