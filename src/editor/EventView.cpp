@@ -52,6 +52,16 @@
 
 namespace {
 
+// The time a field shows, or `current` when the field shows current's minute: a time with
+// seconds (an imported one) keeps them until another minute is given.
+std::unique_ptr<Datum> TakeTime(const char* text, int32 order, const Datum& current)
+{
+	Datum shown = Datum::FromText(text, order);
+	if (shown.zeit == current.zeit - time_t(current.fSec % 60))
+		return std::make_unique<Datum>(current);
+	return std::make_unique<Datum>(shown);
+}
+
 // The view's own runner tells it that the shown alarm has come.
 constexpr uint32 kMsgAlarmComes = 'ALdu';
 
@@ -237,6 +247,11 @@ void TEventView::AttachedToWindow()
 	fExec = std::make_unique<Datum>(Datum::FromText(fField[FIELD_START]->Text(),
 		fDateFormat));
 	fEnd = std::make_unique<Datum>(Datum::FromText(fField[FIELD_END]->Text(), fDateFormat));
+	time_t stored;
+	if (fFile != nullptr && ReadTimeAttr(fFile.get(), E_STIME, &stored) == B_OK)
+		fExec = TakeTime(fField[FIELD_START]->Text(), fDateFormat, Datum(stored));
+	if (fFile != nullptr && ReadTimeAttr(fFile.get(), E_ETIME, &stored) == B_OK)
+		fEnd = TakeTime(fField[FIELD_END]->Text(), fDateFormat, Datum(stored));
 	CheckLink();
 	CheckAttendees();
 	if (sAlarm == "Rule")
@@ -246,8 +261,7 @@ void TEventView::AttachedToWindow()
 	ToggleStartLabel();
 	fAlarmState = IsAlarmAktiv(true);
 	if (fFile != nullptr) {
-		time_t stored;
-		fSavedStart = ReadTimeAttr(fFile.get(), E_STIME, &stored) == B_OK ? stored : fExec->zeit;
+		fSavedStart = fExec->zeit;
 		fSavedAlarm = sAlarm;
 	}
 	_ShowState();
@@ -416,10 +430,9 @@ int32 TEventView::IsAlarmAktiv(bool)
 		return ALARM_NONE;
 	if (sAlarm == "Rule")
 		return ALARM_RULE;
-	// The core's judgement, which counts calendar days across a year end; the start as the
-	// view holds it, read in the view's own date order.
-	return int32(AlarmValue(fExec->Styled(1, fDateFormat).c_str(), sAlarm.c_str(), nullptr,
-		nullptr, fDateFormat));
+	// The core's judgement, which counts calendar days across a year end, of the start as
+	// the view holds it, to its second as the watcher judges it.
+	return int32(AlarmValueAt(fExec->zeit, sAlarm.c_str(), nullptr, nullptr));
 }
 
 time_t TEventView::StartMoment() const
@@ -438,8 +451,7 @@ void TEventView::UpdateAlarmCalc()
 	SomeChanged = true;
 	fNow = std::make_unique<Datum>(Datum::FromText(getNow(true, fDateFormat).c_str(),
 		fDateFormat));
-	fExec = std::make_unique<Datum>(Datum::FromText(fField[FIELD_START]->Text(),
-		fDateFormat));
+	fExec = TakeTime(fField[FIELD_START]->Text(), fDateFormat, *fExec);
 	diag_printf("::   next fExec: %s \n", fExec->Styled(2).c_str());
 	if (unsigned long lead = AlarmVInSec())
 		diag_printf(" SingleAlarm at: %s \n", Datum(fExec->zeit - time_t(lead)).Styled(2).c_str());
@@ -447,7 +459,7 @@ void TEventView::UpdateAlarmCalc()
 		fField[FIELD_END]->SetText(fField[FIELD_START]->Text());
 		_TakeAsSaved(FIELD_END);
 	}
-	fEnd = std::make_unique<Datum>(Datum::FromText(fField[FIELD_END]->Text(), fDateFormat));
+	fEnd = TakeTime(fField[FIELD_END]->Text(), fDateFormat, *fEnd);
 	fAlarmState = IsAlarmAktiv(false);
 	if (fRuleInfo != nullptr)
 		fRuleInfo->ru_grp = 5;
@@ -647,8 +659,8 @@ void TEventView::_SaveFailed(const char* why)
 
 bool TEventView::_TimesTyped() const
 {
-	return Datum::FromText(fField[FIELD_START]->Text(), fDateFormat).zeit != fExec->zeit
-		|| Datum::FromText(fField[FIELD_END]->Text(), fDateFormat).zeit != fEnd->zeit;
+	return TakeTime(fField[FIELD_START]->Text(), fDateFormat, *fExec)->zeit != fExec->zeit
+		|| TakeTime(fField[FIELD_END]->Text(), fDateFormat, *fEnd)->zeit != fEnd->zeit;
 }
 
 bool TEventView::_TextsTyped() const

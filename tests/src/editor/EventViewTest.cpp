@@ -358,6 +358,52 @@ TEST_F(EventViewTest, TheStripShowsTheAlarmGoneWhenItComes)
 	}
 }
 
+// A start with seconds (an imported one) is shown to the minute but kept to the second,
+// judged so and saved so, until another minute is given.
+TEST_F(EventViewTest, AStartWithSecondsIsKeptUntilAnotherIsGiven)
+{
+	const time_t start = LocalTime(2009, 3, 10, 10, 5) + 30;
+	const struct {
+		const char* what;
+		const char* alarm;    // chosen in the menu, or nullptr
+		const char* typed;    // start typed, or nullptr
+		bool changed;
+		time_t saved;
+	} cases[] = {
+		{"only the summary typed", nullptr, nullptr, false, start},
+		{"another alarm chosen", "PT10M", nullptr, true, start},
+		{"the same minute confirmed", nullptr, "2009.03.10 10:05", true, start},
+		{"another minute typed", nullptr, "2009.03.10 10:07", true,
+			LocalTime(2009, 3, 10, 10, 7)},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		// The alarm at 10:00:30 is still to come.
+		layer::SetFixedClock(LocalTime(2009, 3, 10, 10, 0) + 10);
+		std::string path = orv_test::MakeEvent({.name = "Imported", .alarm = "PT5M",
+			.start = start});
+		TEventWindow* window = Open(path);
+		bool saved = false;
+		OnWindow(window, [&](TEventView* view) {
+			EXPECT_STREQ(view->GetField(FIELD_START), "2009.03.10 10:05");
+			EXPECT_EQ(view->AlarmState(), ALARM_LATER_TODAY);
+			EXPECT_EQ(view->StartMoment(), start);
+			EXPECT_FALSE(view->CheckSave());
+			if (test.alarm != nullptr)
+				Choose(view, test.alarm);
+			if (test.typed != nullptr)
+				SetStart(view, test.typed);
+			EXPECT_EQ(view->CheckSave(), test.changed);
+			view->SetField(FIELD_SUMMARY, "Imported call", true);
+			saved = view->Save();
+		});
+		ASSERT_TRUE(saved);
+		EXPECT_EQ(TimeAttr(path.c_str(), E_STIME), test.saved);
+		CloseAll();
+		std::filesystem::remove(layer::HostPath(path));
+	}
+}
+
 TEST_F(EventViewTest, TypedTextsAndTheAlarmMarkTheEventChanged)
 {
 	std::string path = orv_test::MakeEvent({.name = "Dentist", .alarm = "PT5M",
