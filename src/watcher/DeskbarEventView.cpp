@@ -503,8 +503,11 @@ void DeskbarEventView::_RingDue(time_t now)
 	due->execSec -= kRungMark;
 	if (fWatchPrefs->fUseSound)
 		system_beep(kAlarmBeepEvent);
-	if (found)
+	if (found) {
 		NotifyAlarm(path.Path(), due->naTime);
+		BNode event(path.Path());
+		AdvanceRuleAlarm(&event, due->fAlarmAt);
+	}
 	fScanTicks = 120;
 }
 

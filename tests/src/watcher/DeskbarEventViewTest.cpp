@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "BootNamespace.h"
+#include "EventFile.h"
 #include "EventFiles.h"
 #include "FakeNotificationService.h"
 #include "MenuItem.h"
@@ -1115,5 +1116,55 @@ TEST_F(ReplicantTest, AnEventSavedJustBeforeItsAlarmRingsOnceItIsKnown)
 		fWindow->Quit();
 		fWindow = nullptr;
 		BEntry("/boot/home/events/Soon").Remove();
+	}
+}
+
+// A recurring event rings at every occurrence: once one has rung, the next alarm is the
+// rule's next occurrence, without the event being saved again.
+TEST_F(ReplicantTest, ARuleEventRingsAgainAtItsNextOccurrence)
+{
+	const time_t ten = LocalTime(2009, 3, 10, 10, 0);
+	const struct {
+		const char* what;
+		const char* rule;
+		time_t next;
+		const char* warn;  // after the rescan that follows the alarm
+	} cases[] = {
+		{"daily", "D1 10:00  #", ten + 86400, "wait"},
+		{"weekly", "W1 TU 10:00  #", LocalTime(2009, 3, 17, 10, 0), "next"},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::filesystem::remove(BeepLog());
+		layer::SetFixedClock(ten - 5);
+		std::string event = MakeEvent({.name = "Standup", .alarm = "Rule",
+			.start = ten - 7 * 86400, .nextAlarm = ten});
+		{
+			BNode node(event.c_str());
+			WriteTextAttr(&node, E_EXRULE, test.rule);
+		}
+		Host();
+		Tick(5);
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		Tick(40);
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		BNode node(event.c_str());
+		time_t next = 0;
+		EXPECT_EQ(ReadTimeAttr(&node, E_NEXTA, &next), B_OK);
+		EXPECT_EQ(next, test.next);
+		EXPECT_EQ(ReadWarn(event), test.warn);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+
+		// The panel started again shortly before the next occurrence rings it.
+		layer::SetFixedClock(test.next - 5);
+		Host();
+		Tick(5);
+		EXPECT_EQ(Lines(BeepLog()).size(), 2u);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		BEntry(event.c_str()).Remove();
 	}
 }
