@@ -1006,66 +1006,39 @@ TEST_F(ReplicantTest, ARescanThatTookLongerThanTheDriftRingsWhatCameDueMeanwhile
 }
 
 // Over the zone's clock changes the alarm rings at its instant, once.
+// "A day before" is the same wall time the day before, as the countdown shows it, also when
+// the clock changes in between; a lead of minutes or hours is that long before the instant.
 TEST_F(ReplicantTest, AroundAClockChangeAnAlarmRingsAtItsInstantOnce)
 {
 	const struct {
 		const char* what;
+		const char* alarm;
 		time_t clock;
 		time_t start;
 		int ticksBefore;
 	} cases[] = {
 		// 02:29:50 CEST on 2009-10-25; the alarm is at 02:30 CET, an hour and ten seconds on.
-		{"in the hour the autumn change repeats", 1256430590, 1256434500, 3610},
+		{"in the hour the autumn change repeats", "PT5M", 1256430590, 1256434500, 3610},
 		// 01:53:10 CET on 2009-03-29; five minutes before 03:02 CEST is 02:57, which does
 		// not exist: the alarm rings at 01:57 CET.
-		{"in the hour the spring change skips", 1238287990, 1238288520, 230},
+		{"in the hour the spring change skips", "PT5M", 1238287990, 1238288520, 230},
+		// 09:59:50 CEST on Saturday 2009-10-24; the event is at 10:00 CET on Sunday, 25 hours on.
+		{"a day before, over the autumn change", "PT1D", 1256371190, 1256461200, 10},
+		// 09:59:50 CET on Saturday 2009-03-28; the event is at 10:00 CEST on Sunday, 23 hours on.
+		{"a day before, over the spring change", "PT1D", 1238230790, 1238313600, 10},
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.what);
 		std::filesystem::remove(BeepLog());
 		layer::SetFixedClock(test.clock);
-		std::string event = MakeEvent({.name = "Night", .alarm = "PT5M", .start = test.start});
+		std::string event = MakeEvent({.name = "Night", .alarm = test.alarm,
+			.start = test.start});
 		Host();
 		Tick(test.ticksBefore - 1);
 		EXPECT_TRUE(Lines(BeepLog()).empty());
 		Tick();
 		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 		Tick(3600);
-		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
-		ASSERT_TRUE(fWindow->Lock());
-		fWindow->Quit();
-		fWindow = nullptr;
-		BEntry(event.c_str()).Remove();
-	}
-}
-
-// "A day before" is the same wall time the day before, as the countdown shows it, also when
-// the clock changes in between: the alarm rings then, once, and is not first taken for
-// missed.
-TEST_F(ReplicantTest, AWholeDayLeadAcrossAClockChangeRingsAtTheWallTimeOnce)
-{
-	const struct {
-		const char* what;
-		time_t clock;
-		time_t start;
-		int ticksBefore;
-	} cases[] = {
-		// 09:59:50 CEST on Saturday 2009-10-24; the event is at 10:00 CET on Sunday, 25 hours on.
-		{"autumn", 1256371190, 1256461200, 10},
-		// 09:59:50 CET on Saturday 2009-03-28; the event is at 10:00 CEST on Sunday, 23 hours on.
-		{"spring", 1238230790, 1238313600, 10},
-	};
-	for (const auto& test : cases) {
-		SCOPED_TRACE(test.what);
-		std::filesystem::remove(BeepLog());
-		layer::SetFixedClock(test.clock);
-		std::string event = MakeEvent({.name = "Sunday", .alarm = "PT1D", .start = test.start});
-		Host();
-		Tick(test.ticksBefore - 1);
-		EXPECT_TRUE(Lines(BeepLog()).empty());
-		Tick();
-		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
-		Tick(2 * 3600);
 		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 		EXPECT_EQ(ReadWarn(event), "OOPS");
 		ASSERT_TRUE(fWindow->Lock());
