@@ -85,10 +85,14 @@ bool AdvanceRuleAlarm(BNode* file, time_t rungAt)
 		return false;
 	std::string alarm;
 	std::string rule;
-	time_t next = 0;
 	if (ReadTextAttr(file, E_ALARM, &alarm) != B_OK || alarm != "Rule"
-		|| ReadTextAttr(file, E_EXRULE, &rule) != B_OK
-		|| ReadTimeAttr(file, E_NEXTA, &next) != B_OK || next != rungAt)
+		|| ReadTextAttr(file, E_EXRULE, &rule) != B_OK)
+		return false;
+	// Without a next alarm (a rule event made by hand) the start rang.
+	time_t rang = 0;
+	if (ReadTimeAttr(file, E_NEXTA, &rang) != B_OK && ReadTimeAttr(file, E_STIME, &rang) != B_OK)
+		return false;
+	if (rang != rungAt)
 		return false;
 	const time_t following = GetNextRuleAlertAfter(rule.c_str(), rungAt + 1);
 	if (following <= rungAt || following == kNoRuleAlert)

@@ -12,10 +12,11 @@ class BNode;
 // icon, every other state removes the icon attributes. The third argument has no effect.
 void SetWatcherState(BNode* file, long state, bool unused = false);
 
-// After a rule event's alarm at `rungAt` has rung: its next alarm (EVENT:NextA) becomes the
-// rule's next occurrence, so that the next one rings too without the event being saved
-// again. Nothing changes for an event that is no rule event, whose next alarm is another
-// moment by now (saved anew), or whose rule has no later occurrence. True when it wrote.
+// After a rule event's alarm at `rungAt` has rung: its next alarm (EVENT:NextA, or the start
+// for an event without one) becomes the rule's next occurrence, so that the next one rings
+// too without the event being saved again. Nothing changes for an event that is no rule
+// event, whose next alarm is another moment by now (saved anew), or whose rule has no later
+// occurrence. True when it wrote.
 bool AdvanceRuleAlarm(BNode* file, time_t rungAt);
 
 // "warn_today" of the watcher's settings file: warn at editor start about missed alarms.

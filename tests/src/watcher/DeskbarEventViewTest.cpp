@@ -1100,18 +1100,21 @@ TEST_F(ReplicantTest, ARuleEventRingsAgainAtItsNextOccurrence)
 	const struct {
 		const char* what;
 		const char* rule;
+		bool madeByHand;  // with its start at the occurrence and no next alarm
 		time_t next;
 		const char* warn;  // after the rescan that follows the alarm
 	} cases[] = {
-		{"daily", "D1 10:00  #", ten + 86400, "wait"},
-		{"weekly", "W1 TU 10:00  #", LocalTime(2009, 3, 17, 10, 0), "next"},
+		{"daily", "D1 10:00  #", false, ten + 86400, "wait"},
+		{"weekly", "W1 TU 10:00  #", false, LocalTime(2009, 3, 17, 10, 0), "next"},
+		{"weekly, made by hand", "W1 TU 10:00  #", true, LocalTime(2009, 3, 17, 10, 0), "next"},
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.what);
 		std::filesystem::remove(BeepLog());
 		layer::SetFixedClock(ten - 5);
 		std::string event = MakeEvent({.name = "Standup", .alarm = "Rule",
-			.start = ten - 7 * 86400, .nextAlarm = ten});
+			.start = test.madeByHand ? ten : ten - 7 * 86400,
+			.nextAlarm = test.madeByHand ? 0 : ten});
 		{
 			BNode node(event.c_str());
 			WriteTextAttr(&node, E_EXRULE, test.rule);
