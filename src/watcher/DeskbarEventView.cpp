@@ -205,6 +205,7 @@ void DeskbarEventView::_InitCommon()
 	fLastPulse = fRingFrom;
 	fStampQuietAt = fRingFrom;
 	fChangedAfter = fRingFrom;
+	fRingFloor = fRingFrom;
 	fNextWin = nullptr;
 	fInfoWin = nullptr;
 	fToolWin = nullptr;
@@ -532,9 +533,11 @@ void DeskbarEventView::_FollowChanges()
 	}
 	diag_printf("dpv events changed: rescan\n");
 	CloseToolWindows(true, true);
-	// An event saved just before its alarm was not known when the alarm came. A short way
-	// back only, where what rang is still known (a clock set back keeps its hour missed).
-	fRingFrom = std::max(std::min(fRingFrom, fChangedAfter), fRingFrom - kLateRingFor);
+	// An event saved just before its alarm, or within the minute after it, was not known
+	// when the alarm came: it rings late. A minute back only, where what rang is still
+	// known, and never before a start or a wake-up.
+	fRingFrom = std::max(std::min(fRingFrom, fChangedAfter - kLateRingFor),
+		std::max(fRingFloor, fRingFrom - kLateRingFor));
 	_Rescan();
 }
 
@@ -572,8 +575,7 @@ void DeskbarEventView::Pulse()
 	// Asleep (or the clock set back): what passed meanwhile shows as missed.
 	if (now - fLastPulse > kLateRingFor || now < fLastPulse) {
 		fRingFrom = std::max(fRingFrom, now);
-		fStampQuietAt = std::max(fStampQuietAt, now);
-		fChangedAfter = std::max(fChangedAfter, now);
+		fRingFloor = fRingFrom;
 	}
 	fLastPulse = now;
 	if (_Resynchronise())

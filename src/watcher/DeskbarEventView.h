@@ -69,9 +69,12 @@ public:
 	int64 fChangeStamp;
 	uint32 fChangePulses;
 	// The clock when the stamp was last found unmoved: a change seen moving comes after
-	// it, and its alarms due since then still ring.
+	// it, and its alarms due up to a minute before it still ring.
 	time_t fStampQuietAt;
 	time_t fChangedAfter;
+	// Where the watcher started or woke (or the clock went back): what came before shows
+	// as missed, whatever changes.
+	time_t fRingFloor;
 	uint32 fRescans;
 	// The events the last scan found; from fAsideFrom on a rescan reads off the window thread.
 	size_t fEventCount;

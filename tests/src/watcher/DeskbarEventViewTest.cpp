@@ -236,7 +236,13 @@ TEST_F(ReplicantTest, AfterASuspendTheCounterFollowsTheClockAndPassedAlarmsShowA
 	EXPECT_TRUE(CountHas(true));
 	// The missed alarm does not ring late; the next one rings on time.
 	EXPECT_TRUE(Lines(BeepLog()).empty());
-	Tick(3600 - 2 - 1);
+	// Nor does one saved on waking whose alarm came during the sleep.
+	ASSERT_NE(watcher_test::MakeEventElsewhere("Saved on waking", "PT5M",
+		LocalTime(2009, 3, 10, 10, 4) + 30), "");
+	Tick(3);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	EXPECT_EQ(ReadWarn("/boot/home/events/Saved on waking"), "OOPS");
+	Tick(3600 - 2 - 1 - 3);
 	EXPECT_TRUE(Lines(BeepLog()).empty());
 	Tick();
 	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
@@ -1049,8 +1055,8 @@ TEST_F(ReplicantTest, AroundAClockChangeAnAlarmRingsAtItsInstantOnce)
 }
 
 // The watcher learns of another program's change a pulse or two after it: an event saved
-// just before its alarm still rings, once, as soon as it is known; one saved after its
-// alarm had passed shows as missed.
+// just before its alarm, or within the minute after it, still rings, once, as soon as it is
+// known; one saved longer after its alarm had passed shows as missed.
 TEST_F(ReplicantTest, AnEventSavedJustBeforeItsAlarmRingsOnceItIsKnown)
 {
 	const struct {
@@ -1060,14 +1066,16 @@ TEST_F(ReplicantTest, AnEventSavedJustBeforeItsAlarmRingsOnceItIsKnown)
 	} cases[] = {
 		{"three seconds before", 3, 3},
 		{"a second before", 1, 3},
-		{"a minute after", -60, 0},
+		{"twenty seconds after", -20, 3},
+		{"two minutes after", -120, 0},
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.what);
 		std::filesystem::remove(BeepLog());
-		layer::SetFixedClock(LocalTime(2009, 3, 10, 10, 0) - test.savedBefore - 5);
+		// The watcher has run for a while when the event is saved.
+		layer::SetFixedClock(LocalTime(2009, 3, 10, 10, 0) - test.savedBefore - 200);
 		Host();
-		Tick(5);
+		Tick(200);
 		ASSERT_NE(watcher_test::MakeEventElsewhere("Soon", "PT5M",
 			LocalTime(2009, 3, 10, 10, 5)), "");
 		int rang = 0;
