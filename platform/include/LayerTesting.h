@@ -50,6 +50,12 @@ void FailAttributeChanges(int64 allowed, status_t error);
 // none): crash points inside an attribute write and a full disk.
 void SetFault(const char* spec);
 
+// The most bytes (with the type code) one value may hold in the host file system's own
+// attribute space, as a disk file system has it; larger values take the layer's store for
+// them on any host (tmpfs takes them whole). 0: the host's own limit. This process and the
+// children it forks only.
+void SetHostAttributeLimit(size_t bytes);
+
 }  // namespace layer
 
 #endif

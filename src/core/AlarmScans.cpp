@@ -31,9 +31,6 @@
 
 namespace {
 
-// Scans read and print dates year-first whatever the process-wide order is.
-constexpr int32 kScanOrder = DATE_ORDER_YMD;
-
 // Files per worker below which one thread does all the work.
 constexpr size_t kFilesPerWorker = 512;
 constexpr unsigned kMaxWorkers = 12;
@@ -105,7 +102,7 @@ struct Judgement {
 	unsigned long alarmSecs = 0;
 	long alarmDays = -1;
 	time_t reference = 0;
-	// The instant the alarm rings at: the reference to the minute, less the lead.
+	// The instant the alarm rings at.
 	time_t alarmAt = 0;
 };
 
@@ -133,10 +130,10 @@ status_t TimeOf(const layer::QueryValue& value, time_t* moment)
 	return B_OK;
 }
 
-// Classifies the event by its alarm and reference moment. `styleForStart` is the text style
-// in which a lead-time alarm's start is read (the rule's next alarm always reads in style 1).
+// Classifies the event by its alarm and reference moment, to the second: a start with
+// seconds (an imported one) rings at that second, not at the minute before it.
 // False when the event cannot be judged.
-bool Judge(const layer::QueryMatch& event, int styleForStart, Judgement* result)
+bool Judge(const layer::QueryMatch& event, Judgement* result)
 {
 	const char* path = event.path.c_str();
 	std::string alarm;
@@ -149,13 +146,11 @@ bool Judge(const layer::QueryMatch& event, int styleForStart, Judgement* result)
 
 	time_t reference = 0;
 	bool hasReference = TimeOf(event.values[kStart], &reference) == B_OK;
-	int style = styleForStart;
 	if (alarm == "Rule") {
 		time_t next = 0;
 		if (TimeOf(event.values[kNextAlarm], &next) == B_OK) {
 			diag_printf("[NextA] ");
 			reference = next;
-			style = 1;
 			hasReference = true;
 		} else {
 			diag_printf(" %s NOT Found :)\n", E_NEXTA);
@@ -166,11 +161,10 @@ bool Judge(const layer::QueryMatch& event, int styleForStart, Judgement* result)
 		return false;
 	}
 
-	std::string text = Datum(reference).Styled(style, kScanOrder);
 	result->reference = reference;
-	result->alarmAt = reference - ((reference % 60) + 60) % 60 - AlarmOffset(alarm.c_str());
-	result->state = AlarmValue(text.c_str(), alarm.c_str(), &result->alarmSecs,
-		&result->alarmDays, kScanOrder);
+	result->alarmAt = AlarmMoment(reference, alarm.c_str());
+	result->state = AlarmValueAt(reference, alarm.c_str(), &result->alarmSecs,
+		&result->alarmDays);
 	result->judged = true;
 	return true;
 }
@@ -221,8 +215,7 @@ void MakeScanIndexes()
 
 // Finds the events with an alarm, judges each and writes its state back where it changed;
 // a file is opened only to write.
-status_t JudgeAll(std::vector<layer::QueryMatch>* events, int styleForStart,
-	std::vector<Judgement>* judgements)
+status_t JudgeAll(std::vector<layer::QueryMatch>* events, std::vector<Judgement>* judgements)
 {
 	MakeScanIndexes();
 	status_t status = FindEvents(events, E_ALARM, "*",
@@ -233,7 +226,7 @@ status_t JudgeAll(std::vector<layer::QueryMatch>* events, int styleForStart,
 	ForEachIndex(events->size(), [&](size_t index) {
 		const layer::QueryMatch& event = (*events)[index];
 		Judgement& judgement = (*judgements)[index];
-		if (!Judge(event, styleForStart, &judgement) || StateStands(event, judgement.state))
+		if (!Judge(event, &judgement) || StateStands(event, judgement.state))
 			return;
 		BNode node(event.path.c_str());
 		if (node.InitCheck() == B_OK)
@@ -262,7 +255,7 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found,
 
 	std::vector<layer::QueryMatch> events;
 	std::vector<Judgement> judgements;
-	status_t status = JudgeAll(&events, 0, &judgements);
+	status_t status = JudgeAll(&events, &judgements);
 	// The alarms known so far keep ringing until a scan can run again; asked for a summary,
 	// the user learns why there is none.
 	if (status != B_OK) {
@@ -330,7 +323,7 @@ status_t AlarmEvents(BList* list)
 	const Datum nowValue(real_time_clock());
 	std::vector<layer::QueryMatch> events;
 	std::vector<Judgement> judgements;
-	status_t status = JudgeAll(&events, 1, &judgements);
+	status_t status = JudgeAll(&events, &judgements);
 	if (status != B_OK)
 		return status;
 	if (list == nullptr)

@@ -203,6 +203,9 @@ void DeskbarEventView::_InitCommon()
 	fScanEpoch = 0;
 	fRingFrom = real_time_clock();
 	fLastPulse = fRingFrom;
+	fStampQuietAt = fRingFrom;
+	fChangedAfter = fRingFrom;
+	fRingFloor = fRingFrom;
 	fNextWin = nullptr;
 	fInfoWin = nullptr;
 	fToolWin = nullptr;
@@ -370,6 +373,7 @@ void DeskbarEventView::_Rescan()
 	// Taken before the scan: a change while it runs, which it may have missed, brings another.
 	fChangeStamp = layer::IndexChangeStamp();
 	fChangePulses = 0;
+	fStampQuietAt = real_time_clock();
 	if (fAside != nullptr || (fEventCount >= fAsideFrom && Window() != nullptr)) {
 		_RescanAside();
 		return;
@@ -457,9 +461,15 @@ void DeskbarEventView::_ApplyAsideScan()
 
 void DeskbarEventView::_CarryOver()
 {
-	for (int32 i = 0; i < fAlerts->CountItems(); i++) {
+	const time_t now = real_time_clock();
+	for (int32 i = fAlerts->CountItems() - 1; i >= 0; i--) {
 		auto* alarm = static_cast<EvCLink*>(fAlerts->ItemAt(i));
-		if (alarm != nullptr && _HasRung(alarm))
+		if (alarm == nullptr || !_HasRung(alarm))
+			continue;
+		// Listed only to ring late, which it did.
+		if (alarm->fAlarmAt < now)
+			delete static_cast<EvCLink*>(fAlerts->RemoveItem(i));
+		else
 			alarm->execSec -= kRungMark;
 	}
 }
@@ -494,8 +504,11 @@ void DeskbarEventView::_RingDue(time_t now)
 	due->execSec -= kRungMark;
 	if (fWatchPrefs->fUseSound)
 		system_beep(kAlarmBeepEvent);
-	if (found)
+	if (found) {
 		NotifyAlarm(path.Path(), due->naTime);
+		BNode event(path.Path());
+		AdvanceRuleAlarm(&event, due->fAlarmAt);
+	}
 	fScanTicks = 120;
 }
 
@@ -504,8 +517,12 @@ void DeskbarEventView::_FollowChanges()
 	int64 stamp = layer::IndexChangeStamp();
 	bool moved = stamp != fChangeStamp;
 	fChangeStamp = stamp;
+	if (moved && fChangePulses == 0)
+		fChangedAfter = fStampQuietAt;
 	if (moved)
 		fChangePulses++;
+	else if (fChangePulses == 0)
+		fStampQuietAt = real_time_clock();
 	if (fChangePulses == 0 || (moved && fChangePulses < 2))
 		return;
 	// A new list would bring back an alarm that rang a moment ago, and it would ring again.
@@ -516,6 +533,11 @@ void DeskbarEventView::_FollowChanges()
 	}
 	diag_printf("dpv events changed: rescan\n");
 	CloseToolWindows(true, true);
+	// An event saved just before its alarm, or within the minute after it, was not known
+	// when the alarm came: it rings late. A minute back only, where what rang is still
+	// known, and never before a start or a wake-up.
+	fRingFrom = std::max(std::min(fRingFrom, fChangedAfter - kLateRingFor),
+		std::max(fRingFloor, fRingFrom - kLateRingFor));
 	_Rescan();
 }
 
@@ -551,8 +573,10 @@ void DeskbarEventView::Pulse()
 	}
 	const time_t now = real_time_clock();
 	// Asleep (or the clock set back): what passed meanwhile shows as missed.
-	if (now - fLastPulse > kLateRingFor || now < fLastPulse)
+	if (now - fLastPulse > kLateRingFor || now < fLastPulse) {
 		fRingFrom = std::max(fRingFrom, now);
+		fRingFloor = fRingFrom;
+	}
 	fLastPulse = now;
 	if (_Resynchronise())
 		return;
@@ -569,7 +593,8 @@ void DeskbarEventView::Pulse()
 		}
 		fRingFrom = std::max(fRingFrom, next);
 	}
-	std::erase_if(fRung, [this](const Rung& ring) { return ring.at < fRingFrom; });
+	// Kept a while: a rescan after a change looks back to the change for alarms to ring.
+	std::erase_if(fRung, [this](const Rung& ring) { return ring.at < fRingFrom - kLateRingFor; });
 
 	_FollowChanges();
 	if (fScanTicks > 149) {

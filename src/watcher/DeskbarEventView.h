@@ -68,6 +68,13 @@ public:
 	// since the last rescan (0: not at all).
 	int64 fChangeStamp;
 	uint32 fChangePulses;
+	// The clock when the stamp was last found unmoved: a change seen moving comes after
+	// it, and its alarms due up to a minute before it still ring.
+	time_t fStampQuietAt;
+	time_t fChangedAfter;
+	// Where the watcher started or woke (or the clock went back): what came before shows
+	// as missed, whatever changes.
+	time_t fRingFloor;
 	uint32 fRescans;
 	// The events the last scan found; from fAsideFrom on a rescan reads off the window thread.
 	size_t fEventCount;
@@ -105,7 +112,7 @@ private:
 	void _FollowChanges();
 	void _RescanAside();
 	void _ApplyAsideScan();
-	// Marks the alarms of a new list that rang already.
+	// Marks the alarms of a new list that rang already; drops those listed to ring late.
 	void _CarryOver();
 	bool _HasRung(const EvCLink* alarm) const;
 	// Rings the earliest alarm due by `now` that has not rung, if any.

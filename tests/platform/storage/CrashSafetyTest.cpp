@@ -39,6 +39,9 @@ namespace {
 const char kEvent[] = "/boot/home/events/Dentist";
 const char kAttr[] = "EVENT:Description";
 const size_t kLarge = 20000;  // more than ext4 keeps in a file's attribute block
+// What ext4 keeps in one value, set on every host: tmpfs would take the large values whole
+// and never reach the layer's own store for them.
+const size_t kHostLimit = 4096;
 
 // A value of `size` bytes (zero included) starting with `mark`, so a prefix query tells the
 // old value ('A') from the new one ('B').
@@ -153,6 +156,7 @@ protected:
 	void SetUp() override
 	{
 		unsetenv("ORVANE_ATTR_FALLBACK");
+		layer::SetHostAttributeLimit(kHostLimit);
 		dev_t boot = dev_for_path("/boot");
 		ASSERT_EQ(B_OK, fs_create_index(boot, kAttr, B_STRING_TYPE, 0));
 		ASSERT_EQ(B_OK, fs_create_index(boot, "EVENT:Alarm", B_STRING_TYPE, 0));
@@ -161,7 +165,11 @@ protected:
 		ASSERT_EQ(B_OK, file.InitCheck());
 	}
 
-	void TearDown() override { layer::SetFault(nullptr); }
+	void TearDown() override
+	{
+		layer::SetFault(nullptr);
+		layer::SetHostAttributeLimit(0);
+	}
 
 	// The file holds `old` or `fresh`, and a query for it finds the file.
 	void ExpectOldOrNewFound(const std::string& old, const std::string& fresh)

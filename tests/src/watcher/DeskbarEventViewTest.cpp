@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "BootNamespace.h"
+#include "EventFile.h"
 #include "EventFiles.h"
 #include "FakeNotificationService.h"
 #include "MenuItem.h"
@@ -235,7 +236,13 @@ TEST_F(ReplicantTest, AfterASuspendTheCounterFollowsTheClockAndPassedAlarmsShowA
 	EXPECT_TRUE(CountHas(true));
 	// The missed alarm does not ring late; the next one rings on time.
 	EXPECT_TRUE(Lines(BeepLog()).empty());
-	Tick(3600 - 2 - 1);
+	// Nor does one saved on waking whose alarm came during the sleep.
+	ASSERT_NE(watcher_test::MakeEventElsewhere("Saved on waking", "PT5M",
+		LocalTime(2009, 3, 10, 10, 4) + 30), "");
+	Tick(3);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	EXPECT_EQ(ReadWarn("/boot/home/events/Saved on waking"), "OOPS");
+	Tick(3600 - 2 - 1 - 3);
 	EXPECT_TRUE(Lines(BeepLog()).empty());
 	Tick();
 	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
@@ -1005,25 +1012,33 @@ TEST_F(ReplicantTest, ARescanThatTookLongerThanTheDriftRingsWhatCameDueMeanwhile
 }
 
 // Over the zone's clock changes the alarm rings at its instant, once.
+// "A day before" is the same wall time the day before, as the countdown shows it, also when
+// the clock changes in between; a lead of minutes or hours is that long before the instant.
 TEST_F(ReplicantTest, AroundAClockChangeAnAlarmRingsAtItsInstantOnce)
 {
 	const struct {
 		const char* what;
+		const char* alarm;
 		time_t clock;
 		time_t start;
 		int ticksBefore;
 	} cases[] = {
 		// 02:29:50 CEST on 2009-10-25; the alarm is at 02:30 CET, an hour and ten seconds on.
-		{"in the hour the autumn change repeats", 1256430590, 1256434500, 3610},
+		{"in the hour the autumn change repeats", "PT5M", 1256430590, 1256434500, 3610},
 		// 01:53:10 CET on 2009-03-29; five minutes before 03:02 CEST is 02:57, which does
 		// not exist: the alarm rings at 01:57 CET.
-		{"in the hour the spring change skips", 1238287990, 1238288520, 230},
+		{"in the hour the spring change skips", "PT5M", 1238287990, 1238288520, 230},
+		// 09:59:50 CEST on Saturday 2009-10-24; the event is at 10:00 CET on Sunday, 25 hours on.
+		{"a day before, over the autumn change", "PT1D", 1256371190, 1256461200, 10},
+		// 09:59:50 CET on Saturday 2009-03-28; the event is at 10:00 CEST on Sunday, 23 hours on.
+		{"a day before, over the spring change", "PT1D", 1238230790, 1238313600, 10},
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.what);
 		std::filesystem::remove(BeepLog());
 		layer::SetFixedClock(test.clock);
-		std::string event = MakeEvent({.name = "Night", .alarm = "PT5M", .start = test.start});
+		std::string event = MakeEvent({.name = "Night", .alarm = test.alarm,
+			.start = test.start});
 		Host();
 		Tick(test.ticksBefore - 1);
 		EXPECT_TRUE(Lines(BeepLog()).empty());
@@ -1031,6 +1046,106 @@ TEST_F(ReplicantTest, AroundAClockChangeAnAlarmRingsAtItsInstantOnce)
 		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 		Tick(3600);
 		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		EXPECT_EQ(ReadWarn(event), "OOPS");
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		BEntry(event.c_str()).Remove();
+	}
+}
+
+// The watcher learns of another program's change a pulse or two after it: an event saved
+// just before its alarm, or within the minute after it, still rings, once, as soon as it is
+// known; one saved longer after its alarm had passed shows as missed.
+TEST_F(ReplicantTest, AnEventSavedJustBeforeItsAlarmRingsOnceItIsKnown)
+{
+	const struct {
+		const char* what;
+		int savedBefore;  // seconds before the alarm at 10:00:00; negative: after
+		int ringsWithin;  // pulses after the save; 0: never
+	} cases[] = {
+		{"three seconds before", 3, 3},
+		{"a second before", 1, 3},
+		{"twenty seconds after", -20, 3},
+		{"two minutes after", -120, 0},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::filesystem::remove(BeepLog());
+		// The watcher has run for a while when the event is saved.
+		layer::SetFixedClock(LocalTime(2009, 3, 10, 10, 0) - test.savedBefore - 200);
+		Host();
+		Tick(200);
+		ASSERT_NE(watcher_test::MakeEventElsewhere("Soon", "PT5M",
+			LocalTime(2009, 3, 10, 10, 5)), "");
+		int rang = 0;
+		for (int pulse = 1; pulse <= 60 && rang == 0; pulse++) {
+			Tick();
+			if (!Lines(BeepLog()).empty())
+				rang = pulse;
+		}
+		if (test.ringsWithin == 0) {
+			EXPECT_EQ(rang, 0);
+		} else {
+			EXPECT_GT(rang, 0);
+			EXPECT_LE(rang, test.ringsWithin);
+		}
+		Tick(200);
+		EXPECT_EQ(Lines(BeepLog()).size(), test.ringsWithin == 0 ? 0u : 1u);
+		EXPECT_EQ(ReadWarn("/boot/home/events/Soon"), "OOPS");
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		BEntry("/boot/home/events/Soon").Remove();
+	}
+}
+
+// A recurring event rings at every occurrence: once one has rung, the next alarm is the
+// rule's next occurrence, without the event being saved again.
+TEST_F(ReplicantTest, ARuleEventRingsAgainAtItsNextOccurrence)
+{
+	const time_t ten = LocalTime(2009, 3, 10, 10, 0);
+	const struct {
+		const char* what;
+		const char* rule;
+		bool madeByHand;  // with its start at the occurrence and no next alarm
+		time_t next;
+		const char* warn;  // after the rescan that follows the alarm
+	} cases[] = {
+		{"daily", "D1 10:00  #", false, ten + 86400, "wait"},
+		{"weekly", "W1 TU 10:00  #", false, LocalTime(2009, 3, 17, 10, 0), "next"},
+		{"weekly, made by hand", "W1 TU 10:00  #", true, LocalTime(2009, 3, 17, 10, 0), "next"},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::filesystem::remove(BeepLog());
+		layer::SetFixedClock(ten - 5);
+		std::string event = MakeEvent({.name = "Standup", .alarm = "Rule",
+			.start = test.madeByHand ? ten : ten - 7 * 86400,
+			.nextAlarm = test.madeByHand ? 0 : ten});
+		{
+			BNode node(event.c_str());
+			WriteTextAttr(&node, E_EXRULE, test.rule);
+		}
+		Host();
+		Tick(5);
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		Tick(40);
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		BNode node(event.c_str());
+		time_t next = 0;
+		EXPECT_EQ(ReadTimeAttr(&node, E_NEXTA, &next), B_OK);
+		EXPECT_EQ(next, test.next);
+		EXPECT_EQ(ReadWarn(event), test.warn);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+
+		// The panel started again shortly before the next occurrence rings it.
+		layer::SetFixedClock(test.next - 5);
+		Host();
+		Tick(5);
+		EXPECT_EQ(Lines(BeepLog()).size(), 2u);
 		ASSERT_TRUE(fWindow->Lock());
 		fWindow->Quit();
 		fWindow = nullptr;
