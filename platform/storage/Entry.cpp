@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "AttributeStore.h"
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "FaultHook.h"
@@ -258,6 +259,13 @@ status_t BEntry::Rename(const char* path, bool clobber)
 		return B_OK;
 	if (storage::LeafOf(target).size() >= B_FILE_NAME_LENGTH)
 		return B_NAME_TOO_LONG;
+	if (AttributeStore::MovesInGroup(fPath, target)) {
+		// The index learns of it with the group's other changes, in one commit.
+		status = AttributeStore::MoveInGroup(fPath, target, clobber);
+		if (status == B_OK)
+			fPath = target;
+		return status;
+	}
 	std::string from = layer::HostPath(fPath);
 	std::string to = layer::HostPath(target);
 	std::shared_ptr<IndexStore> store = IndexStore::Boot();

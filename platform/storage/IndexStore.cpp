@@ -909,9 +909,10 @@ status_t IndexStore::NoteAttribute(const std::string& path, const std::string& a
 	return transaction.Commit();
 }
 
-status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
+status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes,
+	const std::vector<Move>& moves)
 {
-	if (changes.empty())
+	if (changes.empty() && moves.empty())
 		return B_OK;
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
@@ -919,6 +920,11 @@ status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
 	// Set aside and made anew by another process since the group began: told again there.
 	if (!StillCurrent(layer::HostPath(kDatabasePath)))
 		return B_BAD_DATA;
+	// The rows of a file renamed in the group go with it first; its changes name its new place.
+	for (const Move& move : moves) {
+		if (move.from != move.to && MoveRows(move.from, move.to) != B_OK)
+			return transaction.Check(SQLITE_ERROR);
+	}
 	// Each file once, with every attribute the group changed in it.
 	std::vector<const std::string*> attrs;
 	for (size_t i = 0; i < changes.size();) {
@@ -966,6 +972,26 @@ status_t IndexStore::NoteRemoved(const std::string& path)
 	return NoteNode(path);
 }
 
+status_t IndexStore::MoveRows(const std::string& from, const std::string& to)
+{
+	if (DeleteTree(to, true) != B_OK)
+		return B_IO_ERROR;
+	std::string low, high;
+	TreeBounds(from, &low, &high);
+	const char* const kMoves[] = {
+		"UPDATE nodes SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE attrs SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE fallback SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE spill SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+	};
+	for (const char* sql : kMoves) {
+		if (Statement(sql).Bind(1, from).Bind(2, low).Bind(3, high).Bind(4, to)
+				.Bind(5, int64(from.size() + 1)).Run() != SQLITE_DONE)
+			return B_IO_ERROR;
+	}
+	return B_OK;
+}
+
 status_t IndexStore::NoteMoved(const std::string& from, const std::string& to)
 {
 	if (from == to)
@@ -983,22 +1009,7 @@ status_t IndexStore::NoteMoved(const std::string& from, const std::string& to)
 			return transaction.Check(SQLITE_ERROR);
 		return transaction.Commit();
 	}
-	if (DeleteTree(to, true) != B_OK)
-		return transaction.Check(SQLITE_ERROR);
-	std::string low, high;
-	TreeBounds(from, &low, &high);
-	const char* const kMoves[] = {
-		"UPDATE nodes SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-		"UPDATE attrs SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-		"UPDATE fallback SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-		"UPDATE spill SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-	};
-	for (const char* sql : kMoves) {
-		if (Statement(sql).Bind(1, from).Bind(2, low).Bind(3, high).Bind(4, to)
-				.Bind(5, int64(from.size() + 1)).Run() != SQLITE_DONE)
-			return transaction.Check(SQLITE_ERROR);
-	}
-	if (SyncPath(to, nullptr, -1) != B_OK)
+	if (MoveRows(from, to) != B_OK || SyncPath(to, nullptr, -1) != B_OK)
 		return transaction.Check(SQLITE_ERROR);
 	return transaction.Commit();
 }

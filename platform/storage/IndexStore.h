@@ -83,7 +83,13 @@ public:
 		std::string attr;
 		int slot = -1;
 	};
-	status_t NoteAttributes(const std::vector<AttributeChange>& changes);
+	// A file of the group renamed over another (both files on this volume).
+	struct Move {
+		std::string from;
+		std::string to;
+	};
+	status_t NoteAttributes(const std::vector<AttributeChange>& changes,
+		const std::vector<Move>& moves = {});
 	// After the file was made or written: its name, size, time and every indexed attribute.
 	status_t NoteNode(const std::string& path);
 	// The same for many files, in one transaction.
@@ -172,6 +178,8 @@ private:
 	status_t SyncAttributes(const std::string& path, const std::vector<const std::string*>& attrs,
 		int slot);
 	status_t DeleteTree(const std::string& path, bool fallbackToo);
+	// The rows of `from` and below take the place of those of `to`.
+	status_t MoveRows(const std::string& from, const std::string& to);
 	status_t WriteRow(const std::string& path, const std::string& attr, bool present,
 		type_code type, const std::string& bytes);
 	// `stamp` null: the file's values are not vouched for.

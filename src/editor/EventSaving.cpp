@@ -123,8 +123,9 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& given)
 	status_t status = original.InitCheck();
 	if (status != B_OK)
 		return status;
-	// The new file, its contents and its values reach the index in one commit, before it takes
-	// the old one's name; a failed save commits first and then removes the new file.
+	// The new file, its contents, its values and its rename over the old one reach the index
+	// in one commit; a save that fails before the rename commits first and then removes the
+	// new file, one whose commit fails gets the old file back.
 	std::optional<ReplacementFile> replacement;
 	layer::AttributeBatch batch;
 	replacement.emplace(target);
@@ -155,11 +156,8 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& given)
 	status = CopyValue(original, &file, kTypeAttr, &there);
 	if (status != B_OK)
 		return status;
-	status = batch.Commit();
-	if (status != B_OK)
-		return status;
 	mode_t permissions;
 	if (original.GetPermissions(&permissions) == B_OK)
 		file.SetPermissions(permissions);
-	return replacement->Commit();
+	return replacement->Commit(&batch);
 }
