@@ -516,6 +516,18 @@ bool IndexStore::IsIndexed(const std::string& name)
 	return transaction.Ok() && fIndexed.count(name) > 0;
 }
 
+bool IndexStore::SameValue(const IndexedValue& a, const IndexedValue& b)
+{
+	if (a.type != b.type || a.kind != b.kind)
+		return false;
+	if (a.kind == IndexedValue::kInteger)
+		return a.integer == b.integer;
+	// NaN is never the same: written again, as it was before.
+	if (a.kind == IndexedValue::kFloat)
+		return a.real == b.real;
+	return a.text == b.text;
+}
+
 IndexedValue IndexStore::ValueOf(type_code type, const std::string& bytes)
 {
 	IndexedValue value;
@@ -635,29 +647,70 @@ status_t IndexStore::DeleteTree(const std::string& path, bool fallbackToo)
 }
 
 status_t IndexStore::IndexFile(const std::string& path, const std::string& hostPath,
-	const struct stat& st)
+	const struct stat& st, bool known)
 {
 	// `st` was taken before this read: the stamp holds only while the file keeps that change
 	// time, and only when no change in the same clock tick can hide behind it.
 	int64 stamp = StampOf(st.st_ctim.tv_sec, uint32(st.st_ctim.tv_nsec));
 	bool stamped = Stampable(st.st_ctim.tv_sec, uint32(st.st_ctim.tv_nsec));
-	if (Statement("DELETE FROM attrs WHERE path = ?1").Bind(1, path).Run() != SQLITE_DONE)
-		return B_IO_ERROR;
+	// The rows held now: one the file still has unchanged stays as it is, so that a commit
+	// writes only what changed.
+	std::map<std::string, IndexedValue> held;
+	if (known) {
+		SqlStatement& rows = Statement("SELECT attr, type, value FROM attrs WHERE path = ?1");
+		rows.Bind(1, path);
+		int result;
+		while ((result = rows.Step()) == SQLITE_ROW) {
+			IndexedValue value;
+			value.type = type_code(rows.Int64(1));
+			int column = rows.ColumnType(2);
+			if (column == SQLITE_INTEGER) {
+				value.kind = IndexedValue::kInteger;
+				value.integer = rows.Int64(2);
+			} else if (column == SQLITE_FLOAT) {
+				value.kind = IndexedValue::kFloat;
+				value.real = rows.Double(2);
+			} else {
+				value.text = rows.Text(2);
+			}
+			held.emplace(rows.Text(0), std::move(value));
+		}
+		rows.Reset();
+		if (result != SQLITE_DONE)
+			return B_IO_ERROR;
+	}
+	auto dropHeld = [&]() {
+		for (const auto& [name, value] : held) {
+			if (WriteRow(path, name, false, 0, std::string()) != B_OK)
+				return B_IO_ERROR;
+		}
+		return B_OK;
+	};
 	std::vector<std::string> names;
-	if (ListAttributes(path, hostPath, &names) != B_OK)
+	if (ListAttributes(path, hostPath, &names) != B_OK) {
+		if (dropHeld() != B_OK)
+			return B_IO_ERROR;
 		return UpsertNode(path, st, nullptr);
+	}
 	for (const std::string& name : names) {
 		if (fIndexed.count(name) == 0 || IsStatName(name))
 			continue;
 		type_code type;
 		std::string value;
 		status_t status = ReadAttribute(path, hostPath, name, &type, &value);
-		if (status == B_OK && WriteRow(path, name, true, type, value) != B_OK)
+		auto row = held.find(name);
+		const bool same = status == B_OK && row != held.end()
+			&& SameValue(row->second, ValueOf(type, value));
+		if (row != held.end() && status == B_OK)
+			held.erase(row);
+		if (status == B_OK && !same && WriteRow(path, name, true, type, value) != B_OK)
 			return B_IO_ERROR;
 		// A value the index lacks for another reason than its absence is never trusted.
 		if (status != B_OK)
 			stamped = false;
 	}
+	if (dropHeld() != B_OK)
+		return B_IO_ERROR;
 	return UpsertNode(path, st, stamped ? &stamp : nullptr);
 }
 
@@ -920,9 +973,13 @@ status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes,
 	// Set aside and made anew by another process since the group began: told again there.
 	if (!StillCurrent(layer::HostPath(kDatabasePath)))
 		return B_BAD_DATA;
-	// The rows of a file renamed in the group go with it first; its changes name its new place.
+	// The rows of a file renamed in the group go with it first; its changes name its new place,
+	// which is read whole below.
 	for (const Move& move : moves) {
-		if (move.from != move.to && MoveRows(move.from, move.to) != B_OK)
+		if (move.from == move.to)
+			continue;
+		bool any = true;
+		if (HasRows(move.from, &any) != B_OK || (any && MoveRows(move.from, move.to) != B_OK))
 			return transaction.Check(SQLITE_ERROR);
 	}
 	// Each file once, with every attribute the group changed in it.
@@ -970,6 +1027,18 @@ status_t IndexStore::NoteNodes(const std::vector<std::string>& paths)
 status_t IndexStore::NoteRemoved(const std::string& path)
 {
 	return NoteNode(path);
+}
+
+status_t IndexStore::HasRows(const std::string& path, bool* any)
+{
+	SqlStatement& rows = Statement("SELECT 1 FROM nodes WHERE path = ?1"
+		" UNION ALL SELECT 1 FROM attrs WHERE path = ?1"
+		" UNION ALL SELECT 1 FROM spill WHERE path = ?1"
+		" UNION ALL SELECT 1 FROM fallback WHERE path = ?1 LIMIT 1");
+	int result = rows.Bind(1, path).Step();
+	rows.Reset();
+	*any = result == SQLITE_ROW;
+	return result == SQLITE_ROW || result == SQLITE_DONE ? B_OK : B_IO_ERROR;
 }
 
 status_t IndexStore::MoveRows(const std::string& from, const std::string& to)
@@ -1460,7 +1529,7 @@ status_t IndexStore::Rebuild(const std::string& folder, int64* files)
 			status = transaction.Status();
 		} else {
 			for (const Found& found : batch) {
-				if (IndexFile(found.path, found.host, found.st) != B_OK) {
+				if (IndexFile(found.path, found.host, found.st, false) != B_OK) {
 					status = transaction.Check(SQLITE_ERROR);
 					break;
 				}

@@ -153,6 +153,7 @@ public:
 
 	// The index's value of raw attribute bytes.
 	static IndexedValue ValueOf(type_code type, const std::string& bytes);
+	static bool SameValue(const IndexedValue& a, const IndexedValue& b);
 
 private:
 	class Transaction;
@@ -184,8 +185,11 @@ private:
 		type_code type, const std::string& bytes);
 	// `stamp` null: the file's values are not vouched for.
 	status_t UpsertNode(const std::string& path, const struct stat& st, const int64* stamp);
+	// `known`: the index may hold rows of the file already (not so in a rebuild's walk).
 	status_t IndexFile(const std::string& path, const std::string& hostPath,
-		const struct stat& st);
+		const struct stat& st, bool known = true);
+	// Whether the index holds anything of `path` itself.
+	status_t HasRows(const std::string& path, bool* any);
 
 	SqlDatabase fDb;
 	WriteJournal fJournal;
