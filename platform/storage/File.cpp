@@ -115,8 +115,9 @@ status_t BFile::Open(const std::string& platformPath, uint32 openMode)
 	if (storage::LeafOf(platformPath).size() >= B_FILE_NAME_LENGTH)
 		return fStatus = B_NAME_TOO_LONG;
 	std::string host = layer::HostPath(platformPath);
+	// An exclusive create needs no look first: the open itself says whether it was there.
 	struct stat before;
-	bool existed = stat(host.c_str(), &before) == 0;
+	bool existed = (flags & O_EXCL) == 0 && stat(host.c_str(), &before) == 0;
 	if (existed && S_ISDIR(before.st_mode))
 		return fStatus = B_IS_A_DIRECTORY;
 	int fd = open(host.c_str(), flags, 0666);

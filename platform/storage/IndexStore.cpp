@@ -128,7 +128,7 @@ public:
 		if (fStore.fDepth++ == 0) {
 			fStore.fFailed = false;
 			fStore.fError = B_OK;
-			if (fStore.fDb.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK) {
+			if (Run(write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK) {
 				Fail("cannot begin");
 				return;
 			}
@@ -142,8 +142,8 @@ public:
 	{
 		if (--fStore.fDepth != 0 || !fBegan || fDone)
 			return;
-		if (fStore.fFailed || fStore.fDb.Execute("COMMIT") != SQLITE_OK)
-			fStore.fDb.Execute("ROLLBACK");
+		if (fStore.fFailed || Run("COMMIT") != SQLITE_OK)
+			Run("ROLLBACK");
 		else if (fWrite)
 			sCommits++;
 	}
@@ -166,18 +166,25 @@ public:
 		if (fStore.fDepth != 1 || !fBegan)
 			return fStore.fFailed ? Status() : B_OK;
 		fDone = true;
-		if (!fStore.fFailed && fStore.fDb.Execute("COMMIT") == SQLITE_OK) {
+		if (!fStore.fFailed && Run("COMMIT") == SQLITE_OK) {
 			if (fWrite)
 				sCommits++;
 			return B_OK;
 		}
 		if (!fStore.fFailed)
 			Fail("cannot commit");
-		fStore.fDb.Execute("ROLLBACK");
+		Run("ROLLBACK");
 		return Status();
 	}
 
 private:
+	// Kept prepared: parsing them again on every transaction costs more than running them.
+	int Run(const char* sql)
+	{
+		int result = fStore.Statement(sql).Run();
+		return result == SQLITE_DONE ? SQLITE_OK : result;
+	}
+
 	void Fail(const char* what)
 	{
 		int code = sqlite3_extended_errcode(fStore.fDb.Handle());

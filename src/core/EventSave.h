@@ -32,6 +32,7 @@ struct EventSaveData {
 // from the description, ExRule and Warn "wait" for a rule alarm (ExRule removed otherwise),
 // the times, and NextA: the next occurrence of the rule, or the start minus the lead time;
 // removed for state 0. The first failing write's status; the other writes still happen.
-status_t SaveEventAttributes(BNode* node, const EventSaveData& data);
+// `fresh`: the node is a new file that holds none of these yet, so nothing needs removing.
+status_t SaveEventAttributes(BNode* node, const EventSaveData& data, bool fresh = false);
 
 #endif

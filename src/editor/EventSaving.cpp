@@ -150,7 +150,8 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& given)
 		if (status != B_OK)
 			return status;
 	}
-	status = SaveEventAttributes(&file, data);
+	// The new file has only what was copied, and the event's own attributes are never copied.
+	status = SaveEventAttributes(&file, data, true);
 	if (status != B_OK)
 		return status;
 	status = CopyValue(original, &file, kTypeAttr, &there);
