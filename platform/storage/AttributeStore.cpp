@@ -111,6 +111,8 @@ struct GroupMove {
 	bool displaced = false;
 	// Whether a failed commit can put things back (`to` was free, or held the displaced file).
 	bool undoable = false;
+	// Large values of the file moved to `to` in the volume's store before the rename.
+	std::vector<IndexStore::StoredKey> carried;
 };
 
 // What a group has claimed and changed, not yet in the index.
@@ -124,6 +126,9 @@ struct GroupFiles {
 	std::set<std::string> listed;
 	std::set<std::pair<std::string, std::string>> changes;
 	std::vector<GroupMove> moves;
+	// Files made in the group, and files it gave values in the volume's own store.
+	std::set<std::string> made;
+	std::set<std::string> stored;
 
 	bool Empty() const { return slots.empty() && listSlot < 0; }
 };
@@ -194,9 +199,13 @@ status_t AttributeStore::WriteValue(const std::string& path, const std::string& 
 	if (status == B_UNSUPPORTED) {
 		// The value and its index change ride in one transaction.
 		ReleaseSlot(*store, slot, true);
+		if (sGroup.depth > 0)
+			sGroup.stored.insert(path);
 		return store->FallbackSet(path, name, type, data, length);
 	}
 	if (status == B_DEVICE_FULL || status == B_BAD_VALUE) {
+		if (sGroup.depth > 0)
+			sGroup.stored.insert(path);
 		// Too large for the file system's attribute space: the value goes to our own store
 		// first, and only then does the file's stand-in point at it, so a crash leaves either
 		// the old value or the new one.
@@ -335,7 +344,7 @@ void AttributeStore::ReleaseSlot(IndexStore& store, int slot, bool agreed)
 		store.EndWrite(slot, agreed);
 }
 
-bool AttributeStore::NoteNodeInGroup(const std::string& path)
+bool AttributeStore::NoteNodeInGroup(const std::string& path, bool made)
 {
 	if (sGroup.depth == 0 || FallbackForced() || !IndexStore::OnBootVolume(path))
 		return false;
@@ -346,6 +355,8 @@ bool AttributeStore::NoteNodeInGroup(const std::string& path)
 		return false;
 	// No attribute: the whole file is read again at the commit.
 	sGroup.changes.emplace(path, std::string());
+	if (made)
+		sGroup.made.insert(path);
 	return true;
 }
 
@@ -381,9 +392,19 @@ status_t AttributeStore::MoveInGroup(const std::string& from, const std::string&
 		status = ClaimSlot(*store, to, &toSlot);
 	if (status != B_OK)
 		return status;
+	GroupMove move;
+	move.from = from;
+	move.to = to;
+	// Large values go ahead to the new place (in the volume's store), so that a crash between
+	// the rename and the commit finds them there; a file made in the group that stored none
+	// has nothing to carry.
+	if (sGroup.made.count(from) == 0 || sGroup.stored.count(from) > 0) {
+		status = store->CarryStoredValues(from, to, &move.carried);
+		if (status != B_OK)
+			return status;
+	}
 	const std::string fromHost = layer::HostPath(from);
 	const std::string toHost = layer::HostPath(to);
-	GroupMove move{from, to};
 	int result = -1;
 	if (clobber) {
 		result = RenameHost(fromHost, toHost, RENAME_EXCHANGE);
@@ -410,8 +431,11 @@ status_t AttributeStore::MoveInGroup(const std::string& from, const std::string&
 			result = rename(fromHost.c_str(), toHost.c_str());
 		}
 	}
-	if (result != 0)
-		return errno == EEXIST ? B_FILE_EXISTS : b_status_from_errno(errno);
+	if (result != 0) {
+		status = errno == EEXIST ? B_FILE_EXISTS : b_status_from_errno(errno);
+		store->CarryStoredValues(to, from, nullptr, &move.carried);
+		return status;
+	}
 	FaultHook::At("move-after");
 	sGroup.moves.push_back(std::move(move));
 	// The file is read whole at its new place when the group commits.
@@ -438,10 +462,10 @@ void AttributeStore::SettleMoves(GroupFiles& files, bool committed)
 			continue;
 		const std::string fromHost = layer::HostPath(move->from);
 		const std::string toHost = layer::HostPath(move->to);
-		if (move->displaced)
-			RenameHost(toHost, fromHost, RENAME_EXCHANGE);
-		else
-			RenameHost(toHost, fromHost, RENAME_NOREPLACE);
+		int result = move->displaced ? RenameHost(toHost, fromHost, RENAME_EXCHANGE)
+			: RenameHost(toHost, fromHost, RENAME_NOREPLACE);
+		if (result == 0 && !move->carried.empty() && files.store)
+			files.store->CarryStoredValues(move->to, move->from, nullptr, &move->carried);
 	}
 }
 

@@ -45,7 +45,8 @@ public:
 	static status_t EndGroup();
 	// A file made or written while a group lives on this thread goes into the index with
 	// the group (its slot claimed now); false when there is no group to take it.
-	static bool NoteNodeInGroup(const std::string& path);
+	// `made`: the file was made now, so the index holds nothing of it from before.
+	static bool NoteNodeInGroup(const std::string& path, bool made = false);
 	// Whether a rename of the file at `from` (a platform path) goes with this thread's group:
 	// a file, not a folder, with a group open.
 	static bool MovesInGroup(const std::string& from, const std::string& to);

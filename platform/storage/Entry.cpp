@@ -260,11 +260,13 @@ status_t BEntry::Rename(const char* path, bool clobber)
 	if (storage::LeafOf(target).size() >= B_FILE_NAME_LENGTH)
 		return B_NAME_TOO_LONG;
 	if (AttributeStore::MovesInGroup(fPath, target)) {
-		// The index learns of it with the group's other changes, in one commit.
+		// The index learns of it with the group's other changes, in one commit (values of a
+		// file system without attributes go the other way).
 		status = AttributeStore::MoveInGroup(fPath, target, clobber);
 		if (status == B_OK)
 			fPath = target;
-		return status;
+		if (status != B_UNSUPPORTED)
+			return status;
 	}
 	std::string from = layer::HostPath(fPath);
 	std::string to = layer::HostPath(target);

@@ -86,9 +86,9 @@ void BFile::Unset()
 	BNode::Unset();
 }
 
-void BFile::NoteWritten()
+void BFile::NoteWritten(bool made)
 {
-	if (AttributeStore::NoteNodeInGroup(fPath))
+	if (AttributeStore::NoteNodeInGroup(fPath, made))
 		return;
 	if (std::shared_ptr<IndexStore> store = IndexStore::Boot())
 		store->NoteNode(fPath);
@@ -128,7 +128,7 @@ status_t BFile::Open(const std::string& platformPath, uint32 openMode)
 	fPath = platformPath;
 	fStatus = B_OK;
 	if (!existed || (flags & O_TRUNC) != 0)
-		NoteWritten();
+		NoteWritten(!existed);
 	return B_OK;
 }
 

@@ -1442,6 +1442,50 @@ status_t IndexStore::StageSpill(const std::string& path, const std::string& attr
 	return transaction.Commit();
 }
 
+status_t IndexStore::CarryStoredValues(const std::string& from, const std::string& to,
+	std::vector<StoredKey>* carried, const std::vector<StoredKey>* only)
+{
+	std::vector<StoredKey> keys;
+	if (only != nullptr) {
+		keys = *only;
+	} else {
+		Transaction reading(*this, false);
+		if (!reading.Ok())
+			return reading.Status();
+		SqlStatement& found = Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1");
+		found.Bind(1, from);
+		int result;
+		bool legacy = false;
+		while ((result = found.Step()) == SQLITE_ROW) {
+			if (found.Int64(2) != 0)
+				legacy = true;
+			else
+				keys.push_back({found.Text(0), uint64(found.Int64(1))});
+		}
+		found.Reset();
+		if (result != SQLITE_DONE)
+			return reading.Check(result);
+		if (legacy)
+			return B_UNSUPPORTED;
+	}
+	if (keys.empty())
+		return B_OK;
+	Transaction transaction(*this, true);
+	if (!transaction.Ok())
+		return transaction.Status();
+	for (const StoredKey& key : keys) {
+		if (Statement("UPDATE spill SET path = ?4 WHERE path = ?1 AND attr = ?2 AND token = ?3")
+				.Bind(1, from).Bind(2, key.attr).Bind(3, int64(key.token)).Bind(4, to).Run()
+			!= SQLITE_DONE)
+			return transaction.Check(SQLITE_ERROR);
+	}
+	status_t status = transaction.Commit();
+	if (status == B_OK && carried != nullptr)
+		*carried = std::move(keys);
+	return status;
+}
+
 status_t IndexStore::DropSpill(const std::string& path, const std::string& attr, uint64 token)
 {
 	Transaction transaction(*this, true);

@@ -539,8 +539,9 @@ TEST_F(ReplaceInGroupTest, OneCommitPutsTheNewFileInTheOldOnesPlace)
 		const std::string fresh = Value('B', size);
 		const uint64 commits = layer::IndexCommitCount();
 		ASSERT_EQ(B_OK, Replace(fresh));
-		// A large value is stored first, in a commit of its own.
-		EXPECT_EQ(layer::IndexCommitCount() - commits, size >= kLarge ? 2u : 1u);
+		// A large value is stored first and goes ahead to the new place before the rename,
+		// each in a commit of its own.
+		EXPECT_EQ(layer::IndexCommitCount() - commits, size >= kLarge ? 3u : 1u);
 		EXPECT_EQ(ReadValue(kEvent, kAttr), fresh);
 		EXPECT_EQ(Found("EVENT:Alarm=*"), std::set<std::string>{kEvent});
 		EXPECT_EQ(Found("EVENT:Description=='B*'"), std::set<std::string>{kEvent});
@@ -582,14 +583,15 @@ TEST_F(ReplaceInGroupTest, FailedCommitPutsTheOldFileBack)
 }
 
 class ReplaceCrashTest : public ReplaceInGroupTest,
-	public testing::WithParamInterface<const char*> {};
+	public testing::WithParamInterface<GroupCrashCase> {};
 
 TEST_P(ReplaceCrashTest, KilledReplaceLeavesTheEventOldOrNewAndFound)
 {
+	const GroupCrashCase& crash = GetParam();
 	const std::string old = Value('A', 40);
-	const std::string fresh = Value('B', 60);
-	Outcome outcome = InChild(GetParam(), [&] { return Replace(fresh); });
-	ASSERT_TRUE(outcome.killed) << "the replace never reached " << GetParam();
+	const std::string fresh = Value('B', crash.newSize);
+	Outcome outcome = InChild(crash.fault, [&] { return Replace(fresh); });
+	ASSERT_TRUE(outcome.killed) << "the replace never reached " << crash.fault;
 	ExpectEventOldOrNew(old, fresh);
 	// What is left beside it holds the other values, and the next replace goes through.
 	BEntry(kSide).Remove();
@@ -597,16 +599,25 @@ TEST_P(ReplaceCrashTest, KilledReplaceLeavesTheEventOldOrNewAndFound)
 	ASSERT_EQ(B_OK, Replace(after));
 	ExpectEventOldOrNew(after, after);
 	EXPECT_EQ(Found("EVENT:Alarm=*"), std::set<std::string>{kEvent});
+	EXPECT_EQ(0, StoredValues());
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ReplaceCrashTest,
-	testing::Values("attr-after", "move-after", "index-commit", "group-committed", "old-removed"),
-	[](const testing::TestParamInfo<const char*>& info) {
-		std::string name = info.param;
+INSTANTIATE_TEST_SUITE_P(Steps, ReplaceCrashTest, testing::Values(
+	GroupCrashCase{"attr-after", 60},
+	GroupCrashCase{"move-after", 60},
+	GroupCrashCase{"index-commit", 60},
+	GroupCrashCase{"group-committed", 60},
+	GroupCrashCase{"old-removed", 60},
+	GroupCrashCase{"spill-staged", kLarge},
+	GroupCrashCase{"move-after", kLarge},
+	GroupCrashCase{"index-commit", kLarge},
+	GroupCrashCase{"group-committed", kLarge}),
+	[](const testing::TestParamInfo<GroupCrashCase>& info) {
+		std::string name = info.param.fault;
 		for (char& c : name)
 			if (c == '-')
 				c = '_';
-		return name;
+		return name + (info.param.newSize >= kLarge ? "_Large" : "_Small");
 	});
 
 // Nested groups commit once, with the outermost; an empty group or a second Commit is no
