@@ -288,6 +288,18 @@ TEST_F(CrashSafetyTest, MoveKilledBeforeTheIndexIsFoundWhereTheFileIs)
 	}
 }
 
+// The same for a file with a value too large for it: the value is read at the new place.
+TEST_F(CrashSafetyTest, FileMoveKilledBeforeTheIndexKeepsItsLargeValue)
+{
+	const std::string large = Value('A', kLarge);
+	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, large));
+	const char* moved = "/boot/home/events/Doctor";
+	Outcome outcome = InChild("move-after", [&] { return BEntry(kEvent).Rename(moved); });
+	ASSERT_TRUE(outcome.killed);
+	EXPECT_EQ(large, ReadValue(moved, kAttr));
+	EXPECT_EQ(std::set<std::string>{moved}, Found("EVENT:Description=='A*'"));
+}
+
 TEST_F(CrashSafetyTest, RemovalKilledBeforeTheIndexLeavesNoStaleValue)
 {
 	const std::string old = Value('A', kLarge);
