@@ -3,7 +3,7 @@
 // writes (index updates included; one by one, and as one group with one commit, the least an
 // indexed save needs), all in the same run on the same folder, which holds as many other
 // events as asked (a save must not cost more in a full ~/events). The sync share is one fsync
-// of the floor's file after its writes: what a save that syncs its file pays on top.
+// of the floor's file at the end of each round: what a save that syncs its file pays on top.
 //   editor_save_bench [rounds] [other events]
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -154,15 +154,6 @@ int main(int argc, char** argv)
 				failures++;
 		}
 		bare.push_back(Micros(Clock::now() - start));
-		{
-			int fd = open(bareHost.c_str(), O_RDONLY | O_CLOEXEC);
-			start = Clock::now();
-			if (fd < 0 || fsync(fd) != 0)
-				failures++;
-			syncs.push_back(Micros(Clock::now() - start));
-			if (fd >= 0)
-				close(fd);
-		}
 
 		start = Clock::now();
 		{
@@ -205,11 +196,21 @@ int main(int argc, char** argv)
 			failures++;
 		ruleSaves.push_back(Micros(Clock::now() - start));
 		ruleWindow->Unlock();
+
+		// Last in the round: a sync makes the file system finish its journal, which the
+		// sides after it would otherwise wait for.
+		int fd = open(bareHost.c_str(), O_RDONLY | O_CLOEXEC);
+		start = Clock::now();
+		if (fd < 0 || fsync(fd) != 0)
+			failures++;
+		syncs.push_back(Micros(Clock::now() - start));
+		if (fd >= 0)
+			close(fd);
 	}
 	double floor = Median(bare);
 	printf("one event in a folder of %d others, %d rounds, medians:\n", others, rounds);
 	printf("  bare host writes (%zu setxattr)  %8.1f us\n", SaveValues(0).size(), floor);
-	printf("  sync share (one fsync after them) %7.1f us\n", Median(syncs));
+	printf("  sync share (one fsync a round)   %8.1f us\n", Median(syncs));
 	printf("  layer writes with the index      %8.1f us  (%.2fx the floor)\n", Median(layered),
 		Median(layered) / floor);
 	printf("  the same in one group            %8.1f us  (%.2fx the floor)\n", Median(grouped),
