@@ -450,6 +450,15 @@ void PrintTo(const GroupCrashCase& crash, std::ostream* out)
 	*out << crash.fault << " -> " << crash.newSize << " bytes";
 }
 
+std::string GroupCaseName(const testing::TestParamInfo<GroupCrashCase>& info)
+{
+	std::string name = info.param.fault;
+	for (char& c : name)
+		if (c == '-')
+			c = '_';
+	return name + (info.param.newSize >= kLarge ? "_Large" : "_Small");
+}
+
 class GroupCrashTest : public WriteGroupTest,
 	public testing::WithParamInterface<GroupCrashCase> {};
 
@@ -477,13 +486,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, GroupCrashTest, testing::Values(
 	GroupCrashCase{"spill-staged", kLarge},
 	GroupCrashCase{"index-commit", kLarge},
 	GroupCrashCase{"group-committed", kLarge}),
-	[](const testing::TestParamInfo<GroupCrashCase>& info) {
-		std::string name = info.param.fault;
-		for (char& c : name)
-			if (c == '-')
-				c = '_';
-		return name + (info.param.newSize >= kLarge ? "_Large" : "_Small");
-	});
+	GroupCaseName);
 
 // A group whose index cannot take it says so to its owner; the files keep the new values,
 // which the next query finds once there is room.
@@ -624,13 +627,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ReplaceCrashTest, testing::Values(
 	GroupCrashCase{"move-after", kLarge},
 	GroupCrashCase{"index-commit", kLarge},
 	GroupCrashCase{"group-committed", kLarge}),
-	[](const testing::TestParamInfo<GroupCrashCase>& info) {
-		std::string name = info.param.fault;
-		for (char& c : name)
-			if (c == '-')
-				c = '_';
-		return name + (info.param.newSize >= kLarge ? "_Large" : "_Small");
-	});
+	GroupCaseName);
 
 // Nested groups commit once, with the outermost; an empty group or a second Commit is no
 // failure; a group of more files than it keeps in the journal loses none of them.
