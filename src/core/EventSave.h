@@ -26,6 +26,9 @@ struct EventSaveData {
 	int32 alarmState = 0;
 	// The next occurrence of exRule when the caller has it already: finding it is a search.
 	std::optional<time_t> ruleAlert;
+	// An iCalendar UID the file does not hold yet (one made at an export before the first
+	// save), saved with the rest; empty: whatever the file holds stays.
+	std::string uid;
 };
 
 // Writes the attributes of a saved event into node in the editor's order: the texts, Extd

@@ -39,6 +39,8 @@ bool Written(const std::string& name, const EventSaveData& data)
 		return NextAlarmOf(data, &next) || data.alarmState == 0;
 	if (name == E_WARN)
 		return data.alarmState == 4;
+	if (name == E_UID)
+		return !data.uid.empty();
 	return false;
 }
 
@@ -152,6 +154,8 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& given)
 	}
 	// The new file has only what was copied, and the event's own attributes are never copied.
 	status = SaveEventAttributes(&file, data, true);
+	if (status == B_OK && !data.uid.empty())
+		status = WriteTextAttr(&file, E_UID, data.uid.c_str());
 	if (status != B_OK)
 		return status;
 	status = CopyValue(original, &file, kTypeAttr, &there);

@@ -109,6 +109,8 @@ protected:
 		data.alarm = "PT15M";
 		data.start = data.end = kNewStart;
 		data.alarmState = 2;
+		// Made at an export before this first save: saved with the rest.
+		data.uid = "20100320T100000Z-1@orvane";
 		return data;
 	}
 
@@ -117,6 +119,7 @@ protected:
 	static void ExpectOldOrNew()
 	{
 		const bool fresh = Text(E_ALARM) == "PT15M";
+		EXPECT_EQ(Text(E_UID), fresh ? "20100320T100000Z-1@orvane" : "(missing)");
 		if (fresh) {
 			EXPECT_EQ(Text(E_SUMMARY), "Dentist again");
 			EXPECT_EQ(Time(E_STIME), kNewStart);
