@@ -128,7 +128,7 @@ public:
 		if (fStore.fDepth++ == 0) {
 			fStore.fFailed = false;
 			fStore.fError = B_OK;
-			if (fStore.fDb.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK) {
+			if (Run(write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK) {
 				Fail("cannot begin");
 				return;
 			}
@@ -142,8 +142,8 @@ public:
 	{
 		if (--fStore.fDepth != 0 || !fBegan || fDone)
 			return;
-		if (fStore.fFailed || fStore.fDb.Execute("COMMIT") != SQLITE_OK)
-			fStore.fDb.Execute("ROLLBACK");
+		if (fStore.fFailed || Run("COMMIT") != SQLITE_OK)
+			Run("ROLLBACK");
 		else if (fWrite)
 			sCommits++;
 	}
@@ -166,18 +166,25 @@ public:
 		if (fStore.fDepth != 1 || !fBegan)
 			return fStore.fFailed ? Status() : B_OK;
 		fDone = true;
-		if (!fStore.fFailed && fStore.fDb.Execute("COMMIT") == SQLITE_OK) {
+		if (!fStore.fFailed && Run("COMMIT") == SQLITE_OK) {
 			if (fWrite)
 				sCommits++;
 			return B_OK;
 		}
 		if (!fStore.fFailed)
 			Fail("cannot commit");
-		fStore.fDb.Execute("ROLLBACK");
+		Run("ROLLBACK");
 		return Status();
 	}
 
 private:
+	// Kept prepared: parsing them again on every transaction costs more than running them.
+	int Run(const char* sql)
+	{
+		int result = fStore.Statement(sql).Run();
+		return result == SQLITE_DONE ? SQLITE_OK : result;
+	}
+
 	void Fail(const char* what)
 	{
 		int code = sqlite3_extended_errcode(fStore.fDb.Handle());
@@ -516,6 +523,18 @@ bool IndexStore::IsIndexed(const std::string& name)
 	return transaction.Ok() && fIndexed.count(name) > 0;
 }
 
+bool IndexStore::SameValue(const IndexedValue& a, const IndexedValue& b)
+{
+	if (a.type != b.type || a.kind != b.kind)
+		return false;
+	if (a.kind == IndexedValue::kInteger)
+		return a.integer == b.integer;
+	// NaN is never the same: written again, as it was before.
+	if (a.kind == IndexedValue::kFloat)
+		return a.real == b.real;
+	return a.text == b.text;
+}
+
 IndexedValue IndexStore::ValueOf(type_code type, const std::string& bytes)
 {
 	IndexedValue value;
@@ -635,29 +654,70 @@ status_t IndexStore::DeleteTree(const std::string& path, bool fallbackToo)
 }
 
 status_t IndexStore::IndexFile(const std::string& path, const std::string& hostPath,
-	const struct stat& st)
+	const struct stat& st, bool known)
 {
 	// `st` was taken before this read: the stamp holds only while the file keeps that change
 	// time, and only when no change in the same clock tick can hide behind it.
 	int64 stamp = StampOf(st.st_ctim.tv_sec, uint32(st.st_ctim.tv_nsec));
 	bool stamped = Stampable(st.st_ctim.tv_sec, uint32(st.st_ctim.tv_nsec));
-	if (Statement("DELETE FROM attrs WHERE path = ?1").Bind(1, path).Run() != SQLITE_DONE)
-		return B_IO_ERROR;
+	// The rows held now: one the file still has unchanged stays as it is, so that a commit
+	// writes only what changed.
+	std::map<std::string, IndexedValue> held;
+	if (known) {
+		SqlStatement& rows = Statement("SELECT attr, type, value FROM attrs WHERE path = ?1");
+		rows.Bind(1, path);
+		int result;
+		while ((result = rows.Step()) == SQLITE_ROW) {
+			IndexedValue value;
+			value.type = type_code(rows.Int64(1));
+			int column = rows.ColumnType(2);
+			if (column == SQLITE_INTEGER) {
+				value.kind = IndexedValue::kInteger;
+				value.integer = rows.Int64(2);
+			} else if (column == SQLITE_FLOAT) {
+				value.kind = IndexedValue::kFloat;
+				value.real = rows.Double(2);
+			} else {
+				value.text = rows.Text(2);
+			}
+			held.emplace(rows.Text(0), std::move(value));
+		}
+		rows.Reset();
+		if (result != SQLITE_DONE)
+			return B_IO_ERROR;
+	}
+	auto dropHeld = [&]() {
+		for (const auto& [name, value] : held) {
+			if (WriteRow(path, name, false, 0, std::string()) != B_OK)
+				return B_IO_ERROR;
+		}
+		return B_OK;
+	};
 	std::vector<std::string> names;
-	if (ListAttributes(path, hostPath, &names) != B_OK)
+	if (ListAttributes(path, hostPath, &names) != B_OK) {
+		if (dropHeld() != B_OK)
+			return B_IO_ERROR;
 		return UpsertNode(path, st, nullptr);
+	}
 	for (const std::string& name : names) {
 		if (fIndexed.count(name) == 0 || IsStatName(name))
 			continue;
 		type_code type;
 		std::string value;
 		status_t status = ReadAttribute(path, hostPath, name, &type, &value);
-		if (status == B_OK && WriteRow(path, name, true, type, value) != B_OK)
+		auto row = held.find(name);
+		const bool same = status == B_OK && row != held.end()
+			&& SameValue(row->second, ValueOf(type, value));
+		if (row != held.end() && status == B_OK)
+			held.erase(row);
+		if (status == B_OK && !same && WriteRow(path, name, true, type, value) != B_OK)
 			return B_IO_ERROR;
 		// A value the index lacks for another reason than its absence is never trusted.
 		if (status != B_OK)
 			stamped = false;
 	}
+	if (dropHeld() != B_OK)
+		return B_IO_ERROR;
 	return UpsertNode(path, st, stamped ? &stamp : nullptr);
 }
 
@@ -909,9 +969,10 @@ status_t IndexStore::NoteAttribute(const std::string& path, const std::string& a
 	return transaction.Commit();
 }
 
-status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
+status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes,
+	const std::vector<Move>& moves)
 {
-	if (changes.empty())
+	if (changes.empty() && moves.empty())
 		return B_OK;
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
@@ -919,6 +980,15 @@ status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
 	// Set aside and made anew by another process since the group began: told again there.
 	if (!StillCurrent(layer::HostPath(kDatabasePath)))
 		return B_BAD_DATA;
+	// The rows of a file renamed in the group go with it first; its changes name its new place,
+	// which is read whole below.
+	for (const Move& move : moves) {
+		if (move.from == move.to)
+			continue;
+		bool any = true;
+		if (HasRows(move.from, &any) != B_OK || (any && MoveRows(move.from, move.to) != B_OK))
+			return transaction.Check(SQLITE_ERROR);
+	}
 	// Each file once, with every attribute the group changed in it.
 	std::vector<const std::string*> attrs;
 	for (size_t i = 0; i < changes.size();) {
@@ -966,6 +1036,38 @@ status_t IndexStore::NoteRemoved(const std::string& path)
 	return NoteNode(path);
 }
 
+status_t IndexStore::HasRows(const std::string& path, bool* any)
+{
+	SqlStatement& rows = Statement("SELECT 1 FROM nodes WHERE path = ?1"
+		" UNION ALL SELECT 1 FROM attrs WHERE path = ?1"
+		" UNION ALL SELECT 1 FROM spill WHERE path = ?1"
+		" UNION ALL SELECT 1 FROM fallback WHERE path = ?1 LIMIT 1");
+	int result = rows.Bind(1, path).Step();
+	rows.Reset();
+	*any = result == SQLITE_ROW;
+	return result == SQLITE_ROW || result == SQLITE_DONE ? B_OK : B_IO_ERROR;
+}
+
+status_t IndexStore::MoveRows(const std::string& from, const std::string& to)
+{
+	if (DeleteTree(to, true) != B_OK)
+		return B_IO_ERROR;
+	std::string low, high;
+	TreeBounds(from, &low, &high);
+	const char* const kMoves[] = {
+		"UPDATE nodes SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE attrs SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE fallback SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE spill SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+	};
+	for (const char* sql : kMoves) {
+		if (Statement(sql).Bind(1, from).Bind(2, low).Bind(3, high).Bind(4, to)
+				.Bind(5, int64(from.size() + 1)).Run() != SQLITE_DONE)
+			return B_IO_ERROR;
+	}
+	return B_OK;
+}
+
 status_t IndexStore::NoteMoved(const std::string& from, const std::string& to)
 {
 	if (from == to)
@@ -983,22 +1085,7 @@ status_t IndexStore::NoteMoved(const std::string& from, const std::string& to)
 			return transaction.Check(SQLITE_ERROR);
 		return transaction.Commit();
 	}
-	if (DeleteTree(to, true) != B_OK)
-		return transaction.Check(SQLITE_ERROR);
-	std::string low, high;
-	TreeBounds(from, &low, &high);
-	const char* const kMoves[] = {
-		"UPDATE nodes SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-		"UPDATE attrs SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-		"UPDATE fallback SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-		"UPDATE spill SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-	};
-	for (const char* sql : kMoves) {
-		if (Statement(sql).Bind(1, from).Bind(2, low).Bind(3, high).Bind(4, to)
-				.Bind(5, int64(from.size() + 1)).Run() != SQLITE_DONE)
-			return transaction.Check(SQLITE_ERROR);
-	}
-	if (SyncPath(to, nullptr, -1) != B_OK)
+	if (MoveRows(from, to) != B_OK || SyncPath(to, nullptr, -1) != B_OK)
 		return transaction.Check(SQLITE_ERROR);
 	return transaction.Commit();
 }
@@ -1355,6 +1442,50 @@ status_t IndexStore::StageSpill(const std::string& path, const std::string& attr
 	return transaction.Commit();
 }
 
+status_t IndexStore::CarryStoredValues(const std::string& from, const std::string& to,
+	std::vector<StoredKey>* carried, const std::vector<StoredKey>* only)
+{
+	std::vector<StoredKey> keys;
+	if (only != nullptr) {
+		keys = *only;
+	} else {
+		Transaction reading(*this, false);
+		if (!reading.Ok())
+			return reading.Status();
+		SqlStatement& found = Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1");
+		found.Bind(1, from);
+		int result;
+		bool legacy = false;
+		while ((result = found.Step()) == SQLITE_ROW) {
+			if (found.Int64(2) != 0)
+				legacy = true;
+			else
+				keys.push_back({found.Text(0), uint64(found.Int64(1))});
+		}
+		found.Reset();
+		if (result != SQLITE_DONE)
+			return reading.Check(result);
+		if (legacy)
+			return B_UNSUPPORTED;
+	}
+	if (keys.empty())
+		return B_OK;
+	Transaction transaction(*this, true);
+	if (!transaction.Ok())
+		return transaction.Status();
+	for (const StoredKey& key : keys) {
+		if (Statement("UPDATE spill SET path = ?4 WHERE path = ?1 AND attr = ?2 AND token = ?3")
+				.Bind(1, from).Bind(2, key.attr).Bind(3, int64(key.token)).Bind(4, to).Run()
+			!= SQLITE_DONE)
+			return transaction.Check(SQLITE_ERROR);
+	}
+	status_t status = transaction.Commit();
+	if (status == B_OK && carried != nullptr)
+		*carried = std::move(keys);
+	return status;
+}
+
 status_t IndexStore::DropSpill(const std::string& path, const std::string& attr, uint64 token)
 {
 	Transaction transaction(*this, true);
@@ -1449,7 +1580,7 @@ status_t IndexStore::Rebuild(const std::string& folder, int64* files)
 			status = transaction.Status();
 		} else {
 			for (const Found& found : batch) {
-				if (IndexFile(found.path, found.host, found.st) != B_OK) {
+				if (IndexFile(found.path, found.host, found.st, false) != B_OK) {
 					status = transaction.Check(SQLITE_ERROR);
 					break;
 				}

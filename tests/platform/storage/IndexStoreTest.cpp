@@ -223,6 +223,47 @@ TEST_F(IndexStampTest, ChangesBehindTheLayersBackAreReadAgain)
 	}
 }
 
+// A file read in again keeps the rows of values it still holds unchanged and no others: the
+// vouched rows answer queries for the changed, removed, kept and added values alike.
+TEST_F(IndexStampTest, AFileReadAgainLeavesRowsForExactlyWhatItHolds)
+{
+	const dev_t boot = dev_for_path("/boot");
+	ASSERT_EQ(B_OK, fs_create_index(boot, "EVENT:Alarm", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, fs_create_index(boot, "EVENT:tStart", B_TIME_TYPE, 0));
+	ASSERT_EQ(B_OK, fs_create_index(boot, "EVENT:Location", B_STRING_TYPE, 0));
+	BNode dentist(fDentist.c_str());
+	ASSERT_EQ(5, dentist.WriteAttr("EVENT:Alarm", B_STRING_TYPE, 0, "PT5M", 5));
+	const int32 start = 1268989200;
+	ASSERT_EQ(4, dentist.WriteAttr("EVENT:tStart", B_TIME_TYPE, 0, &start, 4));
+	ASSERT_EQ(Names({fDentist}), Query("EVENT:Alarm=='PT5M'"));
+	ASSERT_EQ(ChangeTime(fDentist), Database().Stamp(fDentist));
+
+	PastTheTickOf(fDentist);
+	SetHostText(fDentist, "EVENT:Warn", "next");
+	ASSERT_EQ(0, removexattr(Host(fDentist).c_str(), "user.BEOS:TYPE"));
+	SetHostText(fDentist, "EVENT:Location", "Main Street 3");
+	// A query that has it as a candidate reads the changed file and the index takes it in,
+	// vouched for once past its tick.
+	ASSERT_EQ(Names(), Query("EVENT:Warn=='OOPS'"));
+	PastTheTickOf(fDentist);
+	ASSERT_EQ(Names({fDentist, fLunch}), Query("EVENT:Warn=*"));
+	ASSERT_EQ(ChangeTime(fDentist), Database().Stamp(fDentist));
+
+	const struct {
+		const char* predicate;
+		Names expected;
+	} cases[] = {
+		{"EVENT:Warn=='OOPS'", {}},
+		{"EVENT:Warn=='next'", {fDentist, fLunch}},
+		{"BEOS:TYPE=*", {fLunch}},
+		{"EVENT:Alarm=='PT5M'", {fDentist}},
+		{"EVENT:tStart==1268989200", {fDentist}},
+		{"EVENT:Location=='Main Street 3'", {fDentist}},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(c.expected, Query(c.predicate)) << c.predicate;
+}
+
 TEST_F(IndexStampTest, WritesThroughTheLayerInOneTickAreAllSeen)
 {
 	BNode dentist(fDentist.c_str());
