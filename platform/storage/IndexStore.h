@@ -33,6 +33,18 @@ struct IndexRow {
 	IndexedValue value;
 };
 
+// One file of a scan over an index (IndexStore::ScanFiles): its change stamp (-1 for
+// none), its size and modification time as the index has them, and its indexed values of
+// the attributes asked for (`present` 0 where the index has none).
+struct IndexedFile {
+	std::string path;
+	int64 stamp = -1;
+	int64 size = 0;
+	int64 mtime = 0;
+	std::vector<IndexedValue> values;
+	std::vector<char> present;
+};
+
 struct IndexRecord {
 	std::string name;
 	type_code type;
@@ -107,6 +119,14 @@ public:
 	// comparisons that need no value read back.
 	status_t RowPaths(const std::string& attr, const std::string* exact,
 		std::vector<std::string>* paths, std::vector<int64>* stamps = nullptr);
+	// Every file with a row of the indexed attribute `attr` (narrowed as by Rows), with its
+	// stamp and its values of `wanted` (attributes of the file's own), handed to `each` in
+	// pieces of up to `piece` files, each piece sorted by path. One piece is held at a time.
+	// Call it inside Snapshot() for one view of all pieces; `each` runs inside that view and
+	// must not change the index. A status other than B_OK from `each` ends the scan with it.
+	status_t ScanFiles(const std::string& attr, const std::string* exact,
+		const std::string* prefix, const std::vector<std::string>& wanted, size_t piece,
+		const std::function<status_t(std::vector<IndexedFile>& files, size_t count)>& each);
 	status_t AllPaths(std::vector<std::string>* paths);
 	// The change stamp of each path (-1 when the index vouches for none of its values).
 	status_t Stamps(const std::vector<std::string>& paths, std::vector<int64>* stamps);
