@@ -13,6 +13,7 @@
 #include "NodeInfo.h"
 #include "PopUpMenu.h"
 #include "TestEnv.h"
+#include "WindowPolling.h"
 
 using namespace editor_test;
 using orv_test::LocalTime;
@@ -85,7 +86,7 @@ protected:
 			ASSERT_TRUE(layer::SyncWindow(window));
 	}
 
-	static void ChooseAlarm(TEventWindow* window, int32 index)
+	static void ChooseAlarm(TEventWindow* window, int32 index, const std::string& expected)
 	{
 		ASSERT_TRUE(window->Lock());
 		auto* field = dynamic_cast<BMenuField*>(window->FindView("fieldC"));
@@ -104,7 +105,10 @@ protected:
 		layer::SendMouseDown(menu, where);
 		layer::SendMouseUp(menu, where);
 		ASSERT_TRUE(layer::WaitForWindowGone(menu));
-		ASSERT_TRUE(layer::SyncWindow(window));
+		// The menu leaves the window list before the chosen item's message is posted.
+		ASSERT_TRUE(orv_test::WaitUntil(window, [&] {
+			return std::string(window->View()->AlarmText()) == expected;
+		}));
 	}
 
 	static void ClickSaveIn(BFilePanel* panel, TEventWindow* window)
@@ -134,7 +138,7 @@ TEST_F(EndToEndTest, AnEventFilledInThroughTheFormIsSavedReopenedAndWatched)
 
 	TypeInto(window, FIELD_SUMMARY, "Dentist", false);
 	PickStart(window, 2);  // 09:00 to 11:00
-	ChooseAlarm(window, 3);  // 15 minutes
+	ChooseAlarm(window, 3, "PT15M");
 	ASSERT_TRUE(window->Lock());
 	EXPECT_EQ(window->View()->StartMoment(), LocalTime(2009, 3, 10, 11, 0));
 	EXPECT_STREQ(window->View()->AlarmText(), "PT15M");
