@@ -68,6 +68,33 @@ size_t JudgementReads()
 	return read;
 }
 
+// The process's resident memory and its peak in MB ("VmRSS", "VmHWM").
+double ResidentMB(const char* field)
+{
+	FILE* status = fopen("/proc/self/status", "r");
+	if (status == nullptr)
+		return -1;
+	char line[256];
+	long kb = -1;
+	size_t length = strlen(field);
+	while (fgets(line, sizeof(line), status) != nullptr) {
+		if (strncmp(line, field, length) == 0 && line[length] == ':')
+			kb = atol(line + length + 1);
+	}
+	fclose(status);
+	return kb / 1024.0;
+}
+
+// Starts a new peak of resident memory from what the process holds now.
+void ResetPeak()
+{
+	FILE* refs = fopen("/proc/self/clear_refs", "w");
+	if (refs != nullptr) {
+		fputs("5", refs);
+		fclose(refs);
+	}
+}
+
 // As many workers as the scans start for this many events.
 unsigned ScanThreads(size_t events)
 {
@@ -168,7 +195,10 @@ int main(int argc, char** argv)
 	const int runs = 5;
 	const unsigned threads = ScanThreads(size_t(events));
 	size_t floorFound = 0;
+	const double residentBefore = ResidentMB("VmRSS");
+	ResetPeak();
 	bench::Cost rescan = bench::Median(runs, [] { RunScan(); });
+	const double rescanPeak = ResidentMB("VmHWM");
 	long steadyWrites = changes();
 	bench::Cost floorThreaded = bench::Median(runs, [&] {
 		floorFound = bench::LookupAndStatx("text/x-Orvane", threads);
@@ -203,6 +233,8 @@ int main(int argc, char** argv)
 		walk, "floor: index lookup + one statx per match, one thread", floorOne);
 	printf("matches: floor %zu, judged %zu, walk %zu, events %d\n", floorFound, judged, walked,
 		events);
+	printf("resident: %.1f MB before the rescans, peak %.1f MB while they ran (%.1f MB more)\n",
+		residentBefore, rescanPeak, rescanPeak - residentBefore);
 
 	// Some hours later alarms have come: the writes must follow the changed states only.
 	auto states = [&] {
