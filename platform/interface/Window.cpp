@@ -100,6 +100,8 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
 
 BWindow::~BWindow()
 {
+	// Out of the application's window list before any of it is gone.
+	_SetWindow(nullptr);
 	layer::WindowRegistry::Remove(this);
 	if (fTopView != nullptr) {
 		fTopView->_CallAllDetached();

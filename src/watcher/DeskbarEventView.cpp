@@ -227,7 +227,7 @@ DeskbarEventView::~DeskbarEventView()
 		fWatchPrefs = std::make_unique<Prefs>();
 	fWatchPrefs->Save();
 	fWatchPrefs.reset();
-	if (fToolWin != nullptr && fToolWin->Lock())
+	if (LockedTool(fToolLink, fToolWin) != nullptr)
 		fToolWin->Quit();
 	fToolWin = nullptr;
 	fRunner.reset();
@@ -587,52 +587,28 @@ void DeskbarEventView::Pulse()
 
 void DeskbarEventView::CloseToolWindows(bool closeNext, bool closeInfo)
 {
-	if (be_app == nullptr) {
+	if (closeNext && LockedTool(fNextLink, fNextWin) != nullptr) {
+		fWatchPrefs->fNextERect = fNextWin->Frame();
+		fWatchPrefs->PutRect("nextE_window_rect", &fWatchPrefs->fNextERect);
+		fNextWin->Quit();
 		fNextWin = nullptr;
+	}
+	if (closeInfo && LockedTool(fInfoLink, fInfoWin) != nullptr) {
+		fInfoWin->Quit();
 		fInfoWin = nullptr;
-		return;
 	}
-	bool nextSeen = false;
-	bool infoSeen = false;
-	bool again = true;
-	while (again) {
-		again = false;
-		nextSeen = infoSeen = false;
-		for (int32 i = 0; i < be_app->CountWindows(); i++) {
-			BWindow* window = be_app->WindowAt(i);
-			if (window == nullptr || window == Window())
-				continue;
-			const char* title = window->Title();
-			if (title == nullptr)
-				continue;
-			if (window == fNextWin)
-				nextSeen = true;
-			if (window == fInfoWin)
-				infoSeen = true;
-			if (strstr(title, "Orvane_NextWin") != nullptr && closeNext && window == fNextWin) {
-				if (window->Lock()) {
-					fWatchPrefs->fNextERect = window->Frame();
-					fWatchPrefs->PutRect("nextE_window_rect", &fWatchPrefs->fNextERect);
-					window->Quit();
-				}
-				fNextWin = nullptr;
-				again = true;
-				break;
-			}
-			if (strstr(title, "Orvane_InfoWin") != nullptr && closeInfo && window == fInfoWin) {
-				if (window->Lock())
-					window->Quit();
-				fInfoWin = nullptr;
-				again = true;
-				break;
-			}
-		}
-	}
-	// A window that closed itself is gone from the list; forget it.
-	if (!nextSeen)
+	// A window that closed itself is gone; forget it.
+	if (!fNextLink.IsValid())
 		fNextWin = nullptr;
-	if (!infoSeen)
+	if (!fInfoLink.IsValid())
 		fInfoWin = nullptr;
+}
+
+BWindow* DeskbarEventView::LockedTool(const BMessenger& link, BWindow* window)
+{
+	if (window == nullptr || !link.LockTarget())
+		return nullptr;
+	return window;
 }
 
 void DeskbarEventView::WorkspaceSett(int32 n)
@@ -676,7 +652,7 @@ void DeskbarEventView::Remove()
 {
 	CloseToolWindows(true, true);
 	BDeskbar deskbar;
-	if (fToolWin != nullptr && fToolWin->Lock())
+	if (LockedTool(fToolLink, fToolWin) != nullptr)
 		fToolWin->Quit();
 	fToolWin = nullptr;
 	if (fWatchPrefs != nullptr)
@@ -717,6 +693,7 @@ void DeskbarEventView::MessageReceived(BMessage* message)
 			CloseToolWindows(true, false);
 			next24rect = fWatchPrefs->fNextERect;
 			fNextWin = ShowNextWindow(fAlerts.get(), fDaySecs);
+			fNextLink = BMessenger(fNextWin);
 			fScanTicks = 130;
 			break;
 		case kMsgRescan:
@@ -727,6 +704,7 @@ void DeskbarEventView::MessageReceived(BMessage* message)
 		case kMsgAbout:
 			CloseToolWindows(false, true);
 			fInfoWin = ShowAboutWindow(1);
+			fInfoLink = BMessenger(fInfoWin);
 			break;
 		case kMsgNoise:
 			fWatchPrefs->fUseSound = !fWatchPrefs->fUseSound;
@@ -734,15 +712,14 @@ void DeskbarEventView::MessageReceived(BMessage* message)
 				fNoiseItem->SetMarked(fWatchPrefs->fUseSound);
 			break;
 		case kMsgToolWindow:
-			if (fToolWin != nullptr) {
-				if (fToolWin->Lock()) {
-					fToolWin->Activate();
-					fToolWin->UpdateViewData(nullptr);
-					fToolWin->Unlock();
-				}
+			if (LockedTool(fToolLink, fToolWin) != nullptr) {
+				fToolWin->Activate();
+				fToolWin->UpdateViewData(nullptr);
+				fToolWin->Unlock();
 			} else {
 				fToolWin = new EventXWindow(BRect(55, 50, 400, 130), new BMessenger(this),
 					nullptr);
+				fToolLink = BMessenger(fToolWin);
 			}
 			break;
 		case kMsgWindowByBegin:

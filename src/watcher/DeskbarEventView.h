@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EventLView.h"
+#include "Messenger.h"
 
 class BBitmap;
 class EvCLink;
@@ -46,6 +47,8 @@ public:
 	// The character the icon shows for a number of coming alarms: the digit, "X" above 9.
 	static char CountMark(int32 count);
 	void CloseToolWindows(bool closeNext, bool closeInfo);
+	// The window, locked, while its messenger reaches it; nullptr once it is gone.
+	static BWindow* LockedTool(const BMessenger& link, BWindow* window);
 	void LanguageChanged() override;
 	void WorkspaceSett(int32 n);
 	void StartViaBootscript(BMessage* message);
@@ -71,9 +74,14 @@ public:
 	size_t fAsideFrom;
 	// Runs a rescan's reading off the window thread: on the process's workers.
 	std::function<void(std::function<void()>)> fRunAside;
+	// Tool windows run on threads of their own and may be gone at any moment: each is
+	// reached only through its messenger's lock, which fails once the window has quit.
 	BWindow* fNextWin;
 	BWindow* fInfoWin;
 	EventXWindow* fToolWin;
+	BMessenger fNextLink;
+	BMessenger fInfoLink;
+	BMessenger fToolLink;
 
 private:
 	struct AsideScan;
