@@ -174,11 +174,17 @@ bool Judge(const layer::QueryMatch& event, int styleForStart, Judgement* result)
 		return false;
 	}
 
-	std::string text = Datum(reference).Styled(style, kScanOrder);
 	result->reference = reference;
 	result->alarmAt = reference - ((reference % 60) + 60) % 60 - AlarmOffset(alarm.c_str());
-	result->state = AlarmValue(text.c_str(), alarm.c_str(), &result->alarmSecs,
-		&result->alarmDays, kScanOrder);
+	// The reference is judged as its text reads back.
+	Datum start(reference);
+	if (start.ReadBackToTheMinute()) {
+		result->state = AlarmValue(start, alarm.c_str(), &result->alarmSecs, &result->alarmDays);
+	} else {
+		std::string text = start.Styled(style, kScanOrder);
+		result->state = AlarmValue(text.c_str(), alarm.c_str(), &result->alarmSecs,
+			&result->alarmDays, kScanOrder);
+	}
 	result->judged = true;
 	return true;
 }

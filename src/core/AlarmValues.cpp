@@ -117,3 +117,13 @@ long AlarmValue(const char* startText, const char* alarm, unsigned long* alarmSe
 	const Datum start = Datum::FromText(startText, order);
 	return Classify(start, alarm, alarmSecs, alarmDays);
 }
+
+long AlarmValue(const Datum& start, const char* alarm, unsigned long* alarmSecs,
+	long* alarmDays)
+{
+	if (alarm != nullptr && strcmp(alarm, "None") == 0) {
+		diag_printf(" *no alarming! [out]\n");
+		return ALARM_NONE;
+	}
+	return Classify(start, alarm, alarmSecs, alarmDays);
+}

@@ -3,6 +3,8 @@
 
 #include "SupportDefs.h"
 
+class Datum;
+
 // Alarm texts as stored in EVENT:Alarm, indexed by alarm number, then an empty end marker.
 inline constexpr const char* A_times[14] = {
 	"None", "PT5M", "PT10M", "PT15M", "PT30M", "PT1H", "PT2H", "PT3H", "PT6H", "PT1D", "PT2D",
@@ -29,5 +31,9 @@ long AlarmValue(const char* startText, const char* alarm, unsigned long* alarmSe
 // The same with the start text read in the given date order.
 long AlarmValue(const char* startText, const char* alarm, unsigned long* alarmSecs,
 	long* alarmDays, int32 order);
+
+// The same for a reference moment already read.
+long AlarmValue(const Datum& start, const char* alarm, unsigned long* alarmSecs,
+	long* alarmDays);
 
 #endif
