@@ -157,7 +157,8 @@ public:
 
 	status_t Rebuild(const std::string& folder, int64* files);
 
-	// Moves whenever another connection committed a change.
+	// Moves whenever another connection committed a change; while another thread uses the
+	// connection, the value last read.
 	int64 ChangeStamp();
 
 	// A file's change stamp: its change time (ctime) in nanoseconds.
@@ -205,6 +206,7 @@ private:
 	ino_t fNode;
 	// A statement found the database damaged: the next Boot() opens it again (and repairs).
 	std::atomic<bool> fDamaged;
+	std::atomic<int64> fLastChangeStamp{-1};
 	std::recursive_mutex fLock;
 	int fDepth;
 	bool fFailed;

@@ -9,9 +9,11 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -502,6 +504,49 @@ TEST(MatchPieces, EveryEventOnceWithItsOwnValues)
 		EXPECT_EQ(expected, warns);
 	}
 	layer::SetIndexStampMargin(-1);
+}
+
+}  // namespace
+
+namespace {
+
+// While a query hands out its matches (holding its view of the index), another thread asking
+// whether the index changed is answered at once, with the value last read, and the change a
+// process made meanwhile shows once the query is done.
+TEST(IndexChangeStamp, AnsweredWhileAQueryHandsOutItsMatches)
+{
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	MakeEvent("/boot/home/events/Dentist", "idle");
+	const int64 before = layer::IndexChangeStamp();
+	ASSERT_GE(before, 0);
+
+	std::promise<void> handing;
+	std::promise<void> release;
+	std::shared_future<void> released = release.get_future().share();
+	std::thread reader([&] {
+		BVolume volume;
+		BVolumeRoster().GetBootVolume(&volume);
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
+		layer::FetchMatches(&query, {"EVENT:Warn"}, [&](const layer::QueryMatch&) {
+			handing.set_value();
+			released.wait();
+		});
+	});
+	handing.get_future().wait();
+	// Another process's commit, as its own connection makes it.
+	Database().Run("INSERT OR REPLACE INTO meta(key, value) VALUES(?1, 1)", "probe");
+	std::future<int64> asked = std::async(std::launch::async, [] {
+		return layer::IndexChangeStamp();
+	});
+	const bool answered = asked.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+	release.set_value();
+	reader.join();
+	ASSERT_TRUE(answered) << "the change stamp waited for the query";
+	EXPECT_EQ(before, asked.get());
+	EXPECT_NE(before, layer::IndexChangeStamp());
 }
 
 }  // namespace
