@@ -178,11 +178,16 @@ int main(int argc, char** argv)
 	};
 	Scan first;
 	const uint64 commitsBefore = layer::IndexCommitCount();
+	const double residentFirst = ResidentMB("VmRSS");
+	ResetPeak();
 	bench::Cost firstCost = bench::Measure([&] { first = RunScan(); });
+	const double firstPeak = ResidentMB("VmHWM");
 	long firstWrites = changes();
 	printf("first scan: %.1f ms wall, %.1f ms CPU, %ld attribute writes, %d listed, %d missed, "
-		"%llu index commits\n", firstCost.wall, firstCost.cpu, firstWrites, first.listed,
-		first.oops, (unsigned long long)(layer::IndexCommitCount() - commitsBefore));
+		"%llu index commits, resident %.1f MB before, peak %.1f MB\n", firstCost.wall,
+		firstCost.cpu, firstWrites, first.listed, first.oops,
+		(unsigned long long)(layer::IndexCommitCount() - commitsBefore), residentFirst,
+		firstPeak);
 	fflush(stdout);
 
 	// A third argument repeats the rescan that many times more, for a profiler.
