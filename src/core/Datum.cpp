@@ -261,6 +261,14 @@ void Datum::ReadText(const char* text, int32 order, bool trace)
 	zeit = mktime_b(&parts);
 	datumC++;
 
+	TakeReadInstant();
+	if (trace)
+		diag_printf("Datum: %04d-%02d-%02d fSec %u fxDay %u\n", jahr, monat, tag, fSec, fxDay);
+}
+
+// The fields a date read as text takes from its instant: the rest come from the text.
+void Datum::TakeReadInstant()
+{
 	if (localtime_b(&zeit, &tmZgr) == nullptr)
 		tmZgr = {};
 	yday = tmZgr.tm_yday + 1;
@@ -269,8 +277,6 @@ void Datum::ReadText(const char* text, int32 order, bool trace)
 	min = tmZgr.tm_min;
 	isInWeek = (tag - wday) / 7;
 	fxDay = uint32(jahr) * 1000 + uint32(yday);
-	if (trace)
-		diag_printf("Datum: %04d-%02d-%02d fSec %u fxDay %u\n", jahr, monat, tag, fSec, fxDay);
 }
 
 bool Datum::ReadBackToTheMinute()
@@ -289,14 +295,7 @@ bool Datum::ReadBackToTheMinute()
 	parts.tm_min = minute;
 	parts.tm_isdst = -1;
 	zeit = mktime_b(&parts);
-	if (localtime_b(&zeit, &tmZgr) == nullptr)
-		tmZgr = {};
-	yday = tmZgr.tm_yday + 1;
-	wday = tmZgr.tm_wday;
-	std = tmZgr.tm_hour;
-	min = tmZgr.tm_min;
-	isInWeek = (tag - wday) / 7;
-	fxDay = uint32(jahr) * 1000 + uint32(yday);
+	TakeReadInstant();
 	return true;
 }
 

@@ -70,6 +70,7 @@ private:
 	Datum(const char* text, int32 order, bool useOrder, bool trace);
 	void ReadText(const char* text, int32 order, bool trace);
 	void SetFromInstant();
+	void TakeReadInstant();
 };
 
 // The current local time as text in the given date order ("%Y/%m/%d %H:%M:%S" for 0,
