@@ -1245,6 +1245,102 @@ int WantedIndex(const std::vector<std::string>& wanted, std::string_view attr)
 	return -1;
 }
 
+// A scan kept for asking back holds at most this many files and bytes.
+constexpr int64 kCachedFiles = 16384;
+constexpr size_t kCachedBytes = 4 << 20;
+
+template<typename T>
+void Put(std::string* data, const T& value)
+{
+	data->append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+void PutText(std::string* data, std::string_view text)
+{
+	Put(data, uint32(text.size()));
+	data->append(text);
+}
+
+template<typename T>
+T Take(const std::string& data, size_t* at)
+{
+	T value;
+	memcpy(&value, data.data() + *at, sizeof(T));
+	*at += sizeof(T);
+	return value;
+}
+
+void TakeText(const std::string& data, size_t* at, std::string* text)
+{
+	uint32 length = Take<uint32>(data, at);
+	text->assign(data, *at, length);
+	*at += length;
+}
+
+void Encode(const IndexedFile& file, std::string* data)
+{
+	PutText(data, file.path);
+	Put(data, file.stamp);
+	Put(data, file.size);
+	Put(data, file.mtime);
+	for (size_t i = 0; i < file.values.size(); i++) {
+		Put(data, uint8(file.present[i]));
+		if (!file.present[i])
+			continue;
+		const IndexedValue& value = file.values[i];
+		Put(data, uint32(value.type));
+		Put(data, uint8(value.kind));
+		if (value.kind == IndexedValue::kInteger)
+			Put(data, value.integer);
+		else if (value.kind == IndexedValue::kFloat)
+			Put(data, value.real);
+		else
+			PutText(data, value.text);
+	}
+}
+
+void Decode(const std::string& data, size_t* at, size_t wanted, IndexedFile* file)
+{
+	TakeText(data, at, &file->path);
+	file->stamp = Take<int64>(data, at);
+	file->size = Take<int64>(data, at);
+	file->mtime = Take<int64>(data, at);
+	file->values.resize(wanted);
+	file->present.assign(wanted, 0);
+	for (size_t i = 0; i < wanted; i++) {
+		file->present[i] = char(Take<uint8>(data, at));
+		if (!file->present[i])
+			continue;
+		IndexedValue& value = file->values[i];
+		value.type = type_code(Take<uint32>(data, at));
+		value.kind = IndexedValue::Kind(Take<uint8>(data, at));
+		value.integer = 0;
+		value.real = 0;
+		value.text.clear();
+		if (value.kind == IndexedValue::kInteger)
+			value.integer = Take<int64>(data, at);
+		else if (value.kind == IndexedValue::kFloat)
+			value.real = Take<double>(data, at);
+		else
+			TakeText(data, at, &value.text);
+	}
+}
+
+// What a scan was asked, as one text.
+std::string ScanKey(const std::string& attr, const std::string* exact,
+	const std::string* prefix, const std::vector<std::string>& wanted, size_t piece)
+{
+	std::string key;
+	PutText(&key, attr);
+	Put(&key, uint8(exact != nullptr ? 1 : prefix != nullptr ? 2 : 0));
+	if (exact != nullptr || prefix != nullptr)
+		PutText(&key, exact != nullptr ? *exact : *prefix);
+	Put(&key, uint64(piece));
+	for (const std::string& name : wanted)
+		PutText(&key, name);
+	return key;
+}
+
 }  // namespace
 
 status_t IndexStore::ScanFiles(const std::string& attr, const std::string* exact,
@@ -1257,6 +1353,41 @@ status_t IndexStore::ScanFiles(const std::string& attr, const std::string* exact
 	if (fIndexed.count(attr) == 0 || IsStatName(attr))
 		return B_BAD_INDEX;
 	piece = std::max<size_t>(piece, 1);
+	// Nobody changed the database since the same scan: its files, as they were read. The
+	// view's data_version is the one it began with, whatever others commit meanwhile.
+	SqlStatement& version = Statement("PRAGMA data_version");
+	const int64 dataVersion = version.Step() == SQLITE_ROW ? version.Int64(0) : -1;
+	version.Reset();
+	const int64 changes = sqlite3_total_changes64(fDb.Handle());
+	const std::string key = ScanKey(attr, exact, prefix, wanted, piece);
+	ScanCache& cache = fScanCache;
+	if (cache.valid && dataVersion >= 0 && cache.key == key && cache.dataVersion == dataVersion
+		&& cache.changes == changes && cache.generation == fGeneration) {
+		// Held aside while handed out: a scan that `each` started would not find it.
+		ScanCache aside = std::move(cache);
+		cache = ScanCache();
+		std::vector<IndexedFile> kept;
+		size_t at = 0;
+		status_t status = B_OK;
+		for (uint32 count : aside.pieces) {
+			if (kept.size() < count)
+				kept.resize(count);
+			for (uint32 i = 0; i < count; i++)
+				Decode(aside.data, &at, wanted.size(), &kept[i]);
+			if ((status = each(kept, count)) != B_OK)
+				break;
+		}
+		if (!cache.valid && cache.key.empty())
+			cache = std::move(aside);
+		return status;
+	}
+	const int64 lastFiles = cache.key == key ? cache.lastFiles : -1;
+	const bool keep = dataVersion >= 0 && (lastFiles < 0 || lastFiles <= kCachedFiles);
+	cache = ScanCache();
+	cache.key = key;
+	cache.lastFiles = lastFiles;
+	bool keeping = keep;
+	int64 found = 0;
 	std::string end;
 	bool bounded = prefix != nullptr && PrefixEnd(*prefix, &end);
 	std::string sql = "SELECT a.path, n.stamp, n.size, n.mtime FROM attrs a"
@@ -1335,6 +1466,17 @@ status_t IndexStore::ScanFiles(const std::string& attr, const std::string* exact
 		int filled = fill(count);
 		if (filled != SQLITE_DONE)
 			return filled;
+		found += int64(count);
+		if (keeping) {
+			for (size_t i = 0; i < count; i++)
+				Encode(held[i], &cache.data);
+			cache.pieces.push_back(uint32(count));
+			keeping = cache.data.size() <= kCachedBytes && found <= kCachedFiles;
+			if (!keeping) {
+				cache.data = std::string();
+				cache.pieces = std::vector<uint32>();
+			}
+		}
 		handed = each(held, count);
 		count = 0;
 		return handed == B_OK ? SQLITE_DONE : SQLITE_ABORT;
@@ -1355,9 +1497,22 @@ status_t IndexStore::ScanFiles(const std::string& attr, const std::string* exact
 	files.Reset();
 	if (result == SQLITE_DONE && count > 0)
 		result = handOut();
-	if (handed != B_OK)
-		return handed;
-	return transaction.Check(result);
+	status_t status = handed != B_OK ? handed : transaction.Check(result);
+	if (status == B_OK) {
+		cache.lastFiles = found;
+		// Kept only when nothing was changed on the way.
+		cache.valid = keeping && sqlite3_total_changes64(fDb.Handle()) == changes;
+		if (cache.valid) {
+			cache.dataVersion = dataVersion;
+			cache.changes = changes;
+			cache.generation = fGeneration;
+		}
+	}
+	if (!cache.valid) {
+		cache.data = std::string();
+		cache.pieces = std::vector<uint32>();
+	}
+	return status;
 }
 
 status_t IndexStore::AllPaths(std::vector<std::string>* paths)

@@ -124,6 +124,8 @@ public:
 	// pieces of up to `piece` files, each piece sorted by path. One piece is held at a time.
 	// Call it inside Snapshot() for one view of all pieces; `each` runs inside that view and
 	// must not change the index. A status other than B_OK from `each` ends the scan with it.
+	// The last scan of a few thousand files is kept, compact, and handed out again while no
+	// connection changed the database since (the watcher's rescan with nothing changed).
 	status_t ScanFiles(const std::string& attr, const std::string* exact,
 		const std::string* prefix, const std::vector<std::string>& wanted, size_t piece,
 		const std::function<status_t(std::vector<IndexedFile>& files, size_t count)>& each);
@@ -216,6 +218,21 @@ private:
 	std::unordered_map<const char*, SqlStatement*> fByText;
 	std::set<std::string> fIndexed;
 	int64 fGeneration;
+
+	// The files of the last ScanFiles, encoded, with what they were read for and the state
+	// of the database then: this connection's change count and the view's data_version.
+	struct ScanCache {
+		bool valid = false;
+		std::string key;
+		int64 dataVersion = -1;
+		int64 changes = -1;
+		int64 generation = -1;
+		std::string data;
+		std::vector<uint32> pieces;
+		// Files the last scan of that key found; -1 before any.
+		int64 lastFiles = -1;
+	};
+	ScanCache fScanCache;
 };
 
 #endif

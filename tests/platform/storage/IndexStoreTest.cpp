@@ -550,3 +550,66 @@ TEST(IndexChangeStamp, AnsweredWhileAQueryHandsOutItsMatches)
 }
 
 }  // namespace
+
+namespace {
+
+std::map<std::string, std::string> WarnsHandedOut()
+{
+	BVolume volume;
+	BVolumeRoster().GetBootVolume(&volume);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
+	std::map<std::string, std::string> warns;
+	EXPECT_EQ(B_OK, layer::FetchMatches(&query, {"EVENT:Warn"},
+		[&](const layer::QueryMatch& match) { warns[match.path] = match.values[0].text; }));
+	return warns;
+}
+
+// The same scan asked again (the watcher's rescan) hands out what the index holds now: a
+// change by this process, which moves no change stamp, and one by another connection alone.
+TEST(MatchPieces, AScanAskedAgainSeesEveryChangeSince)
+{
+	struct Case {
+		const char* what;
+		std::function<void(std::map<std::string, std::string>* expected)> change;
+	};
+	const std::string dentist = "/boot/home/events/Dentist";
+	const Case cases[] = {
+		{"an event made by this process",
+			[](std::map<std::string, std::string>* expected) {
+				MakeEvent("/boot/home/events/Lunch", "next");
+				(*expected)["/boot/home/events/Lunch"] = "next";
+			}},
+		{"a value changed in the index by another connection",
+			[&](std::map<std::string, std::string>* expected) {
+				Database().Run("UPDATE attrs SET value = ?2 WHERE path = ?1 AND attr = 'EVENT:Warn'",
+					dentist, "wait");
+				(*expected)[dentist] = "wait";
+			}},
+		{"an event removed by this process",
+			[&](std::map<std::string, std::string>* expected) {
+				ASSERT_EQ(B_OK, BEntry(dentist.c_str()).Remove());
+				expected->erase(dentist);
+			}},
+	};
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	layer::SetIndexStampMargin(0);
+	MakeEvent(dentist, "idle");
+	std::map<std::string, std::string> expected = {{dentist, "idle"}};
+	// Read from the file and stamped, then from the index.
+	EXPECT_EQ(expected, WarnsHandedOut());
+	EXPECT_EQ(expected, WarnsHandedOut());
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		PastTheTickOf(dentist);
+		test.change(&expected);
+		// The first may read changed files and stamp them; each after it hands out the same.
+		EXPECT_EQ(expected, WarnsHandedOut());
+		EXPECT_EQ(expected, WarnsHandedOut());
+	}
+	layer::SetIndexStampMargin(-1);
+}
+
+}  // namespace
