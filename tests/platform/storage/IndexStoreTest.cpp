@@ -9,11 +9,15 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "AttributeBatch.h"
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -458,6 +462,195 @@ TEST_F(IndexStampTest, MatchesCarryTheFilesValuesFromTheIndexOrTheFile)
 	// Lunch has no start: missing in the index and in the file alike.
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, fromIndex[1].values[1].status);
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, fromFiles[1].values[1].status);
+}
+
+}  // namespace
+
+namespace {
+
+// Matches handed out one at a time: every event once, with its own values, wherever the
+// other files lie between the events in the index and however many pieces there are; one
+// changed behind the layer's back comes with the file's value.
+TEST(MatchPieces, EveryEventOnceWithItsOwnValues)
+{
+	struct Case {
+		const char* what;
+		int events;
+		int othersAfterEach;  // files sorting between two events, each with indexed values
+	};
+	const Case cases[] = {
+		{"side by side, more than one piece", 2100, 0},
+		{"among many other files", 12, 12},
+	};
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:tStart", B_TIME_TYPE, 0));
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "MAIL:subject", B_STRING_TYPE, 0));
+	layer::SetIndexStampMargin(0);
+	int round = 0;
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		const std::string folder = "/boot/home/pieces" + std::to_string(round++);
+		ASSERT_EQ(B_OK, create_directory(folder.c_str(), 0755));
+		std::map<std::string, std::string> expected;
+		{
+			layer::AttributeBatch batch;
+			for (int i = 0; i < test.events; i++) {
+				char name[32];
+				snprintf(name, sizeof(name), "/e%05d", i);
+				std::string path = folder + name;
+				std::string warn = "w" + std::to_string(i);
+				MakeEvent(path, warn.c_str());
+				BNode event(path.c_str());
+				int32 start = int32(i);
+				ASSERT_EQ(4, event.WriteAttr("EVENT:tStart", B_TIME_TYPE, 0, &start, 4));
+				expected[path] = warn;
+				for (int other = 0; other < test.othersAfterEach; other++) {
+					std::string mail = path + "-mail" + std::to_string(other);
+					BFile file(mail.c_str(), B_READ_WRITE | B_CREATE_FILE);
+					ASSERT_EQ(B_OK, BNodeInfo(&file).SetType("text/x-email"));
+					ASSERT_GT(file.WriteAttr("MAIL:subject", B_STRING_TYPE, 0, "Hi", 3), 0);
+					ASSERT_GT(file.WriteAttr("EVENT:Warn", B_STRING_TYPE, 0, "OOPS", 5), 0);
+				}
+			}
+			ASSERT_EQ(B_OK, batch.Commit());
+		}
+		auto fetch = [&](std::map<std::string, std::string>* warns) {
+			BVolume volume;
+			BVolumeRoster().GetBootVolume(&volume);
+			BQuery query;
+			query.SetVolume(&volume);
+			query.SetPredicate("((EVENT:Warn=*)&&(BEOS:TYPE=='text/x-Orvane'))");
+			warns->clear();
+			ASSERT_EQ(B_OK, layer::FetchMatches(&query, {"EVENT:Warn", "EVENT:tStart"},
+				[&](const layer::QueryMatch& match) {
+					if (match.path.rfind(folder + "/", 0) != 0)
+						return;
+					ASSERT_EQ(2u, match.values.size());
+					EXPECT_TRUE(warns->emplace(match.path, match.values[0].text).second)
+						<< match.path << " handed out twice";
+					int number = atoi(match.path.c_str() + folder.size() + 2);
+					EXPECT_EQ(number, match.values[1].integer) << match.path;
+				}));
+			EXPECT_EQ(B_NOT_ALLOWED, query.Fetch());
+		};
+		std::map<std::string, std::string> warns;
+		// The first reads the files and stamps them, the second trusts the stamps.
+		fetch(&warns);
+		EXPECT_EQ(expected, warns);
+		const std::string changed = expected.rbegin()->first;
+		PastTheTickOf(changed);
+		SetHostText(changed, "EVENT:Warn", "changed");
+		expected[changed] = "changed";
+		fetch(&warns);
+		EXPECT_EQ(expected, warns);
+	}
+	layer::SetIndexStampMargin(-1);
+}
+
+}  // namespace
+
+namespace {
+
+// While a query hands out its matches (holding its view of the index), another thread asking
+// whether the index changed is answered at once, with the value last read, and the change a
+// process made meanwhile shows once the query is done.
+TEST(IndexChangeStamp, AnsweredWhileAQueryHandsOutItsMatches)
+{
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	MakeEvent("/boot/home/events/Dentist", "idle");
+	const int64 before = layer::IndexChangeStamp();
+	ASSERT_GE(before, 0);
+
+	std::promise<void> handing;
+	std::promise<void> release;
+	std::shared_future<void> released = release.get_future().share();
+	std::thread reader([&] {
+		BVolume volume;
+		BVolumeRoster().GetBootVolume(&volume);
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
+		layer::FetchMatches(&query, {"EVENT:Warn"}, [&](const layer::QueryMatch&) {
+			handing.set_value();
+			released.wait();
+		});
+	});
+	handing.get_future().wait();
+	// Another process's commit, as its own connection makes it.
+	Database().Run("INSERT OR REPLACE INTO meta(key, value) VALUES(?1, 1)", "probe");
+	std::future<int64> asked = std::async(std::launch::async, [] {
+		return layer::IndexChangeStamp();
+	});
+	const bool answered = asked.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+	release.set_value();
+	reader.join();
+	ASSERT_TRUE(answered) << "the change stamp waited for the query";
+	EXPECT_EQ(before, asked.get());
+	EXPECT_NE(before, layer::IndexChangeStamp());
+}
+
+}  // namespace
+
+namespace {
+
+std::map<std::string, std::string> WarnsHandedOut()
+{
+	BVolume volume;
+	BVolumeRoster().GetBootVolume(&volume);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
+	std::map<std::string, std::string> warns;
+	EXPECT_EQ(B_OK, layer::FetchMatches(&query, {"EVENT:Warn"},
+		[&](const layer::QueryMatch& match) { warns[match.path] = match.values[0].text; }));
+	return warns;
+}
+
+// The same scan asked again (the watcher's rescan) hands out what the index holds now: a
+// change by this process, which moves no change stamp, and one by another connection alone.
+TEST(MatchPieces, AScanAskedAgainSeesEveryChangeSince)
+{
+	struct Case {
+		const char* what;
+		std::function<void(std::map<std::string, std::string>* expected)> change;
+	};
+	const std::string dentist = "/boot/home/events/Dentist";
+	const Case cases[] = {
+		{"an event made by this process",
+			[](std::map<std::string, std::string>* expected) {
+				MakeEvent("/boot/home/events/Lunch", "next");
+				(*expected)["/boot/home/events/Lunch"] = "next";
+			}},
+		{"a value changed in the index by another connection",
+			[&](std::map<std::string, std::string>* expected) {
+				Database().Run("UPDATE attrs SET value = ?2 WHERE path = ?1 AND attr = 'EVENT:Warn'",
+					dentist, "wait");
+				(*expected)[dentist] = "wait";
+			}},
+		{"an event removed by this process",
+			[&](std::map<std::string, std::string>* expected) {
+				ASSERT_EQ(B_OK, BEntry(dentist.c_str()).Remove());
+				expected->erase(dentist);
+			}},
+	};
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	layer::SetIndexStampMargin(0);
+	MakeEvent(dentist, "idle");
+	std::map<std::string, std::string> expected = {{dentist, "idle"}};
+	// Read from the file and stamped, then from the index.
+	EXPECT_EQ(expected, WarnsHandedOut());
+	EXPECT_EQ(expected, WarnsHandedOut());
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		PastTheTickOf(dentist);
+		test.change(&expected);
+		// The first may read changed files and stamp them; each after it hands out the same.
+		EXPECT_EQ(expected, WarnsHandedOut());
+		EXPECT_EQ(expected, WarnsHandedOut());
+	}
+	layer::SetIndexStampMargin(-1);
 }
 
 }  // namespace
