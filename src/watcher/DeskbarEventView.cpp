@@ -43,8 +43,11 @@
 #include "Roster.h"
 #include "SmallEventIcon.h"
 #include "WatcherState.h"
+#include "Volume.h"
+#include "VolumeRoster.h"
 #include "Window.h"
 #include "WorkerPool.h"
+#include "ZTLabel.h"
 #include "ZTLangMenu.h"
 
 const char* const kWatcherSignature = "application/x-vnd.VorivEvizori";
@@ -67,6 +70,28 @@ constexpr time_t kLateRingFor = 60;
 constexpr size_t kAsideFrom = 1000;
 // A rescan read aside has its result.
 constexpr uint32 kMsgScanRead = 'Escr';
+
+// The replicant's own texts, translated by their English wording as language files
+// translate the labels.
+const char* const kWatcherTexts[] = {"Reading events..", nullptr};
+const char* const kReadingText = kWatcherTexts[0];
+
+const char* Translated(const char* text)
+{
+	ZTLabel* catalogue = ZTLabel::getZTLabel("Orvane");
+	return catalogue != nullptr ? catalogue->getLabel(text) : text;
+}
+
+// The number of event files the index knows, without reading them; -1 when it cannot tell.
+int64 IndexedEvents()
+{
+	BVolume boot;
+	int64 count = 0;
+	if (BVolumeRoster().GetBootVolume(&boot) != B_OK
+		|| layer::IndexedCount(boot.Device(), "BEOS:TYPE", EVENT_MIME_TYPE, &count) != B_OK)
+		return -1;
+	return count;
+}
 
 // The path of an alarm's event ("" when it has none).
 std::string AlarmPath(const EvCLink* alarm)
@@ -141,6 +166,8 @@ struct DeskbarEventView::AsideScan {
 
 	std::mutex lock;
 	std::condition_variable finished;
+	// Where the result goes; set again once the view is in its window.
+	BMessenger target;
 	bool abandoned = false;
 	bool running = false;
 	bool done = false;
@@ -152,6 +179,10 @@ struct DeskbarEventView::AsideScan {
 	int oops = 0;
 	size_t events = 0;
 };
+
+size_t DeskbarEventView::sAsideFrom = kAsideFrom;
+std::function<void(std::function<void()>)> DeskbarEventView::sRunAside
+	= [](std::function<void()> task) { layer::WorkerPool::Default().Post(std::move(task)); };
 
 uint32 CurrentDaySecond()
 {
@@ -178,8 +209,13 @@ DeskbarEventView::DeskbarEventView(BMessage* archive)
 	ResizeTo(17, 16);
 	SetFlags(Flags() | B_WILL_DRAW | B_PULSE_NEEDED);
 	_InitCommon();
+	if (fLangMenu != nullptr) {
+		fLangMenu->MirrorDbStrList(kWatcherTexts);
+		if (fLangMenu->InitWithLng.Length() > 6)
+			fLangMenu->LoadDbLangFile(fLangMenu->InitWithLng.String());
+	}
 	fChangeStamp = layer::IndexChangeStamp();
-	_Scan();
+	_FirstScan();
 }
 
 void DeskbarEventView::_InitCommon()
@@ -195,10 +231,9 @@ void DeskbarEventView::_InitCommon()
 	fChangePulses = 0;
 	fRescans = 0;
 	fEventCount = 0;
-	fAsideFrom = kAsideFrom;
-	fRunAside = [](std::function<void()> task) {
-		layer::WorkerPool::Default().Post(std::move(task));
-	};
+	fAsideFrom = sAsideFrom;
+	fRunAside = sRunAside;
+	fReading = false;
 	fRescanAgain = false;
 	fScanEpoch = 0;
 	fRingFrom = real_time_clock();
@@ -217,6 +252,7 @@ DeskbarEventView::~DeskbarEventView()
 	if (fAside != nullptr) {
 		std::unique_lock<std::mutex> hold(fAside->lock);
 		fAside->abandoned = true;
+		fAside->target = BMessenger();
 		fAside->finished.wait(hold, [this] { return !fAside->running; });
 	}
 	CloseToolWindows(true, true);
@@ -288,6 +324,18 @@ void DeskbarEventView::AttachedToWindow()
 	LanguageChanged();
 	BMessage tick(kMsgRunner);
 	fRunner = std::make_unique<BMessageRunner>(BMessenger(this), &tick, 1000000);
+	// A read begun before the view had a window hands its result here.
+	if (fAside != nullptr) {
+		bool done;
+		{
+			std::lock_guard<std::mutex> hold(fAside->lock);
+			done = fAside->done;
+			if (!done)
+				fAside->target = BMessenger(this);
+		}
+		if (done)
+			_ApplyAsideScan();
+	}
 }
 
 void DeskbarEventView::LanguageChanged()
@@ -298,6 +346,15 @@ void DeskbarEventView::LanguageChanged()
 	if (fWorkspaceMenu->Superitem() != nullptr)
 		fWorkspaceMenu->Superitem()->SetLabel(getLabel(kLabelOnWorkspace));
 	fCurrentItem->SetLabel(getLabel(kLabelCurrent));
+	_ShowReading();
+}
+
+void DeskbarEventView::_ShowReading()
+{
+	if (fRescanItem == nullptr)
+		return;
+	fRescanItem->SetLabel(fReading ? Translated(kReadingText) : getLabel(kLabelRescan));
+	fRescanItem->SetEnabled(!fReading);
 }
 
 void DeskbarEventView::Draw(BRect)
@@ -313,6 +370,13 @@ void DeskbarEventView::Draw(BRect)
 	FillRect(BRect(8, 2, 15, 12));
 	SetFontSize(10);
 	// A scan that could not run shows "X" in red: alarms may be missing from the count.
+	if (fReading) {
+		// Still reading: no count yet.
+		SetHighColor(10, 10, 10);
+		for (float x = 9; x <= 13; x += 2)
+			FillRect(BRect(x, 9, x, 10));
+		return;
+	}
 	char digit[2] = {fScanStatus != B_OK ? 'X' : CountMark(count), '\0'};
 	if (fOopsCount > 0 || fScanStatus != B_OK)
 		SetHighColor(230, 10, 10);
@@ -343,6 +407,19 @@ void DeskbarEventView::MouseDown(BPoint where)
 		return;
 	}
 	EventLView::MouseDown(where);
+}
+
+void DeskbarEventView::_FirstScan()
+{
+	// Among many events the first scan (which also makes the indexes of a new home) would
+	// hold the panel for seconds.
+	int64 events = fAsideFrom == 0 ? 0 : IndexedEvents();
+	if (events < 0 || size_t(events) < fAsideFrom) {
+		_Scan();
+		return;
+	}
+	fReading = true;
+	_RescanAside();
 }
 
 void DeskbarEventView::_Scan()
@@ -392,9 +469,10 @@ void DeskbarEventView::_RescanAside()
 	auto scan = std::make_shared<AsideScan>();
 	scan->epoch = fScanEpoch;
 	scan->ringFrom = fRingFrom;
+	// Without a window yet the messenger is not valid: AttachedToWindow sets it again.
+	scan->target = BMessenger(this);
 	fAside = scan;
-	BMessenger view(this);
-	fRunAside([scan, view] {
+	fRunAside([scan] {
 		{
 			std::lock_guard<std::mutex> hold(scan->lock);
 			if (scan->abandoned)
@@ -406,15 +484,17 @@ void DeskbarEventView::_RescanAside()
 			scan->ringFrom);
 		scan->oops = OopsEvents();
 		bool abandoned;
+		BMessenger view;
 		{
 			std::lock_guard<std::mutex> hold(scan->lock);
 			scan->running = false;
 			scan->done = true;
 			abandoned = scan->abandoned;
+			view = scan->target;
 			scan->finished.notify_all();
 		}
-		// Undelivered (a full queue), the next pulse takes it: a lost result would stop
-		// every rescan after it.
+		// Undelivered (a full queue, or no window yet), the next pulse takes it: a lost
+		// result would stop every rescan after it.
 		if (!abandoned && view.SendMessage(kMsgScanRead) != B_OK) {
 			std::lock_guard<std::mutex> hold(scan->lock);
 			scan->undelivered = true;
@@ -444,6 +524,10 @@ void DeskbarEventView::_ApplyAsideScan()
 			fEventCount = scan->events;
 		}
 		_TakeStatus(scan->status, scan->oops);
+		if (fReading) {
+			fReading = false;
+			_ShowReading();
+		}
 		fDaySecs = CurrentDaySecond();
 		_CarryOver();
 		fRescans++;
@@ -779,6 +863,7 @@ void DeskbarEventView::MessageReceived(BMessage* message)
 			if (fLangMenu != nullptr) {
 				fLangMenu->ClearList();
 				fLangMenu->MirrorThisList(eLabel);
+				fLangMenu->MirrorDbStrList(kWatcherTexts);
 				fLangMenu->SetLangFile(message);
 			}
 			LanguageChanged();
