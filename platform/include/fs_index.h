@@ -55,7 +55,9 @@ status_t IndexedCount(dev_t device, const char* index, const char* value, int64*
 // A number that changes whenever another process changed the boot volume's index since it was
 // last read: files made, written, moved or removed and attributes written or removed through
 // the layer. The process's own changes and changes behind the layer's back do not move it.
-// Cheap enough to read once a second; -1 when the index cannot be opened.
+// Cheap enough to read once a second, and it never waits for other threads of the process
+// working in the index (meanwhile it gives the value last read); -1 when the index cannot
+// be opened.
 int64 IndexChangeStamp();
 
 }  // namespace layer

@@ -7,12 +7,18 @@
 // states its scans write are no news to it.
 int64 IndexStore::ChangeStamp()
 {
-	std::lock_guard<std::recursive_mutex> guard(fLock);
+	// While another thread of the process works in the index (a scan read aside, an index
+	// being made) the value last read stands in: a window thread that asks each second must
+	// not wait for that work. A change meanwhile shows at the next call after it.
+	std::unique_lock<std::recursive_mutex> guard(fLock, std::try_to_lock);
+	if (!guard.owns_lock())
+		return fLastStamp.load();
 	SqlStatement& version = Statement("PRAGMA data_version");
 	if (version.Step() != SQLITE_ROW)
 		return -1;
 	int64 stamp = version.Int64(0);
 	version.Reset();
+	fLastStamp = stamp;
 	return stamp;
 }
 

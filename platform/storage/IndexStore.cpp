@@ -120,6 +120,9 @@ int64 StampMargin(uint32 nanos)
 // Write transactions committed, for benchmarks.
 std::atomic<uint64> sCommits{0};
 
+std::mutex sCreationHookLock;
+std::function<void()> sCreationHook;
+
 }  // namespace
 
 class IndexStore::Transaction {
@@ -201,7 +204,7 @@ private:
 
 IndexStore::IndexStore()
 	: fDevice(0), fNode(0), fDamaged(false), fDepth(0), fFailed(false), fError(B_OK),
-	  fPid(getpid()), fGeneration(-1)
+	  fPid(getpid()), fGeneration(-1), fLastStamp(-1)
 {
 }
 
@@ -226,6 +229,12 @@ bool IndexStore::Stampable(int64 seconds, uint32 nanos)
 		return false;
 	int64 age = StampOf(now.tv_sec, uint32(now.tv_nsec)) - StampOf(seconds, nanos);
 	return age >= StampMargin(nanos);
+}
+
+void layer::SetIndexCreationHook(std::function<void()> hook)
+{
+	std::lock_guard<std::mutex> hold(sCreationHookLock);
+	sCreationHook = std::move(hook);
 }
 
 void layer::SetIndexStampMargin(int64 nanoseconds)
@@ -1136,6 +1145,13 @@ status_t IndexStore::TakeIn(const std::vector<std::string>& names)
 		if (files.empty())
 			return B_OK;
 		after = files.back().path;
+		std::function<void()> hook;
+		{
+			std::lock_guard<std::mutex> hold(sCreationHookLock);
+			hook = sCreationHook;
+		}
+		if (hook)
+			hook();
 
 		// Reading waits on the disk: many files are read on a few of the process's workers.
 		std::atomic<size_t> next{0};

@@ -207,6 +207,8 @@ private:
 	std::unordered_map<const char*, SqlStatement*> fByText;
 	std::set<std::string> fIndexed;
 	int64 fGeneration;
+	// The change stamp as last read.
+	std::atomic<int64> fLastStamp;
 };
 
 #endif

@@ -166,8 +166,6 @@ struct DeskbarEventView::AsideScan {
 
 	std::mutex lock;
 	std::condition_variable finished;
-	// Where the result goes; set again once the view is in its window.
-	BMessenger target;
 	bool abandoned = false;
 	bool running = false;
 	bool done = false;
@@ -252,7 +250,6 @@ DeskbarEventView::~DeskbarEventView()
 	if (fAside != nullptr) {
 		std::unique_lock<std::mutex> hold(fAside->lock);
 		fAside->abandoned = true;
-		fAside->target = BMessenger();
 		fAside->finished.wait(hold, [this] { return !fAside->running; });
 	}
 	CloseToolWindows(true, true);
@@ -324,18 +321,10 @@ void DeskbarEventView::AttachedToWindow()
 	LanguageChanged();
 	BMessage tick(kMsgRunner);
 	fRunner = std::make_unique<BMessageRunner>(BMessenger(this), &tick, 1000000);
-	// A read begun before the view had a window hands its result here.
-	if (fAside != nullptr) {
-		bool done;
-		{
-			std::lock_guard<std::mutex> hold(fAside->lock);
-			done = fAside->done;
-			if (!done)
-				fAside->target = BMessenger(this);
-		}
-		if (done)
-			_ApplyAsideScan();
-	}
+	// The first read among many events begins once the view is in its window: what the
+	// attaching reads and writes does not wait for the index work of the read.
+	if (fReading && fAside == nullptr)
+		_RescanAside();
 }
 
 void DeskbarEventView::LanguageChanged()
@@ -418,8 +407,8 @@ void DeskbarEventView::_FirstScan()
 		_Scan();
 		return;
 	}
+	// Read aside once the view is in its window.
 	fReading = true;
-	_RescanAside();
 }
 
 void DeskbarEventView::_Scan()
@@ -447,7 +436,9 @@ void DeskbarEventView::_Rescan()
 	// Taken before the scan: a change while it runs, which it may have missed, brings another.
 	fChangeStamp = layer::IndexChangeStamp();
 	fChangePulses = 0;
-	if (fAside != nullptr || (fEventCount >= fAsideFrom && Window() != nullptr)) {
+	// Until a first result was taken the home counts as large: that is why it read aside.
+	if (fAside != nullptr
+		|| ((fReading || fEventCount >= fAsideFrom) && Window() != nullptr)) {
 		_RescanAside();
 		return;
 	}
@@ -469,10 +460,9 @@ void DeskbarEventView::_RescanAside()
 	auto scan = std::make_shared<AsideScan>();
 	scan->epoch = fScanEpoch;
 	scan->ringFrom = fRingFrom;
-	// Without a window yet the messenger is not valid: AttachedToWindow sets it again.
-	scan->target = BMessenger(this);
 	fAside = scan;
-	fRunAside([scan] {
+	BMessenger view(this);
+	fRunAside([scan, view] {
 		{
 			std::lock_guard<std::mutex> hold(scan->lock);
 			if (scan->abandoned)
@@ -484,17 +474,15 @@ void DeskbarEventView::_RescanAside()
 			scan->ringFrom);
 		scan->oops = OopsEvents();
 		bool abandoned;
-		BMessenger view;
 		{
 			std::lock_guard<std::mutex> hold(scan->lock);
 			scan->running = false;
 			scan->done = true;
 			abandoned = scan->abandoned;
-			view = scan->target;
 			scan->finished.notify_all();
 		}
-		// Undelivered (a full queue, or no window yet), the next pulse takes it: a lost
-		// result would stop every rescan after it.
+		// Undelivered (a full queue), the next pulse takes it: a lost result would stop
+		// every rescan after it.
 		if (!abandoned && view.SendMessage(kMsgScanRead) != B_OK) {
 			std::lock_guard<std::mutex> hold(scan->lock);
 			scan->undelivered = true;

@@ -3,16 +3,19 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -556,5 +559,44 @@ INSTANTIATE_TEST_SUITE_P(Files, IndexesMadeTogetherTest, testing::Values(
 	TogetherCase{"a few files", 7, false},
 	TogetherCase{"more files than one slice, read on several threads", 4500, false},
 	TogetherCase{"the layer's own store", 7, true}));
+
+}  // namespace
+
+namespace {
+
+// A window thread asks for the change stamp once a second: it must not wait while another
+// thread of the process makes indexes (or reads a scan) for seconds.
+TEST(IndexChangeStampTest, NeverWaitsForTheProcessesOwnIndexWork)
+{
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	MakeEvent("/boot/home/events/Dentist", "OOPS");
+	const int64 before = layer::IndexChangeStamp();
+	ASSERT_GE(before, 0);
+	std::promise<void> inside, resume;
+	std::shared_future<void> resumed = resume.get_future().share();
+	bool first = true;
+	layer::SetIndexCreationHook([&] {
+		if (!first)
+			return;
+		first = false;
+		inside.set_value();
+		resumed.wait();
+	});
+	std::thread creating([] {
+		EXPECT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Extd", B_STRING_TYPE, 0));
+	});
+	inside.get_future().wait();
+	std::future<int64> asked = std::async(std::launch::async, [] {
+		return layer::IndexChangeStamp();
+	});
+	// Generous: only a stamp that waits for the creation takes longer than this.
+	bool answered = asked.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+	resume.set_value();
+	creating.join();
+	layer::SetIndexCreationHook({});
+	ASSERT_TRUE(answered) << "the change stamp waited for the index being made";
+	EXPECT_EQ(before, asked.get());
+	EXPECT_EQ(before, layer::IndexChangeStamp());
+}
 
 }  // namespace

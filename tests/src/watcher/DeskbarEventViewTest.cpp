@@ -1207,7 +1207,7 @@ TEST_F(FirstScanAsideTest, AnAlarmMissedBeforeTheStartShowsAsMissedAndDoesNotRin
 	EXPECT_TRUE(Lines(BeepLog()).empty());
 }
 
-TEST_F(FirstScanAsideTest, AReadDoneBeforeTheViewHasItsWindowIsTakenOnAttaching)
+TEST_F(FirstScanAsideTest, TheFirstReadBeginsOnceTheViewIsInItsWindow)
 {
 	SetClock(9, 0, 0);
 	AlarmAt("Call", 10, 0);
@@ -1216,17 +1216,43 @@ TEST_F(FirstScanAsideTest, AReadDoneBeforeTheViewHasItsWindowIsTakenOnAttaching)
 	ASSERT_EQ(maker.Archive(&archive), B_OK);
 	fView = static_cast<DeskbarEventView*>(DeskbarEventView::Instantiate(&archive));
 	ASSERT_NE(fView, nullptr);
-	ASSERT_EQ(fReads.size(), 1u);
-	// Done while the view has no window: its result has nowhere to go yet.
-	Read();
+	// What the attaching reads and writes must not wait behind the read's index work.
+	EXPECT_TRUE(fReads.empty());
+	EXPECT_TRUE(fView->fReading);
 	fWindow = new BWindow(BRect(10, 10, 40, 30), "host", B_NO_BORDER_WINDOW_LOOK,
 		B_NORMAL_WINDOW_FEEL, 0);
 	fWindow->SetPulseRate(0);
 	fWindow->AddChild(fView);
 	fWindow->Show();
 	layer::SyncWindow(fWindow);
+	ASSERT_EQ(fReads.size(), 1u);
+	ReadAndApply();
 	EXPECT_FALSE(Reading());
 	EXPECT_EQ(CountAlerts(), 1);
+}
+
+TEST_F(FirstScanAsideTest, AFirstReadBeforeTheClockJumpedIsDroppedAndReadAgainAside)
+{
+	SetClock(9, 0, 0);
+	std::string event = AlarmAt("Call", 10, 0);
+	Host();
+	WithView([](DeskbarEventView* view) { view->fAsideFrom = 1000; });
+	// Read at 9:00; then the machine sleeps till 11:00 before the result is taken.
+	WithView([&](DeskbarEventView*) {
+		Read();
+		SetClock(11, 0, 0);
+		fView->Pulse();
+	});
+	layer::SyncWindow(fWindow);
+	// Dropped, and read again off the window thread although no count is known yet.
+	EXPECT_TRUE(Reading());
+	ASSERT_EQ(fReads.size(), 1u);
+	EXPECT_EQ(CountAlerts(), 0);
+	ReadAndApply();
+	EXPECT_FALSE(Reading());
+	EXPECT_EQ(ReadWarn(event), "OOPS");
+	Tick(3);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
 }
 
 TEST_F(FirstScanAsideTest, ThePanelMayEndDuringTheFirstRead)
