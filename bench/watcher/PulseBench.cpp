@@ -119,8 +119,8 @@ int main(int argc, char** argv)
 		auto* window = new BWindow(BRect(0, 0, 30, 20), "host", B_NO_BORDER_WINDOW_LOOK,
 			B_NORMAL_WINDOW_FEEL, 0);
 		window->SetPulseRate(0);
-		// A rescan read aside runs on the process's workers, as in the panel; the bench waits
-		// for each (untimed) and then times the window thread taking its result.
+		// A rescan read aside runs on the process's workers, as in the panel; while it runs
+		// the bench pulses on, then times the window thread taking its result.
 		std::mutex lock;
 		std::condition_variable changed;
 		int readsAsked = 0;
@@ -128,8 +128,13 @@ int main(int argc, char** argv)
 		std::vector<double> reads;
 		if (firstInline)
 			DeskbarEventView::sAsideFrom = size_t(-1);
+		// Reads may also begin on the window thread, when it takes a result and another
+		// rescan was asked for meanwhile.
 		DeskbarEventView::sRunAside = [&](std::function<void()> task) {
-			readsAsked++;
+			{
+				std::lock_guard<std::mutex> hold(lock);
+				readsAsked++;
+			}
 			layer::WorkerPool::Default().Post([&, task = std::move(task)] {
 				auto start = Clock::now();
 				task();
@@ -140,6 +145,10 @@ int main(int argc, char** argv)
 				readsDone++;
 				changed.notify_all();
 			});
+		};
+		auto outstanding = [&] {
+			std::lock_guard<std::mutex> hold(lock);
+			return readsAsked;
 		};
 		auto micros = [](Clock::time_point start) {
 			return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -156,11 +165,30 @@ int main(int argc, char** argv)
 		window->Show();
 		const double attached = micros(attaching);
 		costs.push_back(attached);
+		// While a read runs the panel pulses on, a pulse every 100 ms of real time here.
+		std::vector<double> during;
+		auto pulseWhileReading = [&] {
+			for (;;) {
+				{
+					std::unique_lock<std::mutex> hold(lock);
+					if (changed.wait_for(hold, std::chrono::milliseconds(100),
+							[&] { return readsDone == readsAsked; }))
+						return;
+				}
+				window->Lock();
+				layer::AdvanceClock(1000000);
+				auto start = Clock::now();
+				view->Pulse();
+				during.push_back(micros(start));
+				costs.push_back(during.back());
+				window->Unlock();
+			}
+		};
 		double firstRead = 0, firstTake = 0;
-		if (readsAsked > 0) {
+		if (outstanding() > 0) {
+			pulseWhileReading();
 			{
-				std::unique_lock<std::mutex> hold(lock);
-				changed.wait(hold, [&] { return readsDone == readsAsked; });
+				std::lock_guard<std::mutex> hold(lock);
 				firstRead = reads.back();
 				reads.clear();
 			}
@@ -172,29 +200,28 @@ int main(int argc, char** argv)
 		window->Lock();
 		int32 listed = view->fAlerts->CountItems();
 		printf("construction (first scan %s): %.2f ms; attaching to the window: %.2f ms\n",
-			readsAsked > 0 ? "read aside" : "on the window thread", constructed / 1000,
+			outstanding() > 0 ? "read aside" : "on the window thread", constructed / 1000,
 			attached / 1000);
-		if (readsAsked > 0)
+		if (outstanding() > 0)
 			printf("first scan read aside (worker): %.2f ms; taking its result: %.2f ms\n",
 				firstRead / 1000, firstTake / 1000);
 		// Every pulse as the window thread runs it; the rescans among them apart.
 		const size_t threadsBefore = CountThreads();
 		costs.reserve(size_t(pulses) + costs.size());
+		int taken = outstanding();
 		for (int i = 0; i < pulses; i++) {
 			layer::AdvanceClock(1000000);
 			uint32 before = view->fRescans;
-			int asked = readsAsked;
+			int asked = outstanding();
 			auto start = Clock::now();
 			view->Pulse();
 			double cost = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 			costs.push_back(cost);
-			if (readsAsked != asked) {
-				asides.push_back(cost);
+			if (outstanding() != taken) {
+				taken = outstanding();
+				(outstanding() != asked ? asides : quiet).push_back(cost);
 				window->Unlock();
-				{
-					std::unique_lock<std::mutex> hold(lock);
-					changed.wait(hold, [&] { return readsDone == readsAsked; });
-				}
+				pulseWhileReading();
 				// The result's message, as the window thread handles it (and draws).
 				auto taking = Clock::now();
 				layer::SyncWindow(window, 60000000);
@@ -233,6 +260,7 @@ int main(int argc, char** argv)
 			pulseMean += cost / double(quiet.size());
 		report("pulses that rescan", rescans);
 		report("pulses that start a read aside", asides);
+		report("pulses while a read runs aside", during);
 		report("taking a result read aside", takes);
 		double readMedian = report("rescans read aside (worker)", reads);
 		printf("ratio of the mean stretch, rescans included, to the quiet pulse: %.1fx\n",

@@ -1,7 +1,6 @@
 #include "DeskbarEventView.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -165,9 +164,7 @@ struct DeskbarEventView::AsideScan {
 	~AsideScan() { EmptyEventList(&alarms); }
 
 	std::mutex lock;
-	std::condition_variable finished;
 	bool abandoned = false;
-	bool running = false;
 	bool done = false;
 	bool undelivered = false;
 	uint32 epoch = 0;
@@ -246,11 +243,11 @@ void DeskbarEventView::_InitCommon()
 
 DeskbarEventView::~DeskbarEventView()
 {
-	// A rescan still reading must not hand its result to a view that is gone.
+	// A read under way finishes on its worker and hands its result to nobody: the panel
+	// does not wait for it to end (the process's exit does).
 	if (fAside != nullptr) {
-		std::unique_lock<std::mutex> hold(fAside->lock);
+		std::lock_guard<std::mutex> hold(fAside->lock);
 		fAside->abandoned = true;
-		fAside->finished.wait(hold, [this] { return !fAside->running; });
 	}
 	CloseToolWindows(true, true);
 	fIcon.reset();
@@ -467,7 +464,6 @@ void DeskbarEventView::_RescanAside()
 			std::lock_guard<std::mutex> hold(scan->lock);
 			if (scan->abandoned)
 				return;
-			scan->running = true;
 		}
 		// Only this worker touches the list until it is done.
 		scan->status = AllEventInAlert(&scan->alarms, false, true, &scan->events,
@@ -476,10 +472,8 @@ void DeskbarEventView::_RescanAside()
 		bool abandoned;
 		{
 			std::lock_guard<std::mutex> hold(scan->lock);
-			scan->running = false;
 			scan->done = true;
 			abandoned = scan->abandoned;
-			scan->finished.notify_all();
 		}
 		// Undelivered (a full queue), the next pulse takes it: a lost result would stop
 		// every rescan after it.
