@@ -2,6 +2,7 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -703,6 +704,24 @@ namespace {
 // The replicant with every rescan read aside, its reads held until the test runs them.
 class AsideRescanTest : public ReplicantTest {
 protected:
+	void TearDown() override
+	{
+		ReplicantTest::TearDown();
+		// A read still held runs here and finds nobody to hand its result to.
+		Read();
+		DeskbarEventView::sAsideFrom = fDefaultFrom;
+		DeskbarEventView::sRunAside = fDefaultRun;
+	}
+
+	// Every replicant made from now on reads its first scan aside, held as the others.
+	void HoldFirstRead()
+	{
+		DeskbarEventView::sAsideFrom = 0;
+		DeskbarEventView::sRunAside = [this](std::function<void()> task) {
+			fReads.push_back(std::move(task));
+		};
+	}
+
 	void HostAside()
 	{
 		Host();
@@ -746,6 +765,8 @@ protected:
 		return rescans;
 	}
 
+	const size_t fDefaultFrom = DeskbarEventView::sAsideFrom;
+	const std::function<void(std::function<void()>)> fDefaultRun = DeskbarEventView::sRunAside;
 	std::vector<std::function<void()>> fReads;
 };
 
@@ -828,18 +849,46 @@ TEST_F(AsideRescanTest, AnAlarmDueWhileARescanReadsRingsOnTimeAndOnce)
 	}
 }
 
-TEST_F(AsideRescanTest, AnAlarmThatCameDueWhileALongReadRanRingsRightAfter)
+namespace {
+
+struct LongReadCase {
+	const char* what;
+	bool first;
+	// The read begins only once the alarm has passed, rather than before.
+	bool beginsLate;
+};
+
+void PrintTo(const LongReadCase& test, std::ostream* out)
 {
+	*out << test.what;
+}
+
+class LongReadTest : public AsideRescanTest, public testing::WithParamInterface<LongReadCase> {};
+
+}  // namespace
+
+TEST_P(LongReadTest, AnAlarmThatCameDueWhileALongReadRanRingsRightAfter)
+{
+	const LongReadCase& test = GetParam();
 	SetClock(9, 59, 50);
-	HostAside();
-	ASSERT_EQ(CountAlerts(), 0);
-	// Made after the last list, due while the read runs.
-	AlarmAt("Soon", 10, 0);
-	Deliver(kMsgRescan);
-	// Read at 9:59:50; the panel pulses on to 10:00:05 before it takes the result.
+	if (test.first) {
+		AlarmAt("Soon", 10, 0);
+		HoldFirstRead();
+		Host();
+	} else {
+		HostAside();
+		ASSERT_EQ(CountAlerts(), 0);
+		// Made after the last list, due while the read runs.
+		AlarmAt("Soon", 10, 0);
+		Deliver(kMsgRescan);
+	}
+	ASSERT_EQ(fReads.size(), 1u);
+	// The panel pulses on to 10:00:05 before it takes the result.
 	WithView([&](DeskbarEventView*) {
-		Read();
+		if (!test.beginsLate)
+			Read();
 		PulsesHeld(15);
+		Read();
 	});
 	EXPECT_TRUE(Lines(BeepLog()).empty());
 	layer::SyncWindow(fWindow);
@@ -850,6 +899,11 @@ TEST_F(AsideRescanTest, AnAlarmThatCameDueWhileALongReadRanRingsRightAfter)
 	Tick(3);
 	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reads, LongReadTest, testing::Values(
+	LongReadCase{"a later rescan read at 9:59:50", false, false},
+	LongReadCase{"the first scan read at 9:59:50", true, false},
+	LongReadCase{"the first scan, slow to begin, read at 10:00:05", true, true}));
 
 TEST_F(AsideRescanTest, AResultReadBeforeTheClockJumpedIsDropped)
 {
@@ -898,12 +952,19 @@ TEST_F(AsideRescanTest, AChangeWhileARescanReadsIsReadByAnotherRescan)
 TEST_F(AsideRescanTest, ThePanelMayEndWhileARescanReads)
 {
 	enum Order { kBeforeTheRead, kBeforeTheResultIsTaken };
+	for (bool first : {false, true})
 	for (Order order : {kBeforeTheRead, kBeforeTheResultIsTaken}) {
+		SCOPED_TRACE(first ? "the first scan" : "a later rescan");
 		SCOPED_TRACE(order == kBeforeTheRead ? "before the read" : "before the result");
 		SetClock(9, 0, 0);
 		std::string event = AlarmAt("Call", 10, 0);
-		HostAside();
-		Deliver(kMsgRescan);
+		if (first) {
+			HoldFirstRead();
+			Host();
+		} else {
+			HostAside();
+			Deliver(kMsgRescan);
+		}
 		ASSERT_EQ(fReads.size(), 1u);
 		if (order == kBeforeTheResultIsTaken) {
 			WithView([&](DeskbarEventView*) { Read(); });
@@ -1042,38 +1103,12 @@ TEST_F(ReplicantTest, AroundAClockChangeAnAlarmRingsAtItsInstantOnce)
 namespace {
 
 // The replicant whose first scan reads aside, its reads held until the test runs them.
-class FirstScanAsideTest : public ReplicantTest {
+class FirstScanAsideTest : public AsideRescanTest {
 protected:
 	void SetUp() override
 	{
-		ReplicantTest::SetUp();
-		DeskbarEventView::sAsideFrom = 0;
-		DeskbarEventView::sRunAside = [this](std::function<void()> task) {
-			fReads.push_back(std::move(task));
-		};
-	}
-
-	void TearDown() override
-	{
-		ReplicantTest::TearDown();
-		// A read still held runs here and finds nobody to hand its result to.
-		Read();
-		DeskbarEventView::sAsideFrom = fDefaultFrom;
-		DeskbarEventView::sRunAside = fDefaultRun;
-	}
-
-	void Read()
-	{
-		std::vector<std::function<void()>> reads;
-		reads.swap(fReads);
-		for (std::function<void()>& read : reads)
-			read();
-	}
-
-	void ReadAndApply()
-	{
-		Read();
-		layer::SyncWindow(fWindow);
+		AsideRescanTest::SetUp();
+		HoldFirstRead();
 	}
 
 	bool Reading()
@@ -1107,10 +1142,6 @@ protected:
 		return dark(9, 9) && dark(11, 9) && dark(13, 9) && !dark(10, 9) && !dark(12, 9)
 			&& !dark(11, 4) && !dark(11, 12);
 	}
-
-	const size_t fDefaultFrom = DeskbarEventView::sAsideFrom;
-	const std::function<void(std::function<void()>)> fDefaultRun = DeskbarEventView::sRunAside;
-	std::vector<std::function<void()>> fReads;
 };
 
 }  // namespace
@@ -1172,23 +1203,6 @@ TEST_F(FirstScanAsideTest, ASmallHomeIsScannedAtOnceALargeOneAside)
 		for (const std::string& event : events)
 			BEntry(event.c_str()).Remove();
 	}
-}
-
-TEST_F(FirstScanAsideTest, AnAlarmDueDuringTheFirstReadRingsOnceTheResultIsThere)
-{
-	SetClock(9, 59, 50);
-	AlarmAt("Soon", 10, 0);
-	Host();
-	// The read is slow: the panel pulses on to 10:00:05 before it even begins.
-	Tick(15);
-	EXPECT_TRUE(Lines(BeepLog()).empty());
-	ReadAndApply();
-	EXPECT_EQ(CountAlerts(), 1);
-	Tick();
-	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
-	EXPECT_EQ(WaitForLines(TrackerLog(), 1).size(), 1u);
-	Tick(3);
-	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 }
 
 TEST_F(FirstScanAsideTest, AnAlarmMissedBeforeTheStartShowsAsMissedAndDoesNotRing)
@@ -1253,27 +1267,6 @@ TEST_F(FirstScanAsideTest, AFirstReadBeforeTheClockJumpedIsDroppedAndReadAgainAs
 	EXPECT_EQ(ReadWarn(event), "OOPS");
 	Tick(3);
 	EXPECT_TRUE(Lines(BeepLog()).empty());
-}
-
-TEST_F(FirstScanAsideTest, ThePanelMayEndDuringTheFirstRead)
-{
-	enum Order { kBeforeTheRead, kBeforeTheResultIsTaken };
-	for (Order order : {kBeforeTheRead, kBeforeTheResultIsTaken}) {
-		SCOPED_TRACE(order == kBeforeTheRead ? "before the read" : "before the result");
-		SetClock(9, 0, 0);
-		std::string event = AlarmAt("Call", 10, 0);
-		Host();
-		ASSERT_EQ(fReads.size(), 1u);
-		if (order == kBeforeTheResultIsTaken) {
-			WithView([&](DeskbarEventView*) { Read(); });
-			EXPECT_EQ(ReadWarn(event), "wait");
-		}
-		ASSERT_TRUE(fWindow->Lock());
-		fWindow->Quit();
-		fWindow = nullptr;
-		Read();
-		BEntry(event.c_str()).Remove();
-	}
 }
 
 TEST_F(FirstScanAsideTest, TheFirstReadOnTheProcessWorkersHandsItsResultBack)
