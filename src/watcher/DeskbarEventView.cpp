@@ -67,6 +67,9 @@ constexpr uint32 kRungMark = 5;
 constexpr time_t kLateRingFor = 60;
 // From this many events on a rescan would hold the pulse too long: it reads aside.
 constexpr size_t kAsideFrom = 1000;
+// The first scan costs a few times a later one (it makes the indexes of a new home and
+// writes every event's state): it reads aside from fewer.
+constexpr size_t kFirstAsideFrom = 250;
 // A rescan read aside has its result.
 constexpr uint32 kMsgScanRead = 'Escr';
 
@@ -399,8 +402,9 @@ void DeskbarEventView::_FirstScan()
 {
 	// Among many events the first scan (which also makes the indexes of a new home) would
 	// hold the panel for seconds.
-	int64 events = fAsideFrom == 0 ? 0 : IndexedEvents();
-	if (events < 0 || size_t(events) < fAsideFrom) {
+	const size_t asideFrom = std::min(fAsideFrom, kFirstAsideFrom);
+	int64 events = asideFrom == 0 ? 0 : IndexedEvents();
+	if (events < 0 || size_t(events) < asideFrom) {
 		_Scan();
 		return;
 	}

@@ -1205,6 +1205,27 @@ TEST_F(FirstScanAsideTest, ASmallHomeIsScannedAtOnceALargeOneAside)
 	}
 }
 
+TEST_F(FirstScanAsideTest, AHomeOfAFewHundredEventsReadsOnlyItsFirstScanAside)
+{
+	DeskbarEventView::sAsideFrom = fDefaultFrom;
+	SetClock(9, 0, 0);
+	const int kEvents = 250;
+	for (int i = 0; i < kEvents; i++) {
+		MakeEvent({.name = ("Later " + std::to_string(i)).c_str(), .alarm = "PT5M",
+			.start = LocalTime(2009, 3, 20, 10, 0) + i * 60});
+	}
+	AlarmAt("Call", 10, 0);
+	Host();
+	EXPECT_EQ(fReads.size(), 1u);
+	ReadAndApply();
+	EXPECT_EQ(CountAlerts(), 1);
+	// A later rescan of so few is quick enough for the window thread.
+	AlarmAt("Lunch", 12, 0);
+	Deliver(kMsgRescan);
+	EXPECT_TRUE(fReads.empty());
+	EXPECT_EQ(CountAlerts(), 2);
+}
+
 TEST_F(FirstScanAsideTest, AnAlarmMissedBeforeTheStartShowsAsMissedAndDoesNotRing)
 {
 	SetClock(9, 0, 0);
