@@ -1167,11 +1167,11 @@ status_t IndexStore::TakeIn(const std::vector<std::string>& names)
 				}
 			}
 		};
-		unsigned helpers = fallback ? 0
+		unsigned threads = fallback ? 1
 			: unsigned(std::min<size_t>(files.size() / 512,
 				layer::WorkerPool::Default().Capacity()));
-		if (helpers > 1)
-			layer::WorkerPool::Default().Share(helpers - 1, readSome);
+		if (threads > 1)
+			layer::WorkerPool::Default().Share(threads - 1, readSome);
 		else
 			readSome();
 
