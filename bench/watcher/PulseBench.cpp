@@ -126,9 +126,8 @@ int main(int argc, char** argv)
 		int readsAsked = 0;
 		int readsDone = 0;
 		std::vector<double> reads;
-		const size_t asideFrom = DeskbarEventView::sAsideFrom;
 		if (firstInline)
-			DeskbarEventView::sAsideFrom = size_t(-1);
+			DeskbarEventView::sFirstAsideFrom = size_t(-1);
 		// Reads may also begin on the window thread, when it takes a result and another
 		// rescan was asked for meanwhile.
 		DeskbarEventView::sRunAside = [&](std::function<void()> task) {
@@ -160,8 +159,6 @@ int main(int argc, char** argv)
 		auto constructing = Clock::now();
 		auto* view = static_cast<DeskbarEventView*>(DeskbarEventView::Instantiate(&archive));
 		const double constructed = micros(constructing);
-		// Later rescans read aside as they would.
-		view->fAsideFrom = asideFrom;
 		costs.push_back(constructed);
 		auto attaching = Clock::now();
 		window->AddChild(view);

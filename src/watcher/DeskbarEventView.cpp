@@ -179,6 +179,7 @@ struct DeskbarEventView::AsideScan {
 };
 
 size_t DeskbarEventView::sAsideFrom = kAsideFrom;
+size_t DeskbarEventView::sFirstAsideFrom = kFirstAsideFrom;
 std::function<void(std::function<void()>)> DeskbarEventView::sRunAside
 	= [](std::function<void()> task) { layer::WorkerPool::Default().Post(std::move(task)); };
 
@@ -402,9 +403,8 @@ void DeskbarEventView::_FirstScan()
 {
 	// Among many events the first scan (which also makes the indexes of a new home) would
 	// hold the panel for seconds.
-	const size_t asideFrom = std::min(fAsideFrom, kFirstAsideFrom);
-	int64 events = asideFrom == 0 ? 0 : IndexedEvents();
-	if (events < 0 || size_t(events) < asideFrom) {
+	int64 events = sFirstAsideFrom == 0 ? 0 : IndexedEvents();
+	if (events < 0 || size_t(events) < sFirstAsideFrom) {
 		_Scan();
 		return;
 	}

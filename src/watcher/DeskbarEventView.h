@@ -74,8 +74,9 @@ public:
 	// Runs a rescan's reading off the window thread: on the process's workers.
 	std::function<void(std::function<void()>)> fRunAside;
 	// What every new replicant starts with as fAsideFrom and fRunAside (its first scan
-	// already reads by them).
+	// already reads by them), and from how many events its first scan reads aside.
 	static size_t sAsideFrom;
+	static size_t sFirstAsideFrom;
 	static std::function<void(std::function<void()>)> sRunAside;
 	// The first scan has not been taken yet.
 	bool fReading;

@@ -710,6 +710,7 @@ protected:
 		// A read still held runs here and finds nobody to hand its result to.
 		Read();
 		DeskbarEventView::sAsideFrom = fDefaultFrom;
+		DeskbarEventView::sFirstAsideFrom = fDefaultFirstFrom;
 		DeskbarEventView::sRunAside = fDefaultRun;
 	}
 
@@ -717,6 +718,7 @@ protected:
 	void HoldFirstRead()
 	{
 		DeskbarEventView::sAsideFrom = 0;
+		DeskbarEventView::sFirstAsideFrom = 0;
 		DeskbarEventView::sRunAside = [this](std::function<void()> task) {
 			fReads.push_back(std::move(task));
 		};
@@ -766,6 +768,7 @@ protected:
 	}
 
 	const size_t fDefaultFrom = DeskbarEventView::sAsideFrom;
+	const size_t fDefaultFirstFrom = DeskbarEventView::sFirstAsideFrom;
 	const std::function<void(std::function<void()>)> fDefaultRun = DeskbarEventView::sRunAside;
 	std::vector<std::function<void()>> fReads;
 };
@@ -1190,7 +1193,7 @@ TEST_F(FirstScanAsideTest, ASmallHomeIsScannedAtOnceALargeOneAside)
 		std::vector<std::string> events;
 		for (int i = 0; i < test.events; i++)
 			events.push_back(AlarmAt(("Event " + std::to_string(i)).c_str(), 10, i));
-		DeskbarEventView::sAsideFrom = test.asideFrom;
+		DeskbarEventView::sFirstAsideFrom = test.asideFrom;
 		Host();
 		EXPECT_EQ(fReads.size(), test.aside ? 1u : 0u);
 		EXPECT_EQ(Reading(), test.aside);
@@ -1208,6 +1211,7 @@ TEST_F(FirstScanAsideTest, ASmallHomeIsScannedAtOnceALargeOneAside)
 TEST_F(FirstScanAsideTest, AHomeOfAFewHundredEventsReadsOnlyItsFirstScanAside)
 {
 	DeskbarEventView::sAsideFrom = fDefaultFrom;
+	DeskbarEventView::sFirstAsideFrom = fDefaultFirstFrom;
 	SetClock(9, 0, 0);
 	const int kEvents = 250;
 	for (int i = 0; i < kEvents; i++) {
