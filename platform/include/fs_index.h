@@ -48,9 +48,10 @@ status_t CreateIndexes(dev_t device, const IndexDefinition* indexes, size_t coun
 status_t RebuildIndex(dev_t device, const char* platformFolder, int64* files);
 
 // How many files the index holds with the text `value` for the indexed attribute `index`,
-// as it last saw them (not checked against the files): cheap, for sizing work before it
-// begins. B_BAD_INDEX when the attribute has no index.
-status_t IndexedCount(dev_t device, const char* index, const char* value, int64* count);
+// as it last saw them (not checked against the files), counting up to `atMost`: cheap, for
+// sizing work before it begins. B_BAD_INDEX when the attribute has no index.
+status_t IndexedCount(dev_t device, const char* index, const char* value, int64 atMost,
+	int64* count);
 
 // A number that changes whenever another process changed the boot volume's index since it was
 // last read: files made, written, moved or removed and attributes written or removed through

@@ -137,14 +137,15 @@ status_t CreateIndexes(dev_t device, const IndexDefinition* indexes, size_t coun
 	return status;
 }
 
-status_t IndexedCount(dev_t device, const char* index, const char* value, int64* count)
+status_t IndexedCount(dev_t device, const char* index, const char* value, int64 atMost,
+	int64* count)
 {
 	if (index == nullptr || value == nullptr || count == nullptr)
 		return B_BAD_VALUE;
 	*count = 0;
 	std::shared_ptr<IndexStore> store;
 	status_t status = BootStore(device, &store);
-	return status == B_OK ? store->CountRows(index, value, count) : status;
+	return status == B_OK ? store->CountRows(index, value, atMost, count) : status;
 }
 
 status_t RebuildIndex(dev_t device, const char* platformFolder, int64* files)

@@ -1203,15 +1203,17 @@ status_t IndexStore::TakeIn(const std::vector<std::string>& names)
 	}
 }
 
-status_t IndexStore::CountRows(const std::string& attr, const std::string& exact, int64* count)
+status_t IndexStore::CountRows(const std::string& attr, const std::string& exact,
+	int64 atMost, int64* count)
 {
 	Transaction transaction(*this, false);
 	if (!transaction.Ok())
 		return transaction.Status();
 	if (fIndexed.count(attr) == 0 || IsStatName(attr))
 		return B_BAD_INDEX;
-	SqlStatement& rows = Statement("SELECT count(*) FROM attrs WHERE attr = ?1 AND value = ?2");
-	rows.Bind(1, attr).BindBlob(2, exact.data(), exact.size());
+	SqlStatement& rows = Statement("SELECT count(*) FROM (SELECT 1 FROM attrs"
+		" WHERE attr = ?1 AND value = ?2 LIMIT ?3)");
+	rows.Bind(1, attr).BindBlob(2, exact.data(), exact.size()).Bind(3, std::max<int64>(atMost, 0));
 	int result = rows.Step();
 	*count = result == SQLITE_ROW ? rows.Int64(0) : 0;
 	rows.Reset();

@@ -117,8 +117,9 @@ public:
 	status_t RowPaths(const std::string& attr, const std::string* exact,
 		std::vector<std::string>* paths, std::vector<int64>* stamps = nullptr);
 	status_t AllPaths(std::vector<std::string>* paths);
-	// The number of rows of an indexed attribute holding the text `exact`.
-	status_t CountRows(const std::string& attr, const std::string& exact, int64* count);
+	// The number of rows of an indexed attribute holding the text `exact`, up to `atMost`.
+	status_t CountRows(const std::string& attr, const std::string& exact, int64 atMost,
+		int64* count);
 	// The change stamp of each path (-1 when the index vouches for none of its values).
 	status_t Stamps(const std::vector<std::string>& paths, std::vector<int64>* stamps);
 	// Runs `work` on one view of the index: the calls it makes see no commit made meanwhile.

@@ -1,6 +1,7 @@
 #include "DeskbarEventView.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -84,13 +85,15 @@ const char* Translated(const char* text)
 	return catalogue != nullptr ? catalogue->getLabel(text) : text;
 }
 
-// The number of event files the index knows, without reading them; -1 when it cannot tell.
-int64 IndexedEvents()
+// The number of event files the index knows (up to `atMost`), without reading them; -1 when
+// it cannot tell.
+int64 IndexedEvents(size_t atMost)
 {
 	BVolume boot;
 	int64 count = 0;
 	if (BVolumeRoster().GetBootVolume(&boot) != B_OK
-		|| layer::IndexedCount(boot.Device(), "BEOS:TYPE", EVENT_MIME_TYPE, &count) != B_OK)
+		|| layer::IndexedCount(boot.Device(), "BEOS:TYPE", EVENT_MIME_TYPE,
+			int64(std::min<size_t>(atMost, INT64_MAX)), &count) != B_OK)
 		return -1;
 	return count;
 }
@@ -403,7 +406,7 @@ void DeskbarEventView::_FirstScan()
 {
 	// Among many events the first scan (which also makes the indexes of a new home) would
 	// hold the panel for seconds.
-	int64 events = sFirstAsideFrom == 0 ? 0 : IndexedEvents();
+	int64 events = sFirstAsideFrom == 0 ? 0 : IndexedEvents(sFirstAsideFrom);
 	if (events < 0 || size_t(events) < sFirstAsideFrom) {
 		_Scan();
 		return;

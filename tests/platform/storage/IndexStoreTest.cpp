@@ -600,3 +600,40 @@ TEST(IndexChangeStampTest, NeverWaitsForTheProcessesOwnIndexWork)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IndexedCountTest, CountsTheIndexedTextValueUpToALimit)
+{
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	for (int i = 0; i < 5; i++)
+		MakeEvent("/boot/home/events/e" + std::to_string(i), "idle");
+	BFile other("/boot/home/notes", B_READ_WRITE | B_CREATE_FILE);
+	ASSERT_EQ(B_OK, BNodeInfo(&other).SetType("text/plain"));
+	const dev_t boot = dev_for_path("/boot");
+	const struct {
+		const char* index;
+		const char* value;
+		int64 atMost;
+		status_t status;
+		int64 count;
+	} cases[] = {
+		{"BEOS:TYPE", "text/x-Orvane", 100, B_OK, 5},
+		{"BEOS:TYPE", "text/x-Orvane", 3, B_OK, 3},
+		{"BEOS:TYPE", "text/plain", 100, B_OK, 1},
+		{"BEOS:TYPE", "text/x-Orvan", 100, B_OK, 0},
+		{"EVENT:Warn", "idle", 100, B_BAD_INDEX, 0},
+		{"name", "notes", 100, B_BAD_INDEX, 0},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(std::string(test.index) + " " + test.value);
+		int64 count = -1;
+		EXPECT_EQ(test.status, layer::IndexedCount(boot, test.index, test.value, test.atMost,
+			&count));
+		EXPECT_EQ(test.count, count);
+	}
+	int64 count = 0;
+	EXPECT_EQ(B_BAD_VALUE, layer::IndexedCount(boot, nullptr, "x", 1, &count));
+}
+
+}  // namespace
