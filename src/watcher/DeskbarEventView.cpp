@@ -476,6 +476,9 @@ void DeskbarEventView::_RescanAside()
 		scan->status = AllEventInAlert(&scan->alarms, false, true, &scan->events,
 			scan->ringFrom);
 		scan->oops = OopsEvents();
+		// Before the window thread takes the result: trimming holds the allocator, and the
+		// window thread would wait for it.
+		layer::ReturnFreeMemory();
 		bool abandoned;
 		{
 			std::lock_guard<std::mutex> hold(scan->lock);
