@@ -21,6 +21,7 @@
 #include "OS.h"
 #include "PathNames.h"
 #include "StorageDefs.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -118,6 +119,9 @@ int64 StampMargin(uint32 nanos)
 
 // Write transactions committed, for benchmarks.
 std::atomic<uint64> sCommits{0};
+
+std::mutex sCreationHookLock;
+std::function<void()> sCreationHook;
 
 }  // namespace
 
@@ -232,6 +236,12 @@ bool IndexStore::Stampable(int64 seconds, uint32 nanos)
 		return false;
 	int64 age = StampOf(now.tv_sec, uint32(now.tv_nsec)) - StampOf(seconds, nanos);
 	return age >= StampMargin(nanos);
+}
+
+void layer::SetIndexCreationHook(std::function<void()> hook)
+{
+	std::lock_guard<std::mutex> hold(sCreationHookLock);
+	sCreationHook = std::move(hook);
 }
 
 void layer::SetIndexStampMargin(int64 nanoseconds)
@@ -1093,44 +1103,208 @@ status_t IndexStore::NoteMoved(const std::string& from, const std::string& to)
 
 status_t IndexStore::CreateIndex(const std::string& name, type_code type, uint32 flags)
 {
-	if (name.empty() || name.size() >= B_ATTR_NAME_LENGTH)
-		return name.empty() ? B_BAD_VALUE : B_NAME_TOO_LONG;
+	std::vector<status_t> results;
+	status_t status = CreateIndexes({{name, type, flags}}, &results);
+	return status != B_OK ? status : results.front();
+}
+
+status_t IndexStore::CreateIndexes(const std::vector<IndexSpec>& specs,
+	std::vector<status_t>* results)
+{
+	results->assign(specs.size(), B_OK);
+	for (size_t i = 0; i < specs.size(); i++) {
+		if (specs[i].name.empty())
+			(*results)[i] = B_BAD_VALUE;
+		else if (specs[i].name.size() >= B_ATTR_NAME_LENGTH)
+			(*results)[i] = B_NAME_TOO_LONG;
+	}
+	if (std::none_of(results->begin(), results->end(), [](status_t s) { return s == B_OK; }))
+		return B_OK;
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
 		return transaction.Status();
 	int64 now = real_time_clock();
-	if (Statement("INSERT OR IGNORE INTO indexes(name, type, flags, created, modified)"
-			" VALUES(?1, ?2, ?3, ?4, ?4)")
-			.Bind(1, name).Bind(2, int64(type)).Bind(3, int64(flags)).Bind(4, now).Run()
-		!= SQLITE_DONE)
-		return transaction.Check(SQLITE_ERROR);
-	if (sqlite3_changes(fDb.Handle()) == 0)
-		return B_FILE_EXISTS;
+	std::vector<std::string> fresh;
+	bool made = false;
+	for (size_t i = 0; i < specs.size(); i++) {
+		if ((*results)[i] != B_OK)
+			continue;
+		const IndexSpec& spec = specs[i];
+		if (Statement("INSERT OR IGNORE INTO indexes(name, type, flags, created, modified)"
+				" VALUES(?1, ?2, ?3, ?4, ?4)")
+				.Bind(1, spec.name).Bind(2, int64(spec.type)).Bind(3, int64(spec.flags))
+				.Bind(4, now).Run()
+			!= SQLITE_DONE)
+			return transaction.Check(SQLITE_ERROR);
+		if (sqlite3_changes(fDb.Handle()) == 0) {
+			(*results)[i] = B_FILE_EXISTS;
+			continue;
+		}
+		made = true;
+		if (!IsStatName(spec.name))
+			fresh.push_back(spec.name);
+	}
+	if (!made)
+		return transaction.Commit();
 	if (Statement("UPDATE meta SET value = value + 1 WHERE key = 'generation'").Run()
 			!= SQLITE_DONE
 		|| LoadIndexes() != B_OK)
 		return transaction.Check(SQLITE_ERROR);
-	if (IsStatName(name))
-		return transaction.Commit();
-	// Files the volume knows already join the new index.
-	std::vector<std::string> paths;
-	SqlStatement& all = Statement("SELECT path FROM nodes WHERE isdir = 0");
-	while (all.Step() == SQLITE_ROW)
-		paths.push_back(all.Text(0));
-	all.Reset();
-	for (const std::string& path : paths) {
-		type_code valueType;
-		std::string value;
-		status_t status = ReadAttribute(path, std::string(), name, &valueType, &value);
-		if (status == B_OK && WriteRow(path, name, true, valueType, value) != B_OK)
-			return transaction.Check(SQLITE_ERROR);
-		// The file's stamp vouches for its new row too, or for its absence; not for a failure.
-		if (status != B_OK && status != B_ENTRY_NOT_FOUND
-			&& Statement("UPDATE nodes SET stamp = NULL WHERE path = ?1").Bind(1, path).Run()
-				!= SQLITE_DONE)
-			return transaction.Check(SQLITE_ERROR);
-	}
+	if (!fresh.empty() && TakeIn(fresh) != B_OK)
+		return transaction.Check(SQLITE_ERROR);
+	// Killed here, the new indexes and their rows are gone together.
+	FaultHook::At("index-create");
 	return transaction.Commit();
+}
+
+namespace {
+
+// What one file holds of the attributes of new indexes, read from the host.
+struct TakenFile {
+	std::string path;
+	// One per new index: B_ENTRY_NOT_FOUND when the file lacks it.
+	std::vector<status_t> status;
+	std::vector<type_code> type;
+	std::vector<std::string> value;
+	// Kept in the layer's own store (or a stand-in names a stored value): read through the
+	// store, on the thread that holds the transaction.
+	bool throughStore = false;
+};
+
+// Reads `file`'s values of `names` with host calls alone: one for a single index, else one
+// listing and one read per attribute the file has.
+void ReadHostValues(const std::vector<std::string>& names, TakenFile* file)
+{
+	const size_t count = names.size();
+	file->status.assign(count, B_ENTRY_NOT_FOUND);
+	file->type.assign(count, 0);
+	file->value.assign(count, std::string());
+	const std::string host = layer::HostPath(file->path);
+	std::vector<bool> present(count, true);
+	if (count > 1) {
+		std::vector<std::string> listed;
+		status_t status = HostAttributes::List(host, &listed);
+		if (status == B_UNSUPPORTED) {
+			file->throughStore = true;
+			return;
+		}
+		if (status != B_OK) {
+			file->status.assign(count, status);
+			return;
+		}
+		for (size_t i = 0; i < count; i++)
+			present[i] = std::find(listed.begin(), listed.end(), names[i]) != listed.end();
+	}
+	for (size_t i = 0; i < count; i++) {
+		if (!present[i])
+			continue;
+		file->status[i] = HostAttributes::Get(host, names[i], &file->type[i], &file->value[i]);
+		if (file->status[i] == B_UNSUPPORTED
+			|| (file->status[i] == B_OK && file->type[i] == AttributeStore::kSpilledType)) {
+			file->throughStore = true;
+			return;
+		}
+	}
+}
+
+}  // namespace
+
+status_t IndexStore::TakeIn(const std::vector<std::string>& names)
+{
+	// Files the volume knows join the new indexes: each read once for all of them, in slices
+	// so that a volume of many files never holds all its values at once.
+	constexpr int64 kSlice = 4096;
+	const bool fallback = AttributeStore::FallbackForced();
+	std::string after;
+	for (;;) {
+		std::vector<TakenFile> files;
+		SqlStatement& page = Statement("SELECT path FROM nodes WHERE isdir = 0 AND path > ?1"
+			" ORDER BY path LIMIT ?2");
+		page.Bind(1, after).Bind(2, kSlice);
+		int result;
+		while ((result = page.Step()) == SQLITE_ROW) {
+			files.emplace_back();
+			files.back().path = page.Text(0);
+		}
+		page.Reset();
+		if (result != SQLITE_DONE)
+			return B_IO_ERROR;
+		if (files.empty())
+			return B_OK;
+		after = files.back().path;
+		std::function<void()> hook;
+		{
+			std::lock_guard<std::mutex> hold(sCreationHookLock);
+			hook = sCreationHook;
+		}
+		if (hook)
+			hook();
+
+		// Reading waits on the disk: many files are read on a few of the process's workers.
+		std::atomic<size_t> next{0};
+		auto readSome = [&] {
+			constexpr size_t kFiles = 64;
+			for (size_t begin; (begin = next.fetch_add(kFiles)) < files.size();) {
+				size_t end = std::min(files.size(), begin + kFiles);
+				for (size_t i = begin; i < end; i++) {
+					if (fallback)
+						files[i].throughStore = true;
+					else
+						ReadHostValues(names, &files[i]);
+				}
+			}
+		};
+		unsigned threads = fallback ? 1
+			: unsigned(std::min<size_t>(files.size() / 512,
+				layer::WorkerPool::Default().Capacity()));
+		if (threads > 1)
+			layer::WorkerPool::Default().Share(threads - 1, readSome);
+		else
+			readSome();
+
+		for (TakenFile& file : files) {
+			if (file.throughStore) {
+				file.status.assign(names.size(), B_ENTRY_NOT_FOUND);
+				file.type.assign(names.size(), 0);
+				file.value.assign(names.size(), std::string());
+				for (size_t i = 0; i < names.size(); i++) {
+					file.status[i] = ReadAttribute(file.path, std::string(), names[i],
+						&file.type[i], &file.value[i]);
+				}
+			}
+			bool vouched = true;
+			for (size_t i = 0; i < names.size(); i++) {
+				if (file.status[i] == B_OK
+					&& WriteRow(file.path, names[i], true, file.type[i], file.value[i]) != B_OK)
+					return B_IO_ERROR;
+				if (file.status[i] != B_OK && file.status[i] != B_ENTRY_NOT_FOUND)
+					vouched = false;
+			}
+			// The file's stamp vouches for its new rows too, or for their absence; not for a
+			// failure.
+			if (!vouched
+				&& Statement("UPDATE nodes SET stamp = NULL WHERE path = ?1")
+					.Bind(1, file.path).Run() != SQLITE_DONE)
+				return B_IO_ERROR;
+		}
+	}
+}
+
+status_t IndexStore::CountRows(const std::string& attr, const std::string& exact,
+	int64 atMost, int64* count)
+{
+	Transaction transaction(*this, false);
+	if (!transaction.Ok())
+		return transaction.Status();
+	if (fIndexed.count(attr) == 0 || IsStatName(attr))
+		return B_BAD_INDEX;
+	SqlStatement& rows = Statement("SELECT count(*) FROM (SELECT 1 FROM attrs"
+		" WHERE attr = ?1 AND value = ?2 LIMIT ?3)");
+	rows.Bind(1, attr).BindBlob(2, exact.data(), exact.size()).Bind(3, std::max<int64>(atMost, 0));
+	int result = rows.Step();
+	*count = result == SQLITE_ROW ? rows.Int64(0) : 0;
+	rows.Reset();
+	return transaction.Check(result);
 }
 
 status_t IndexStore::RemoveIndex(const std::string& name)

@@ -111,6 +111,15 @@ public:
 	status_t NoteMoved(const std::string& from, const std::string& to);
 
 	status_t CreateIndex(const std::string& name, type_code type, uint32 flags);
+	struct IndexSpec {
+		std::string name;
+		type_code type;
+		uint32 flags;
+	};
+	// Several indexes in one transaction, the files the volume knows read once for all of
+	// them. `results` gets each one's status (B_FILE_EXISTS for one there already); the call
+	// returns the transaction's.
+	status_t CreateIndexes(const std::vector<IndexSpec>& specs, std::vector<status_t>* results);
 	status_t RemoveIndex(const std::string& name);
 	status_t StatIndex(const std::string& name, IndexRecord* record);
 	status_t ListIndexes(std::vector<IndexRecord>* records);
@@ -136,6 +145,9 @@ public:
 		const std::string* prefix, const std::vector<std::string>& wanted, size_t piece,
 		const std::function<status_t(std::vector<IndexedFile>& files, size_t count)>& each);
 	status_t AllPaths(std::vector<std::string>* paths);
+	// The number of rows of an indexed attribute holding the text `exact`, up to `atMost`.
+	status_t CountRows(const std::string& attr, const std::string& exact, int64 atMost,
+		int64* count);
 	// The change stamp of each path (-1 when the index vouches for none of its values).
 	status_t Stamps(const std::vector<std::string>& paths, std::vector<int64>* stamps);
 	// Runs `work` on one view of the index: the calls it makes see no commit made meanwhile.
@@ -216,6 +228,8 @@ private:
 	status_t DeleteTree(const std::string& path, bool fallbackToo);
 	// The rows of `from` and below take the place of those of `to`.
 	status_t MoveRows(const std::string& from, const std::string& to);
+	// The known files' values of new indexes.
+	status_t TakeIn(const std::vector<std::string>& names);
 	status_t WriteRow(const std::string& path, const std::string& attr, bool present,
 		type_code type, const std::string& bytes);
 	// `stamp` null: the file's values are not vouched for.

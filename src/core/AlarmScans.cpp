@@ -213,11 +213,11 @@ void MakeScanIndexes()
 		BVolume boot;
 		if (BVolumeRoster().GetBootVolume(&boot) != B_OK)
 			return;
-		const std::pair<const char*, type_code> indexes[] = {{E_ALARM, B_STRING_TYPE},
-			{E_WARN, B_STRING_TYPE}, {E_STIME, B_TIME_TYPE}, {E_NEXTA, B_TIME_TYPE},
-			{"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE}, {"BEOS:M:STD_ICON", B_MINI_ICON_TYPE}};
-		for (const auto& [name, type] : indexes)
-			fs_create_index(boot.Device(), name, type, 0);
+		// Made together: the files are read once for all of them.
+		const layer::IndexDefinition indexes[] = {{E_ALARM, B_STRING_TYPE, 0},
+			{E_WARN, B_STRING_TYPE, 0}, {E_STIME, B_TIME_TYPE, 0}, {E_NEXTA, B_TIME_TYPE, 0},
+			{"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE, 0}, {"BEOS:M:STD_ICON", B_MINI_ICON_TYPE, 0}};
+		layer::CreateIndexes(boot.Device(), indexes, std::size(indexes), nullptr);
 	});
 }
 

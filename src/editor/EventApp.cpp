@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "AboutWindow.h"
 #include "AnyAlert.h"
@@ -143,8 +144,11 @@ TEventApp::TEventApp()
 
 	BVolume boot;
 	BVolumeRoster().GetBootVolume(&boot);
+	// Made together: the files are read once for all of them.
+	std::vector<layer::IndexDefinition> indexes;
 	for (const char* index : kIndexes)
-		fs_create_index(boot.Device(), index, B_STRING_TYPE, 0);
+		indexes.push_back({index, B_STRING_TYPE, 0});
+	layer::CreateIndexes(boot.Device(), indexes.data(), indexes.size(), nullptr);
 
 	_InstallType();
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -306,6 +307,41 @@ TEST_F(CrashSafetyTest, FileMoveKilledBeforeTheIndexKeepsItsLargeValue)
 	ASSERT_TRUE(outcome.killed);
 	EXPECT_EQ(large, ReadValue(moved, kAttr));
 	EXPECT_EQ(std::set<std::string>{moved}, Found("EVENT:Description=='A*'"));
+}
+
+TEST_F(CrashSafetyTest, IndexesKilledWhileMadeAreAbsentAndMadeWholeAgain)
+{
+	const dev_t boot = dev_for_path("/boot");
+	BNode node(kEvent);
+	const char type[] = "text/x-Orvane";
+	ASSERT_EQ(ssize_t(sizeof(type)), node.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, type,
+		sizeof(type)));
+	ASSERT_EQ(B_OK, WriteValue(kEvent, "EVENT:Extd", std::string("-U-m--", 7)));
+	ASSERT_EQ(B_OK, WriteValue(kEvent, "EVENT:Group", std::string("Work", 5)));
+	const layer::IndexDefinition indexes[] = {{"EVENT:Extd", B_STRING_TYPE, 0},
+		{"EVENT:Group", B_STRING_TYPE, 0}};
+	const char kLinked[] = "((EVENT:Extd=='-U*')&&(BEOS:TYPE=='text/x-Orvane'))";
+	const char kWork[] = "((EVENT:Group=='Work')&&(BEOS:TYPE=='text/x-Orvane'))";
+
+	Outcome outcome = InChild("index-create", [&] {
+		return layer::CreateIndexes(boot, indexes, std::size(indexes), nullptr);
+	});
+	EXPECT_TRUE(outcome.killed);
+	index_info info;
+	for (const layer::IndexDefinition& index : indexes)
+		EXPECT_EQ(B_ENTRY_NOT_FOUND, fs_stat_index(boot, index.name, &info)) << index.name;
+	// Without the indexes the queries read the files, and find the event all the same.
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kLinked));
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kWork));
+
+	status_t results[std::size(indexes)];
+	ASSERT_EQ(B_OK, layer::CreateIndexes(boot, indexes, std::size(indexes), results));
+	for (size_t i = 0; i < std::size(indexes); i++) {
+		EXPECT_EQ(B_OK, results[i]);
+		EXPECT_EQ(B_OK, fs_stat_index(boot, indexes[i].name, &info));
+	}
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kLinked));
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kWork));
 }
 
 TEST_F(CrashSafetyTest, RemovalKilledBeforeTheIndexLeavesNoStaleValue)
