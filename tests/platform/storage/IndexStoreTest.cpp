@@ -551,6 +551,116 @@ TEST(MatchPieces, EveryEventOnceWithItsOwnValues)
 	layer::SetIndexStampMargin(-1);
 }
 
+}  // namespace
+
+namespace {
+
+// While a query hands out its matches (holding its view of the index), another thread asking
+// whether the index changed is answered at once, with the value last read, and the change a
+// process made meanwhile shows once the query is done.
+TEST(IndexChangeStamp, AnsweredWhileAQueryHandsOutItsMatches)
+{
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	MakeEvent("/boot/home/events/Dentist", "idle");
+	const int64 before = layer::IndexChangeStamp();
+	ASSERT_GE(before, 0);
+
+	std::promise<void> handing;
+	std::promise<void> release;
+	std::shared_future<void> released = release.get_future().share();
+	std::thread reader([&] {
+		BVolume volume;
+		BVolumeRoster().GetBootVolume(&volume);
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
+		layer::FetchMatches(&query, {"EVENT:Warn"}, [&](const layer::QueryMatch&) {
+			handing.set_value();
+			released.wait();
+		});
+	});
+	handing.get_future().wait();
+	// Another process's commit, as its own connection makes it.
+	Database().Run("INSERT OR REPLACE INTO meta(key, value) VALUES(?1, 1)", "probe");
+	std::future<int64> asked = std::async(std::launch::async, [] {
+		return layer::IndexChangeStamp();
+	});
+	const bool answered = asked.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+	release.set_value();
+	reader.join();
+	ASSERT_TRUE(answered) << "the change stamp waited for the query";
+	EXPECT_EQ(before, asked.get());
+	EXPECT_NE(before, layer::IndexChangeStamp());
+}
+
+}  // namespace
+
+namespace {
+
+std::map<std::string, std::string> WarnsHandedOut()
+{
+	BVolume volume;
+	BVolumeRoster().GetBootVolume(&volume);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
+	std::map<std::string, std::string> warns;
+	EXPECT_EQ(B_OK, layer::FetchMatches(&query, {"EVENT:Warn"},
+		[&](const layer::QueryMatch& match) { warns[match.path] = match.values[0].text; }));
+	return warns;
+}
+
+// The same scan asked again (the watcher's rescan) hands out what the index holds now: a
+// change by this process, which moves no change stamp, and one by another connection alone.
+TEST(MatchPieces, AScanAskedAgainSeesEveryChangeSince)
+{
+	struct Case {
+		const char* what;
+		std::function<void(std::map<std::string, std::string>* expected)> change;
+	};
+	const std::string dentist = "/boot/home/events/Dentist";
+	const Case cases[] = {
+		{"an event made by this process",
+			[](std::map<std::string, std::string>* expected) {
+				MakeEvent("/boot/home/events/Lunch", "next");
+				(*expected)["/boot/home/events/Lunch"] = "next";
+			}},
+		{"a value changed in the index by another connection",
+			[&](std::map<std::string, std::string>* expected) {
+				Database().Run("UPDATE attrs SET value = ?2 WHERE path = ?1 AND attr = 'EVENT:Warn'",
+					dentist, "wait");
+				(*expected)[dentist] = "wait";
+			}},
+		{"an event removed by this process",
+			[&](std::map<std::string, std::string>* expected) {
+				ASSERT_EQ(B_OK, BEntry(dentist.c_str()).Remove());
+				expected->erase(dentist);
+			}},
+	};
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	layer::SetIndexStampMargin(0);
+	MakeEvent(dentist, "idle");
+	std::map<std::string, std::string> expected = {{dentist, "idle"}};
+	// Read from the file and stamped, then from the index.
+	EXPECT_EQ(expected, WarnsHandedOut());
+	EXPECT_EQ(expected, WarnsHandedOut());
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		PastTheTickOf(dentist);
+		test.change(&expected);
+		// The first may read changed files and stamp them; each after it hands out the same.
+		EXPECT_EQ(expected, WarnsHandedOut());
+		EXPECT_EQ(expected, WarnsHandedOut());
+	}
+	layer::SetIndexStampMargin(-1);
+}
+
+}  // namespace
+
+namespace {
+
 // Indexes made together take in the files the volume knows, each file read once for all.
 struct TogetherCase {
 	const char* what;
@@ -686,43 +796,6 @@ INSTANTIATE_TEST_SUITE_P(Files, IndexesMadeTogetherTest, testing::Values(
 
 namespace {
 
-// While a query hands out its matches (holding its view of the index), another thread asking
-// whether the index changed is answered at once, with the value last read, and the change a
-// process made meanwhile shows once the query is done.
-TEST(IndexChangeStamp, AnsweredWhileAQueryHandsOutItsMatches)
-{
-	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
-	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
-	MakeEvent("/boot/home/events/Dentist", "idle");
-	const int64 before = layer::IndexChangeStamp();
-	ASSERT_GE(before, 0);
-
-	std::promise<void> handing;
-	std::promise<void> release;
-	std::shared_future<void> released = release.get_future().share();
-	std::thread reader([&] {
-		BVolume volume;
-		BVolumeRoster().GetBootVolume(&volume);
-		BQuery query;
-		query.SetVolume(&volume);
-		query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
-		layer::FetchMatches(&query, {"EVENT:Warn"}, [&](const layer::QueryMatch&) {
-			handing.set_value();
-			released.wait();
-		});
-	});
-	handing.get_future().wait();
-	// Another process's commit, as its own connection makes it.
-	Database().Run("INSERT OR REPLACE INTO meta(key, value) VALUES(?1, 1)", "probe");
-	std::future<int64> asked = std::async(std::launch::async, [] {
-		return layer::IndexChangeStamp();
-	});
-	const bool answered = asked.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-	release.set_value();
-	reader.join();
-	ASSERT_TRUE(answered) << "the change stamp waited for the query";
-	EXPECT_EQ(before, asked.get());
-	EXPECT_NE(before, layer::IndexChangeStamp());
 // A window thread asks for the change stamp once a second: it must not wait while another
 // thread of the process makes indexes (or reads a scan) for seconds.
 TEST(IndexChangeStampTest, NeverWaitsForTheProcessesOwnIndexWork)
@@ -762,63 +835,6 @@ TEST(IndexChangeStampTest, NeverWaitsForTheProcessesOwnIndexWork)
 
 namespace {
 
-std::map<std::string, std::string> WarnsHandedOut()
-{
-	BVolume volume;
-	BVolumeRoster().GetBootVolume(&volume);
-	BQuery query;
-	query.SetVolume(&volume);
-	query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
-	std::map<std::string, std::string> warns;
-	EXPECT_EQ(B_OK, layer::FetchMatches(&query, {"EVENT:Warn"},
-		[&](const layer::QueryMatch& match) { warns[match.path] = match.values[0].text; }));
-	return warns;
-}
-
-// The same scan asked again (the watcher's rescan) hands out what the index holds now: a
-// change by this process, which moves no change stamp, and one by another connection alone.
-TEST(MatchPieces, AScanAskedAgainSeesEveryChangeSince)
-{
-	struct Case {
-		const char* what;
-		std::function<void(std::map<std::string, std::string>* expected)> change;
-	};
-	const std::string dentist = "/boot/home/events/Dentist";
-	const Case cases[] = {
-		{"an event made by this process",
-			[](std::map<std::string, std::string>* expected) {
-				MakeEvent("/boot/home/events/Lunch", "next");
-				(*expected)["/boot/home/events/Lunch"] = "next";
-			}},
-		{"a value changed in the index by another connection",
-			[&](std::map<std::string, std::string>* expected) {
-				Database().Run("UPDATE attrs SET value = ?2 WHERE path = ?1 AND attr = 'EVENT:Warn'",
-					dentist, "wait");
-				(*expected)[dentist] = "wait";
-			}},
-		{"an event removed by this process",
-			[&](std::map<std::string, std::string>* expected) {
-				ASSERT_EQ(B_OK, BEntry(dentist.c_str()).Remove());
-				expected->erase(dentist);
-			}},
-	};
-	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
-	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
-	layer::SetIndexStampMargin(0);
-	MakeEvent(dentist, "idle");
-	std::map<std::string, std::string> expected = {{dentist, "idle"}};
-	// Read from the file and stamped, then from the index.
-	EXPECT_EQ(expected, WarnsHandedOut());
-	EXPECT_EQ(expected, WarnsHandedOut());
-	for (const Case& test : cases) {
-		SCOPED_TRACE(test.what);
-		PastTheTickOf(dentist);
-		test.change(&expected);
-		// The first may read changed files and stamp them; each after it hands out the same.
-		EXPECT_EQ(expected, WarnsHandedOut());
-		EXPECT_EQ(expected, WarnsHandedOut());
-	}
-	layer::SetIndexStampMargin(-1);
 TEST(IndexedCountTest, CountsTheIndexedTextValueUpToALimit)
 {
 	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
