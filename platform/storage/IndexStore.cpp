@@ -1381,7 +1381,9 @@ status_t IndexStore::ScanFiles(const std::string& attr, const std::string* exact
 			cache = std::move(aside);
 		return status;
 	}
-	const int64 lastFiles = cache.key == key ? cache.lastFiles : -1;
+	// After a scan of many files (of any kind), the next is not kept either: building it
+	// would only hold memory for a while.
+	const int64 lastFiles = cache.lastFiles;
 	const bool keep = dataVersion >= 0 && (lastFiles < 0 || lastFiles <= kCachedFiles);
 	cache = ScanCache();
 	cache.key = key;
