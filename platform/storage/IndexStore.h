@@ -95,7 +95,13 @@ public:
 		std::string attr;
 		int slot = -1;
 	};
-	status_t NoteAttributes(const std::vector<AttributeChange>& changes);
+	// A file of the group renamed over another (both files on this volume).
+	struct Move {
+		std::string from;
+		std::string to;
+	};
+	status_t NoteAttributes(const std::vector<AttributeChange>& changes,
+		const std::vector<Move>& moves = {});
 	// After the file was made or written: its name, size, time and every indexed attribute.
 	status_t NoteNode(const std::string& path);
 	// The same for many files, in one transaction.
@@ -105,6 +111,15 @@ public:
 	status_t NoteMoved(const std::string& from, const std::string& to);
 
 	status_t CreateIndex(const std::string& name, type_code type, uint32 flags);
+	struct IndexSpec {
+		std::string name;
+		type_code type;
+		uint32 flags;
+	};
+	// Several indexes in one transaction, the files the volume knows read once for all of
+	// them. `results` gets each one's status (B_FILE_EXISTS for one there already); the call
+	// returns the transaction's.
+	status_t CreateIndexes(const std::vector<IndexSpec>& specs, std::vector<status_t>* results);
 	status_t RemoveIndex(const std::string& name);
 	status_t StatIndex(const std::string& name, IndexRecord* record);
 	status_t ListIndexes(std::vector<IndexRecord>* records);
@@ -130,6 +145,9 @@ public:
 		const std::string* prefix, const std::vector<std::string>& wanted, size_t piece,
 		const std::function<status_t(std::vector<IndexedFile>& files, size_t count)>& each);
 	status_t AllPaths(std::vector<std::string>* paths);
+	// The number of rows of an indexed attribute holding the text `exact`, up to `atMost`.
+	status_t CountRows(const std::string& attr, const std::string& exact, int64 atMost,
+		int64* count);
 	// The change stamp of each path (-1 when the index vouches for none of its values).
 	status_t Stamps(const std::vector<std::string>& paths, std::vector<int64>* stamps);
 	// Runs `work` on one view of the index: the calls it makes see no commit made meanwhile.
@@ -143,6 +161,18 @@ public:
 		const void* data, size_t length);
 	status_t FallbackRemove(const std::string& path, const std::string& attr);
 	status_t FallbackList(const std::string& path, std::vector<std::string>* names);
+
+	// A large value in the store by its file's path, its name and its token.
+	struct StoredKey {
+		std::string attr;
+		uint64 token;
+	};
+	// Before a rename: the large values stored for `from` go to `to` (those named in `only`
+	// when given), in a commit of their own when there are any; `carried` gets them.
+	// B_UNSUPPORTED for values of a file system without attributes, which cannot share a
+	// place with the values of the file at `to`.
+	status_t CarryStoredValues(const std::string& from, const std::string& to,
+		std::vector<StoredKey>* carried, const std::vector<StoredKey>* only = nullptr);
 
 	// A value too large for the file: stored under a new token, committed before the file's
 	// stand-in names it; the old value stays until the index sees the file point elsewhere.
@@ -170,6 +200,7 @@ public:
 
 	// The index's value of raw attribute bytes.
 	static IndexedValue ValueOf(type_code type, const std::string& bytes);
+	static bool SameValue(const IndexedValue& a, const IndexedValue& b);
 
 private:
 	class Transaction;
@@ -195,12 +226,19 @@ private:
 	status_t SyncAttributes(const std::string& path, const std::vector<const std::string*>& attrs,
 		int slot);
 	status_t DeleteTree(const std::string& path, bool fallbackToo);
+	// The rows of `from` and below take the place of those of `to`.
+	status_t MoveRows(const std::string& from, const std::string& to);
+	// The known files' values of new indexes.
+	status_t TakeIn(const std::vector<std::string>& names);
 	status_t WriteRow(const std::string& path, const std::string& attr, bool present,
 		type_code type, const std::string& bytes);
 	// `stamp` null: the file's values are not vouched for.
 	status_t UpsertNode(const std::string& path, const struct stat& st, const int64* stamp);
+	// `known`: the index may hold rows of the file already (not so in a rebuild's walk).
 	status_t IndexFile(const std::string& path, const std::string& hostPath,
-		const struct stat& st);
+		const struct stat& st, bool known = true);
+	// Whether the index holds anything of `path` itself.
+	status_t HasRows(const std::string& path, bool* any);
 
 	SqlDatabase fDb;
 	WriteJournal fJournal;

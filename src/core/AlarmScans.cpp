@@ -34,9 +34,6 @@
 
 namespace {
 
-// Scans read and print dates year-first whatever the process-wide order is.
-constexpr int32 kScanOrder = DATE_ORDER_YMD;
-
 // Files per worker below which one thread does all the work.
 constexpr size_t kFilesPerWorker = 512;
 constexpr unsigned kMaxWorkers = 12;
@@ -113,7 +110,7 @@ struct Judgement {
 	unsigned long alarmSecs = 0;
 	long alarmDays = -1;
 	time_t reference = 0;
-	// The instant the alarm rings at: the reference to the minute, less the lead.
+	// The instant the alarm rings at.
 	time_t alarmAt = 0;
 };
 
@@ -141,10 +138,10 @@ status_t TimeOf(const layer::QueryValue& value, time_t* moment)
 	return B_OK;
 }
 
-// Classifies the event by its alarm and reference moment. `styleForStart` is the text style
-// in which a lead-time alarm's start is read (the rule's next alarm always reads in style 1).
+// Classifies the event by its alarm and reference moment, to the second: a start with
+// seconds (an imported one) rings at that second, not at the minute before it.
 // False when the event cannot be judged.
-bool Judge(const layer::QueryMatch& event, int styleForStart, Judgement* result)
+bool Judge(const layer::QueryMatch& event, Judgement* result)
 {
 	const char* path = event.path.c_str();
 	std::string alarm;
@@ -157,13 +154,11 @@ bool Judge(const layer::QueryMatch& event, int styleForStart, Judgement* result)
 
 	time_t reference = 0;
 	bool hasReference = TimeOf(event.values[kStart], &reference) == B_OK;
-	int style = styleForStart;
 	if (alarm == "Rule") {
 		time_t next = 0;
 		if (TimeOf(event.values[kNextAlarm], &next) == B_OK) {
 			diag_printf("[NextA] ");
 			reference = next;
-			style = 1;
 			hasReference = true;
 		} else {
 			diag_printf(" %s NOT Found :)\n", E_NEXTA);
@@ -175,16 +170,9 @@ bool Judge(const layer::QueryMatch& event, int styleForStart, Judgement* result)
 	}
 
 	result->reference = reference;
-	result->alarmAt = reference - ((reference % 60) + 60) % 60 - AlarmOffset(alarm.c_str());
-	// The reference is judged as its text reads back.
-	Datum start(reference);
-	if (start.ReadBackToTheMinute()) {
-		result->state = AlarmValue(start, alarm.c_str(), &result->alarmSecs, &result->alarmDays);
-	} else {
-		std::string text = start.Styled(style, kScanOrder);
-		result->state = AlarmValue(text.c_str(), alarm.c_str(), &result->alarmSecs,
-			&result->alarmDays, kScanOrder);
-	}
+	result->alarmAt = AlarmMoment(reference, alarm.c_str());
+	result->state = AlarmValueAt(reference, alarm.c_str(), &result->alarmSecs,
+		&result->alarmDays);
 	result->judged = true;
 	return true;
 }
@@ -225,11 +213,11 @@ void MakeScanIndexes()
 		BVolume boot;
 		if (BVolumeRoster().GetBootVolume(&boot) != B_OK)
 			return;
-		const std::pair<const char*, type_code> indexes[] = {{E_ALARM, B_STRING_TYPE},
-			{E_WARN, B_STRING_TYPE}, {E_STIME, B_TIME_TYPE}, {E_NEXTA, B_TIME_TYPE},
-			{"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE}, {"BEOS:M:STD_ICON", B_MINI_ICON_TYPE}};
-		for (const auto& [name, type] : indexes)
-			fs_create_index(boot.Device(), name, type, 0);
+		// Made together: the files are read once for all of them.
+		const layer::IndexDefinition indexes[] = {{E_ALARM, B_STRING_TYPE, 0},
+			{E_WARN, B_STRING_TYPE, 0}, {E_STIME, B_TIME_TYPE, 0}, {E_NEXTA, B_TIME_TYPE, 0},
+			{"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE, 0}, {"BEOS:M:STD_ICON", B_MINI_ICON_TYPE, 0}};
+		layer::CreateIndexes(boot.Device(), indexes, std::size(indexes), nullptr);
 	});
 }
 
@@ -263,7 +251,7 @@ bool ShowsOops(const layer::QueryValue& warn)
 // Finds the events, judges each with an alarm as it comes (`visit` gets those judged, in
 // query order) and then writes the states that changed; `found` counts the events with an
 // alarm. A file is opened only to write.
-status_t JudgeAll(int styleForStart,
+status_t JudgeAll(
 	const std::function<void(const std::string& path, const Judgement& judgement)>& visit,
 	size_t* found)
 {
@@ -284,7 +272,7 @@ status_t JudgeAll(int styleForStart,
 				return;
 			withAlarm++;
 			Judgement judgement;
-			if (!Judge(event, styleForStart, &judgement))
+			if (!Judge(event, &judgement))
 				return;
 			if (!StateStands(event, judgement.state))
 				writes.emplace_back(event.path, judgement.state);
@@ -354,7 +342,7 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found,
 			records.emplace_back(path, std::move(record));
 		}
 	};
-	status_t status = JudgeAll(0, visit, found);
+	status_t status = JudgeAll(visit, found);
 	// The alarms known so far keep ringing until a scan can run again; asked for a summary,
 	// the user learns why there is none.
 	if (status != B_OK) {
@@ -391,7 +379,7 @@ status_t AlarmEvents(BList* list)
 	// As in AllEventInAlert: no reload of the date order per event.
 	const Datum nowValue(real_time_clock());
 	std::vector<std::unique_ptr<EvCLink>> missed;
-	status_t status = JudgeAll(1, [&](const std::string& path, const Judgement& judgement) {
+	status_t status = JudgeAll([&](const std::string& path, const Judgement& judgement) {
 		if (list != nullptr && judgement.state == 3) {
 			missed.push_back(std::make_unique<EvCLink>(path.c_str(), int(judgement.alarmDays),
 				judgement.alarmSecs, 0, 0));

@@ -261,14 +261,6 @@ void Datum::ReadText(const char* text, int32 order, bool trace)
 	zeit = mktime_b(&parts);
 	datumC++;
 
-	TakeReadInstant();
-	if (trace)
-		diag_printf("Datum: %04d-%02d-%02d fSec %u fxDay %u\n", jahr, monat, tag, fSec, fxDay);
-}
-
-// The fields a date read as text takes from its instant: the rest come from the text.
-void Datum::TakeReadInstant()
-{
 	if (localtime_b(&zeit, &tmZgr) == nullptr)
 		tmZgr = {};
 	yday = tmZgr.tm_yday + 1;
@@ -277,26 +269,8 @@ void Datum::TakeReadInstant()
 	min = tmZgr.tm_min;
 	isInWeek = (tag - wday) / 7;
 	fxDay = uint32(jahr) * 1000 + uint32(yday);
-}
-
-bool Datum::ReadBackToTheMinute()
-{
-	if (jahr < 1000 || jahr > 9999)
-		return false;
-	// As ReadText takes the date and the minute from the text.
-	const int hour = tmZgr.tm_hour;
-	const int minute = tmZgr.tm_min;
-	fSec = uint32(hour * 3600 + minute * 60);
-	struct tm parts = {};
-	parts.tm_year = jahr - 1900;
-	parts.tm_mon = monat - 1;
-	parts.tm_mday = tag;
-	parts.tm_hour = hour;
-	parts.tm_min = minute;
-	parts.tm_isdst = -1;
-	zeit = mktime_b(&parts);
-	TakeReadInstant();
-	return true;
+	if (trace)
+		diag_printf("Datum: %04d-%02d-%02d fSec %u fxDay %u\n", jahr, monat, tag, fSec, fxDay);
 }
 
 std::string Datum::Styled(int style) const

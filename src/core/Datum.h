@@ -33,12 +33,6 @@ public:
 	// (it is still reloaded from the settings when no other value is alive).
 	static Datum FromText(const char* text, int32 order, bool trace = false);
 
-	// Makes this instant's value the one its text in a style of date and minute (0 and 1,
-	// "%Y%m%dT%H%M" or "%Y.%m.%d %H:%M") reads back as: its local date and minute, taken as
-	// a local time again, without printing and reading the text. False, changing nothing,
-	// when its year has other than four digits, whose text reads otherwise.
-	bool ReadBackToTheMinute();
-
 	// The value printed in one of the numbered styles, names localised.
 	std::string Styled(int style) const;
 	std::string Styled(int style, int32 order) const;
@@ -70,7 +64,6 @@ private:
 	Datum(const char* text, int32 order, bool useOrder, bool trace);
 	void ReadText(const char* text, int32 order, bool trace);
 	void SetFromInstant();
-	void TakeReadInstant();
 };
 
 // The current local time as text in the given date order ("%Y/%m/%d %H:%M:%S" for 0,

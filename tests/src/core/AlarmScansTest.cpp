@@ -14,6 +14,7 @@
 
 #include "AlarmScans.h"
 #include "BootNamespace.h"
+#include "Datum.h"
 #include "EvCLink.h"
 #include "EventFiles.h"
 #include "HandOffTestSupport.h"
@@ -394,6 +395,52 @@ TEST(AlarmScans, AlarmsPassedSinceAGivenMomentAreListedWithTheirInstant)
 		EXPECT_EQ(ReadWarn(justPassed), "OOPS");
 		EXPECT_EQ(ReadWarn(longPassed), "OOPS");
 		EXPECT_EQ(ReadWarn(later), "wait");
+	}
+}
+
+// Starts and next alarms are instants to the second (imported calendars carry seconds): the
+// alarm rings at that second, neither at the minute before nor missed while still to come.
+TEST(AlarmScans, StartsWithSecondsAreJudgedToTheSecond)
+{
+	const time_t nine = LocalTime(2009, 3, 10, 9, 0);
+	const struct {
+		const char* what;
+		time_t now;
+		const char* alarm;
+		time_t start;
+		time_t nextAlarm;
+		const char* warn;
+		time_t alarmAt;  // 0: not listed
+	} cases[] = {
+		{"lead before a start with seconds", nine, "PT5M", nine + 330, 0, "wait", nine + 30},
+		{"made within the alarm's last minute", nine + 20, "PT5M", nine + 350, 0, "wait",
+			nine + 50},
+		{"a second past the alarm", nine + 51, "PT5M", nine + 350, 0, "OOPS", 0},
+		{"alarm a second before the minute", nine, "PT5M", nine + 299, 0, "OOPS", 0},
+		{"rule's next alarm with seconds", nine + 10, "Rule", nine - 86400, nine + 45, "wait",
+			nine + 45},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		layer::SetFixedClock(test.now);
+		std::string path = MakeEvent({.name = "Call", .alarm = test.alarm, .start = test.start,
+			.nextAlarm = test.nextAlarm});
+		EventList alerts;
+		ASSERT_EQ(B_OK, AllEventInAlert(&alerts.list, false, true));
+		EXPECT_EQ(ReadWarn(path), test.warn);
+		if (test.alarmAt == 0) {
+			EXPECT_EQ(alerts.Count(), 0);
+		} else {
+			ASSERT_EQ(alerts.Count(), 1);
+			EXPECT_EQ(alerts.At(0)->fAlarmAt, test.alarmAt);
+			EXPECT_EQ(alerts.At(0)->execSec, uint32(Datum(test.alarmAt).fSec));
+		}
+		// The scan for missed alarms judges alike.
+		EventList missed;
+		ASSERT_EQ(B_OK, AlarmEvents(&missed.list));
+		EXPECT_EQ(missed.Count(), test.alarmAt == 0 ? 1 : 0);
+		EXPECT_EQ(ReadWarn(path), test.warn);
+		remove(layer::HostPath(path).c_str());
 	}
 }
 

@@ -1,4 +1,3 @@
-#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -403,41 +402,3 @@ TEST(DatumText, SmallConversions)
 }
 
 }  // namespace
-
-// A moment read back to the minute is what its printed text reads back as, in both styles
-// the scans print: on the minute and between, across the zone's clock changes (the hour
-// that does not exist and the one that comes twice), and at the ends of 'TIME'.
-TEST_F(DatumTest, ReadBackToTheMinuteIsTheTextReadBack)
-{
-	const time_t springGap = LocalTime(2009, 3, 29, 1, 59);
-	const time_t autumnTwice = LocalTime(2009, 10, 25, 1, 30);
-	const time_t moments[] = {kTestNow, kTestNow + 59, kTestNow - 1, springGap,
-		springGap + 60, springGap + 61, autumnTwice + 3600, autumnTwice + 7200 + 45,
-		LocalTime(2009, 12, 31, 23, 59) + 30, LocalTime(2012, 2, 29, 12, 0),
-		time_t(INT32_MIN), time_t(INT32_MAX), 0};
-	for (time_t moment : moments) {
-		for (int style : {0, 1}) {
-			SCOPED_TRACE(testing::Message() << moment << " in style " << style);
-			Datum value(moment);
-			ASSERT_TRUE(value.ReadBackToTheMinute());
-			Datum read = Datum::FromText(Datum(moment).Styled(style, DATE_ORDER_YMD).c_str(),
-				DATE_ORDER_YMD);
-			EXPECT_EQ(read.zeit, value.zeit);
-			EXPECT_EQ(read.fSec, value.fSec);
-			EXPECT_EQ(read.fxDay, value.fxDay);
-			EXPECT_EQ(read.jahr, value.jahr);
-			EXPECT_EQ(read.monat, value.monat);
-			EXPECT_EQ(read.tag, value.tag);
-			EXPECT_EQ(read.std, value.std);
-			EXPECT_EQ(read.min, value.min);
-			EXPECT_EQ(read.yday, value.yday);
-			EXPECT_EQ(read.wday, value.wday);
-			EXPECT_EQ(read.isInWeek, value.isInWeek);
-		}
-	}
-	// A year of five digits prints a text that reads otherwise: left to the text.
-	Datum far(time_t(400000000000LL));
-	const time_t before = far.zeit;
-	EXPECT_FALSE(far.ReadBackToTheMinute());
-	EXPECT_EQ(before, far.zeit);
-}
