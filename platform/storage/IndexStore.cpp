@@ -1642,10 +1642,10 @@ status_t IndexStore::ScanFiles(const std::string& attr, const std::string* exact
 			cache = std::move(aside);
 		return status;
 	}
-	// After a scan of many files (of any kind), the next is not kept either: building it
-	// would only hold memory for a while.
+	// Kept only after a scan (of any kind) that found few files: building one of many would
+	// only hold memory for a while.
 	const int64 lastFiles = cache.lastFiles;
-	const bool keep = dataVersion >= 0 && (lastFiles < 0 || lastFiles <= kCachedFiles);
+	const bool keep = dataVersion >= 0 && lastFiles >= 0 && lastFiles <= kCachedFiles;
 	cache = ScanCache();
 	cache.key = key;
 	cache.lastFiles = lastFiles;
