@@ -1642,8 +1642,10 @@ status_t IndexStore::ScanFiles(const std::string& attr, const std::string* exact
 			cache = std::move(aside);
 		return status;
 	}
-	const int64 lastFiles = cache.key == key ? cache.lastFiles : -1;
-	const bool keep = dataVersion >= 0 && (lastFiles < 0 || lastFiles <= kCachedFiles);
+	// Kept only after a scan (of any kind) that found few files: building one of many would
+	// only hold memory for a while.
+	const int64 lastFiles = cache.lastFiles;
+	const bool keep = dataVersion >= 0 && lastFiles >= 0 && lastFiles <= kCachedFiles;
 	cache = ScanCache();
 	cache.key = key;
 	cache.lastFiles = lastFiles;

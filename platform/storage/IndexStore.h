@@ -267,7 +267,7 @@ private:
 		int64 generation = -1;
 		std::string data;
 		std::vector<uint32> pieces;
-		// Files the last scan of that key found; -1 before any.
+		// Files the last scan found; -1 before any.
 		int64 lastFiles = -1;
 	};
 	ScanCache fScanCache;
