@@ -1050,9 +1050,14 @@ status_t IndexStore::HasRows(const std::string& path, bool* any)
 
 status_t IndexStore::MoveRows(const std::string& from, const std::string& to)
 {
-	if (DeleteTree(to, true) != B_OK)
-		return B_IO_ERROR;
+	// Large values stay: those carried ahead of the rename are the moved file's, and the
+	// replaced file's go once the file read at `to` no longer points at them.
 	std::string low, high;
+	TreeBounds(to, &low, &high);
+	if (DeleteTree(to, false) != B_OK
+		|| Statement("DELETE FROM fallback WHERE path = ?1 OR (path >= ?2 AND path < ?3)")
+			.Bind(1, to).Bind(2, low).Bind(3, high).Run() != SQLITE_DONE)
+		return B_IO_ERROR;
 	TreeBounds(from, &low, &high);
 	const char* const kMoves[] = {
 		"UPDATE nodes SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
@@ -1443,7 +1448,7 @@ status_t IndexStore::StageSpill(const std::string& path, const std::string& attr
 }
 
 status_t IndexStore::CarryStoredValues(const std::string& from, const std::string& to,
-	std::vector<StoredKey>* carried, const std::vector<StoredKey>* only)
+	std::vector<StoredKey>* carried, const std::vector<StoredKey>* only, bool tree)
 {
 	std::vector<StoredKey> keys;
 	if (only != nullptr) {
@@ -1452,21 +1457,32 @@ status_t IndexStore::CarryStoredValues(const std::string& from, const std::strin
 		Transaction reading(*this, false);
 		if (!reading.Ok())
 			return reading.Status();
-		SqlStatement& found = Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1"
-			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1");
+		std::string low, high;
+		TreeBounds(from, &low, &high);
+		SqlStatement& found = tree
+			? Statement("SELECT path, attr, token, 0 FROM spill"
+				" WHERE path = ?1 OR (path >= ?2 AND path < ?3)"
+				" UNION ALL SELECT path, attr, 0, 1 FROM fallback"
+				" WHERE path = ?1 OR (path >= ?2 AND path < ?3)")
+			: Statement("SELECT path, attr, token, 0 FROM spill WHERE path = ?1"
+				" UNION ALL SELECT path, attr, 0, 1 FROM fallback WHERE path = ?1");
 		found.Bind(1, from);
+		if (tree)
+			found.Bind(2, low).Bind(3, high);
 		int result;
 		bool legacy = false;
 		while ((result = found.Step()) == SQLITE_ROW) {
-			if (found.Int64(2) != 0)
+			if (found.Int64(3) != 0)
 				legacy = true;
 			else
-				keys.push_back({found.Text(0), uint64(found.Int64(1))});
+				keys.push_back({found.Text(0).substr(from.size()), found.Text(1),
+					uint64(found.Int64(2))});
 		}
 		found.Reset();
 		if (result != SQLITE_DONE)
 			return reading.Check(result);
-		if (legacy)
+		// A file's own values of that kind share its path with those of the file it replaces.
+		if (legacy && !tree)
 			return B_UNSUPPORTED;
 	}
 	if (keys.empty())
@@ -1476,8 +1492,8 @@ status_t IndexStore::CarryStoredValues(const std::string& from, const std::strin
 		return transaction.Status();
 	for (const StoredKey& key : keys) {
 		if (Statement("UPDATE spill SET path = ?4 WHERE path = ?1 AND attr = ?2 AND token = ?3")
-				.Bind(1, from).Bind(2, key.attr).Bind(3, int64(key.token)).Bind(4, to).Run()
-			!= SQLITE_DONE)
+				.Bind(1, from + key.below).Bind(2, key.attr).Bind(3, int64(key.token))
+				.Bind(4, to + key.below).Run() != SQLITE_DONE)
 			return transaction.Check(SQLITE_ERROR);
 	}
 	status_t status = transaction.Commit();
