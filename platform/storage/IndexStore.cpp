@@ -1050,8 +1050,8 @@ status_t IndexStore::HasRows(const std::string& path, bool* any)
 
 status_t IndexStore::MoveRows(const std::string& from, const std::string& to)
 {
-	// Large values stay: those carried ahead of the rename are the moved file's, and the
-	// replaced file's go once the file read at `to` no longer points at them.
+	// Large values at `to` stay: the copies made ahead of the rename are the moved file's,
+	// and the replaced file's go once the file read at `to` no longer points at them.
 	std::string low, high;
 	TreeBounds(to, &low, &high);
 	if (DeleteTree(to, false) != B_OK
@@ -1059,18 +1059,21 @@ status_t IndexStore::MoveRows(const std::string& from, const std::string& to)
 			.Bind(1, to).Bind(2, low).Bind(3, high).Run() != SQLITE_DONE)
 		return B_IO_ERROR;
 	TreeBounds(from, &low, &high);
+	// A value copied ahead already has its row at `to`: the original goes with the rest.
 	const char* const kMoves[] = {
 		"UPDATE nodes SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 		"UPDATE attrs SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 		"UPDATE fallback SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-		"UPDATE spill SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE OR IGNORE spill SET path = ?4 || substr(path, ?5)"
+			" WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 	};
 	for (const char* sql : kMoves) {
 		if (Statement(sql).Bind(1, from).Bind(2, low).Bind(3, high).Bind(4, to)
 				.Bind(5, int64(from.size() + 1)).Run() != SQLITE_DONE)
 			return B_IO_ERROR;
 	}
-	return B_OK;
+	return Statement("DELETE FROM spill WHERE path = ?1 OR (path >= ?2 AND path < ?3)")
+		.Bind(1, from).Bind(2, low).Bind(3, high).Run() == SQLITE_DONE ? B_OK : B_IO_ERROR;
 }
 
 status_t IndexStore::NoteMoved(const std::string& from, const std::string& to)
@@ -1447,13 +1450,12 @@ status_t IndexStore::StageSpill(const std::string& path, const std::string& attr
 	return transaction.Commit();
 }
 
-status_t IndexStore::CarryStoredValues(const std::string& from, const std::string& to,
-	std::vector<StoredKey>* carried, const std::vector<StoredKey>* only, bool tree)
+status_t IndexStore::CopyStoredValues(const std::string& from, const std::string& to,
+	bool tree, std::vector<StoredKey>* copied)
 {
+	copied->clear();
 	std::vector<StoredKey> keys;
-	if (only != nullptr) {
-		keys = *only;
-	} else {
+	{
 		Transaction reading(*this, false);
 		if (!reading.Ok())
 			return reading.Status();
@@ -1491,15 +1493,37 @@ status_t IndexStore::CarryStoredValues(const std::string& from, const std::strin
 	if (!transaction.Ok())
 		return transaction.Status();
 	for (const StoredKey& key : keys) {
-		if (Statement("UPDATE spill SET path = ?4 WHERE path = ?1 AND attr = ?2 AND token = ?3")
+		if (Statement("INSERT OR REPLACE INTO spill(path, attr, token, type, value, node)"
+				" SELECT ?4, attr, token, type, value, node FROM spill"
+				" WHERE path = ?1 AND attr = ?2 AND token = ?3")
 				.Bind(1, from + key.below).Bind(2, key.attr).Bind(3, int64(key.token))
 				.Bind(4, to + key.below).Run() != SQLITE_DONE)
 			return transaction.Check(SQLITE_ERROR);
 	}
 	status_t status = transaction.Commit();
-	if (status == B_OK && carried != nullptr)
-		*carried = std::move(keys);
+	if (status == B_OK) {
+		*copied = std::move(keys);
+		FaultHook::At("values-copied");
+	}
 	return status;
+}
+
+void IndexStore::DropStoredCopies(const std::string& to, const std::vector<StoredKey>& copies)
+{
+	if (copies.empty())
+		return;
+	Transaction transaction(*this, true);
+	if (!transaction.Ok())
+		return;
+	for (const StoredKey& key : copies) {
+		if (Statement("DELETE FROM spill WHERE path = ?1 AND attr = ?2 AND token = ?3")
+				.Bind(1, to + key.below).Bind(2, key.attr).Bind(3, int64(key.token)).Run()
+			!= SQLITE_DONE) {
+			transaction.Check(SQLITE_ERROR);
+			return;
+		}
+	}
+	transaction.Commit();
 }
 
 status_t IndexStore::DropSpill(const std::string& path, const std::string& attr, uint64 token)

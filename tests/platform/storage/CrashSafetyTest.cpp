@@ -264,24 +264,27 @@ INSTANTIATE_TEST_SUITE_P(Steps, NewEventCrashTest,
 		return name;
 	});
 
-// A rename killed before the index took it: the event is found under its new name, the
-// file and a whole folder alike, its value too large for the file read there.
+// A rename killed before the index took it: the event is found where the file is, the file
+// and a whole folder alike, its value too large for the file read there.
 TEST_F(CrashSafetyTest, MoveKilledBeforeTheIndexIsFoundWhereTheFileIs)
 {
 	ASSERT_EQ(B_OK, WriteValue(kEvent, "BEOS:TYPE", "text/x-Orvane"));
 	const std::string large = Value('A', kLarge);
 	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, large));
 	const struct {
+		const char* fault;
 		const char* from;
 		const char* to;
 		const char* found;
 	} cases[] = {
-		{kEvent, "/boot/home/events/Doctor", "/boot/home/events/Doctor"},
-		{"/boot/home/events", "/boot/home/dates", "/boot/home/dates/Doctor"},
+		{"values-copied", kEvent, "/boot/home/events/Doctor", kEvent},
+		{"move-after", kEvent, "/boot/home/events/Doctor", "/boot/home/events/Doctor"},
+		{"values-copied", "/boot/home/events", "/boot/home/dates", "/boot/home/events/Doctor"},
+		{"move-after", "/boot/home/events", "/boot/home/dates", "/boot/home/dates/Doctor"},
 	};
 	for (const auto& c : cases) {
-		SCOPED_TRACE(c.to);
-		Outcome outcome = InChild("move-after", [&] {
+		SCOPED_TRACE(std::string(c.fault) + " " + c.to);
+		Outcome outcome = InChild(c.fault, [&] {
 			BEntry entry(c.from);
 			return entry.Rename(c.to);
 		});
@@ -638,6 +641,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ReplaceCrashTest, testing::Values(
 	GroupCrashCase{"group-committed", 60},
 	GroupCrashCase{"old-removed", 60},
 	GroupCrashCase{"spill-staged", kLarge},
+	GroupCrashCase{"values-copied", kLarge},
 	GroupCrashCase{"move-after", kLarge},
 	GroupCrashCase{"index-commit", kLarge},
 	GroupCrashCase{"group-committed", kLarge}),
