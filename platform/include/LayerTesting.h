@@ -1,6 +1,8 @@
 #ifndef _LAYER_TESTING_H
 #define _LAYER_TESTING_H
 
+#include <functional>
+
 #include "SupportDefs.h"
 
 // Controls for tests and benchmarks. Programs never call these.
@@ -42,6 +44,10 @@ uint64 IndexCommitCount();
 // which a change in the same tick can fool: only for tests that move past the tick.
 void SetIndexStampMargin(int64 nanoseconds);
 
+// Called inside the making of new indexes, with the index held, once for each slice of the
+// files it reads: tests act there while a creation runs. An empty function ends it.
+void SetIndexCreationHook(std::function<void()> hook);
+
 // A fault for tests: after `allowed` more attribute writes and removals of this process,
 // every further one fails with `error` and changes nothing; a negative `allowed` ends it.
 void FailAttributeChanges(int64 allowed, status_t error);
@@ -49,6 +55,12 @@ void FailAttributeChanges(int64 allowed, status_t error);
 // Faults in the storage layer's host calls, as ORVANE_FAULT names them (nullptr or "" for
 // none): crash points inside an attribute write and a full disk.
 void SetFault(const char* spec);
+
+// The most bytes (with the type code) one value may hold in the host file system's own
+// attribute space, as a disk file system has it; larger values take the layer's store for
+// them on any host (tmpfs takes them whole). 0: the host's own limit. This process and the
+// children it forks only.
+void SetHostAttributeLimit(size_t bytes);
 
 }  // namespace layer
 

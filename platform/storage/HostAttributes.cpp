@@ -2,14 +2,18 @@
 
 #include <sys/xattr.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "FaultHook.h"
+#include "LayerTesting.h"
 
 namespace {
 
 const char kPrefix[] = "user.";
+
+std::atomic<size_t> sHostLimit{0};
 
 std::string HostName(const std::string& name)
 {
@@ -121,6 +125,9 @@ status_t HostAttributes::Set(const std::string& hostPath, const std::string& nam
 	// A full disk still takes a small value (kept in the file's own node), never a large one.
 	if (raw.size() > 1024 && FaultHook::DiskFull())
 		return B_DEVICE_FULL;
+	const size_t limit = sHostLimit.load(std::memory_order_relaxed);
+	if (limit != 0 && raw.size() > limit)
+		return FromErrno(E2BIG);
 	if (setxattr(hostPath.c_str(), HostName(name).c_str(), raw.data(), raw.size(), 0) != 0)
 		return FromErrno(errno);
 	return B_OK;
@@ -131,6 +138,11 @@ status_t HostAttributes::Remove(const std::string& hostPath, const std::string& 
 	if (removexattr(hostPath.c_str(), HostName(name).c_str()) != 0)
 		return FromErrno(errno);
 	return B_OK;
+}
+
+void layer::SetHostAttributeLimit(size_t bytes)
+{
+	sHostLimit.store(bytes, std::memory_order_relaxed);
 }
 
 namespace {

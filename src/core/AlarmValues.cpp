@@ -117,3 +117,41 @@ long AlarmValue(const char* startText, const char* alarm, unsigned long* alarmSe
 	const Datum start = Datum::FromText(startText, order);
 	return Classify(start, alarm, alarmSecs, alarmDays);
 }
+
+long AlarmValueAt(time_t reference, const char* alarm, unsigned long* alarmSecs,
+	long* alarmDays)
+{
+	if (alarm != nullptr && strcmp(alarm, "None") == 0) {
+		diag_printf(" *no alarming! [out]\n");
+		return ALARM_NONE;
+	}
+	return Classify(Datum(reference), alarm, alarmSecs, alarmDays);
+}
+
+time_t AlarmMoment(time_t reference, const char* alarm)
+{
+	const long lead = AlarmOffset(alarm);
+	time_t moment = reference - lead;
+	if (lead == 0 || lead % 86400 != 0)
+		return moment;
+	const long wall = long(Datum(reference).fSec);
+	long shift = wall - long(Datum(moment).fSec);
+	if (shift > 43200)
+		shift -= 86400;
+	else if (shift < -43200)
+		shift += 86400;
+	moment += shift;
+	if (long(Datum(moment).fSec) == wall)
+		return moment;
+	// The wall time does not exist that day: the clock jumps over it between `before`
+	// (earlier) and `moment` (later); find the jump.
+	time_t before = moment - (long(Datum(moment).fSec) - wall);
+	while (moment - before > 1) {
+		const time_t middle = before + (moment - before) / 2;
+		if (long(Datum(middle).fSec) < wall)
+			before = middle;
+		else
+			moment = middle;
+	}
+	return moment;
+}

@@ -1,6 +1,8 @@
 #ifndef ALARM_VALUES_H
 #define ALARM_VALUES_H
 
+#include <ctime>
+
 #include "SupportDefs.h"
 
 // Alarm texts as stored in EVENT:Alarm, indexed by alarm number, then an empty end marker.
@@ -29,5 +31,13 @@ long AlarmValue(const char* startText, const char* alarm, unsigned long* alarmSe
 // The same with the start text read in the given date order.
 long AlarmValue(const char* startText, const char* alarm, unsigned long* alarmSecs,
 	long* alarmDays, int32 order);
+// The same for the reference instant itself, to its second: a text holds only the minute.
+long AlarmValueAt(time_t reference, const char* alarm, unsigned long* alarmSecs,
+	long* alarmDays);
+
+// The instant an alarm with reference moment `reference` rings at: the lead time before it,
+// and for a lead of whole days the same wall time as many days before (the first instant
+// after it when the clock change skips that time), as AlarmValue counts them.
+time_t AlarmMoment(time_t reference, const char* alarm);
 
 #endif

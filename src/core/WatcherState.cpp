@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Diagnostics.h"
+#include "EventFile.h"
+#include "EventRules.h"
 #include "Directory.h"
 #include "File.h"
 #include "FindDirectory.h"
@@ -75,6 +77,28 @@ void SetWatcherState(BNode* file, long state, bool)
 		file->RemoveAttr(kLargeIconAttr);
 		file->RemoveAttr(kMiniIconAttr);
 	}
+}
+
+bool AdvanceRuleAlarm(BNode* file, time_t rungAt)
+{
+	if (file == nullptr || file->InitCheck() != B_OK)
+		return false;
+	std::string alarm;
+	std::string rule;
+	if (ReadTextAttr(file, E_ALARM, &alarm) != B_OK || alarm != "Rule"
+		|| ReadTextAttr(file, E_EXRULE, &rule) != B_OK)
+		return false;
+	// Without a next alarm (a rule event made by hand) the start rang.
+	time_t rang = 0;
+	if (ReadTimeAttr(file, E_NEXTA, &rang) != B_OK && ReadTimeAttr(file, E_STIME, &rang) != B_OK)
+		return false;
+	if (rang != rungAt)
+		return false;
+	const time_t following = GetNextRuleAlertAfter(rule.c_str(), rungAt + 1);
+	if (following <= rungAt || following == kNoRuleAlert)
+		return false;
+	diag_printf(" next rule alarm: %ld\n", long(following));
+	return WriteTimeAttr(file, E_NEXTA, following) == B_OK;
 }
 
 void SetWarningState(bool on)

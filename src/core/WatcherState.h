@@ -1,6 +1,8 @@
 #ifndef WATCHER_STATE_H
 #define WATCHER_STATE_H
 
+#include <ctime>
+
 #include "SupportDefs.h"
 
 class BNode;
@@ -9,6 +11,13 @@ class BNode;
 // open BFile included) into EVENT:Warn when it changed; state 3 gives the file the warning
 // icon, every other state removes the icon attributes. The third argument has no effect.
 void SetWatcherState(BNode* file, long state, bool unused = false);
+
+// After a rule event's alarm at `rungAt` has rung: its next alarm (EVENT:NextA, or the start
+// for an event without one) becomes the rule's next occurrence, so that the next one rings
+// too without the event being saved again. Nothing changes for an event that is no rule
+// event, whose next alarm is another moment by now (saved anew), or whose rule has no later
+// occurrence. True when it wrote.
+bool AdvanceRuleAlarm(BNode* file, time_t rungAt);
 
 // "warn_today" of the watcher's settings file: warn at editor start about missed alarms.
 void SetWarningState(bool on);

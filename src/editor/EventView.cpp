@@ -1,5 +1,6 @@
 #include "EventView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "MenuField.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "MessageRunner.h"
 #include "Messenger.h"
 #include "NodeInfo.h"
 #include "OS.h"
@@ -49,6 +51,19 @@
 #include "fs_attr.h"
 
 namespace {
+
+// The time a field shows, or `current` when the field shows current's minute: a time with
+// seconds (an imported one) keeps them until another minute is given.
+std::unique_ptr<Datum> TakeTime(const char* text, int32 order, const Datum& current)
+{
+	Datum shown = Datum::FromText(text, order);
+	if (shown.zeit == current.zeit - time_t(current.fSec % 60))
+		return std::make_unique<Datum>(current);
+	return std::make_unique<Datum>(shown);
+}
+
+// The view's own runner tells it that the shown alarm has come.
+constexpr uint32 kMsgAlarmComes = 'ALdu';
 
 const rgb_color kViewColor = {232, 232, 232, 255};
 const rgb_color kDescColor = {240, 240, 235, 255};
@@ -113,8 +128,9 @@ TEventView::TEventView(BRect frame, const char* name, entry_ref* ref)
 TEventView::~TEventView()
 {
 	if (fFile != nullptr && fFile->InitCheck() == B_OK) {
-		// The state of what is on disk: unsaved edits must not move the watcher.
-		SetWatcherState(fFile.get(), fSavedAlarmState, false);
+		// The state of what is on disk, as it stands now (its alarm may have come while
+		// the window was open): unsaved edits must not move the watcher.
+		SetWatcherState(fFile.get(), _SavedStateNow(), false);
 		fFile.reset();
 	} else {
 		diag_printf(" -- NO FILE (delete view)\n");
@@ -231,6 +247,11 @@ void TEventView::AttachedToWindow()
 	fExec = std::make_unique<Datum>(Datum::FromText(fField[FIELD_START]->Text(),
 		fDateFormat));
 	fEnd = std::make_unique<Datum>(Datum::FromText(fField[FIELD_END]->Text(), fDateFormat));
+	time_t stored;
+	if (fFile != nullptr && ReadTimeAttr(fFile.get(), E_STIME, &stored) == B_OK)
+		fExec = TakeTime(fField[FIELD_START]->Text(), fDateFormat, Datum(stored));
+	if (fFile != nullptr && ReadTimeAttr(fFile.get(), E_ETIME, &stored) == B_OK)
+		fEnd = TakeTime(fField[FIELD_END]->Text(), fDateFormat, Datum(stored));
 	CheckLink();
 	CheckAttendees();
 	if (sAlarm == "Rule")
@@ -239,7 +260,10 @@ void TEventView::AttachedToWindow()
 		fField[FIELD_END]->Hide();
 	ToggleStartLabel();
 	fAlarmState = IsAlarmAktiv(true);
-	fSavedAlarmState = fFile != nullptr ? fAlarmState : 0;
+	if (fFile != nullptr) {
+		fSavedStart = fExec->zeit;
+		fSavedAlarm = sAlarm;
+	}
 	_ShowState();
 	SomeChanged = false;
 }
@@ -406,10 +430,9 @@ int32 TEventView::IsAlarmAktiv(bool)
 		return ALARM_NONE;
 	if (sAlarm == "Rule")
 		return ALARM_RULE;
-	// The core's judgement, which counts calendar days across a year end; the start as the
-	// view holds it, read in the view's own date order.
-	return int32(AlarmValue(fExec->Styled(1, fDateFormat).c_str(), sAlarm.c_str(), nullptr,
-		nullptr, fDateFormat));
+	// The core's judgement, which counts calendar days across a year end, of the start as
+	// the view holds it, to its second as the watcher judges it.
+	return int32(AlarmValueAt(fExec->zeit, sAlarm.c_str(), nullptr, nullptr));
 }
 
 time_t TEventView::StartMoment() const
@@ -428,8 +451,7 @@ void TEventView::UpdateAlarmCalc()
 	SomeChanged = true;
 	fNow = std::make_unique<Datum>(Datum::FromText(getNow(true, fDateFormat).c_str(),
 		fDateFormat));
-	fExec = std::make_unique<Datum>(Datum::FromText(fField[FIELD_START]->Text(),
-		fDateFormat));
+	fExec = TakeTime(fField[FIELD_START]->Text(), fDateFormat, *fExec);
 	diag_printf("::   next fExec: %s \n", fExec->Styled(2).c_str());
 	if (unsigned long lead = AlarmVInSec())
 		diag_printf(" SingleAlarm at: %s \n", Datum(fExec->zeit - time_t(lead)).Styled(2).c_str());
@@ -437,7 +459,7 @@ void TEventView::UpdateAlarmCalc()
 		fField[FIELD_END]->SetText(fField[FIELD_START]->Text());
 		_TakeAsSaved(FIELD_END);
 	}
-	fEnd = std::make_unique<Datum>(Datum::FromText(fField[FIELD_END]->Text(), fDateFormat));
+	fEnd = TakeTime(fField[FIELD_END]->Text(), fDateFormat, *fEnd);
 	fAlarmState = IsAlarmAktiv(false);
 	if (fRuleInfo != nullptr)
 		fRuleInfo->ru_grp = 5;
@@ -470,6 +492,30 @@ void TEventView::_ShowState()
 {
 	if (fRuleInfo != nullptr)
 		fRuleInfo->StateToColor(fAlarmState);
+	_FollowAlarm();
+}
+
+void TEventView::_FollowAlarm()
+{
+	fAlarmComes.reset();
+	if (fAlarmState != ALARM_LATER_TODAY && fAlarmState != ALARM_LATER_DAY)
+		return;
+	if (Window() == nullptr)
+		return;
+	const time_t moment = AlarmMoment(fExec->zeit, sAlarm.c_str());
+	// The alarm is gone from the second after its moment on; a runner that ends early
+	// (within the clock's second) is followed by one more.
+	const bigtime_t wait = std::max<bigtime_t>(bigtime_t(moment + 1) * 1000000
+		- real_time_clock_usecs(), 1000000);
+	BMessage due(kMsgAlarmComes);
+	fAlarmComes = std::make_unique<BMessageRunner>(BMessenger(this), &due, wait, 1);
+}
+
+int32 TEventView::_SavedStateNow() const
+{
+	if (fSavedAlarm == "Rule")
+		return ALARM_RULE;
+	return int32(AlarmValueAt(fSavedStart, fSavedAlarm.c_str(), nullptr, nullptr));
 }
 
 void TEventView::CheckLink()
@@ -613,8 +659,8 @@ void TEventView::_SaveFailed(const char* why)
 
 bool TEventView::_TimesTyped() const
 {
-	return Datum::FromText(fField[FIELD_START]->Text(), fDateFormat).zeit != fExec->zeit
-		|| Datum::FromText(fField[FIELD_END]->Text(), fDateFormat).zeit != fEnd->zeit;
+	return TakeTime(fField[FIELD_START]->Text(), fDateFormat, *fExec)->zeit != fExec->zeit
+		|| TakeTime(fField[FIELD_END]->Text(), fDateFormat, *fEnd)->zeit != fEnd->zeit;
 }
 
 bool TEventView::_TextsTyped() const
@@ -689,7 +735,8 @@ bool TEventView::Save()
 		_TakeAsSaved(n);
 	if (writeNext)
 		lastRuleAlert = alarm;
-	fSavedAlarmState = fAlarmState;
+	fSavedStart = data.start;
+	fSavedAlarm = data.alarm;
 	SomeChanged = false;
 	be_app_messenger.SendMessage(kMsgSaved);
 	diag_printf("ESaV send..\n");
@@ -1098,6 +1145,10 @@ void TEventView::MessageReceived(BMessage* message)
 		case B_UNMAPPED_KEY_UP:
 			CheckLink();
 			CheckAttendees();
+			break;
+		case kMsgAlarmComes:
+			fAlarmState = IsAlarmAktiv(false);
+			_ShowState();
 			break;
 		case B_MODIFIERS_CHANGED:
 		case 'TICK':

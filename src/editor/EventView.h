@@ -14,6 +14,7 @@ class BFile;
 class BFilePanel;
 class BList;
 class BMenuField;
+class BMessageRunner;
 class BPopUpMenu;
 class BScrollView;
 class BStringView;
@@ -136,6 +137,10 @@ private:
 	void _SetFieldText(int32 n, const char* text);
 	void _ReadAttributes();
 	void _ShowState();
+	// Shows the state anew at the moment the shown alarm comes, which changes it.
+	void _FollowAlarm();
+	// The state of the event as on disk (its start and alarm as last read or saved), now.
+	int32 _SavedStateNow() const;
 	void _RelabelAlarmItems();
 	void _FillList(BPopUpMenu* menu, const char* names, uint32 code, const char* key);
 	void _SaveFailed(const char* why);
@@ -183,7 +188,10 @@ private:
 	BButton* bMail = nullptr;
 	std::unique_ptr<TTextControl> fDescField;  // never shown
 	std::unique_ptr<Datum> fLastAlert;  // for the strip
-	int32 fSavedAlarmState = 0;  // of what is on disk
+	// What is on disk, for the state closing leaves.
+	time_t fSavedStart = 0;
+	std::string fSavedAlarm = "None";
+	std::unique_ptr<BMessageRunner> fAlarmComes;
 	std::string fLoadedDescription;
 	std::unique_ptr<BFilePanel> fExportPanel;
 	std::string fUid;

@@ -89,7 +89,22 @@ protected:
 		ASSERT_EQ(B_OK, fNode.SetTo("/boot/home/events/Dentist"));
 	}
 
-	void TearDown() override { unsetenv("ORVANE_ATTR_FALLBACK"); }
+	void TearDown() override
+	{
+		unsetenv("ORVANE_ATTR_FALLBACK");
+		layer::SetHostAttributeLimit(0);
+	}
+
+	// A host whose attribute space holds what ext4 holds (tmpfs takes any size), so large
+	// values take the layer's own store everywhere.
+	static void LimitAsExt4() { layer::SetHostAttributeLimit(4096); }
+
+	// Bytes of the value as the file itself holds it (the stand-in for a stored one).
+	static ssize_t OnTheFile(const char* path, const char* name)
+	{
+		return getxattr(layer::HostPath(path).c_str(), (std::string("user.") + name).c_str(),
+			nullptr, 0);
+	}
 
 	BNode fNode;
 };
@@ -238,12 +253,17 @@ TEST_P(AttributeTest, AttributesFollowARenameThroughTheLayer)
 TEST_P(AttributeTest, ValuesLargerThanTheFileSystemsAttributeSpace)
 {
 	// ext4 keeps at most one block of attributes per file; an imported description can be more.
+	LimitAsExt4();
 	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Description", B_STRING_TYPE, 0));
 	std::string description(20000, 'd');
 	description += "http:";
 	description.push_back('\0');
 	ASSERT_EQ(ssize_t(description.size()), fNode.WriteAttr("EVENT:Description", B_STRING_TYPE, 0,
 		description.data(), description.size()));
+	// The file points at the stored value with a type code and an 8-byte token.
+	if (!GetParam()) {
+		EXPECT_EQ(12, OnTheFile("/boot/home/events/Dentist", "EVENT:Description"));
+	}
 	ASSERT_EQ(7, fNode.WriteAttr("EVENT:Extd", B_STRING_TYPE, 0, "-U-m--", 7));
 	attr_info info;
 	ASSERT_EQ(B_OK, fNode.GetAttrInfo("EVENT:Description", &info));
@@ -281,6 +301,7 @@ TEST_P(AttributeTest, ValuesLargerThanTheFileSystemsAttributeSpace)
 
 TEST_P(AttributeTest, RemovingDropsASpilledValueAndAMissingOneChangesNothing)
 {
+	LimitAsExt4();
 	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Description", B_STRING_TYPE, 0));
 	std::string description(20000, 'd');
 	description.push_back('\0');

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -39,6 +40,9 @@ namespace {
 const char kEvent[] = "/boot/home/events/Dentist";
 const char kAttr[] = "EVENT:Description";
 const size_t kLarge = 20000;  // more than ext4 keeps in a file's attribute block
+// What ext4 keeps in one value, set on every host: tmpfs would take the large values whole
+// and never reach the layer's own store for them.
+const size_t kHostLimit = 4096;
 
 // A value of `size` bytes (zero included) starting with `mark`, so a prefix query tells the
 // old value ('A') from the new one ('B').
@@ -153,6 +157,7 @@ protected:
 	void SetUp() override
 	{
 		unsetenv("ORVANE_ATTR_FALLBACK");
+		layer::SetHostAttributeLimit(kHostLimit);
 		dev_t boot = dev_for_path("/boot");
 		ASSERT_EQ(B_OK, fs_create_index(boot, kAttr, B_STRING_TYPE, 0));
 		ASSERT_EQ(B_OK, fs_create_index(boot, "EVENT:Alarm", B_STRING_TYPE, 0));
@@ -161,7 +166,11 @@ protected:
 		ASSERT_EQ(B_OK, file.InitCheck());
 	}
 
-	void TearDown() override { layer::SetFault(nullptr); }
+	void TearDown() override
+	{
+		layer::SetFault(nullptr);
+		layer::SetHostAttributeLimit(0);
+	}
 
 	// The file holds `old` or `fresh`, and a query for it finds the file.
 	void ExpectOldOrNewFound(const std::string& old, const std::string& fresh)
@@ -315,6 +324,41 @@ TEST_F(CrashSafetyTest, RenamedFilesKeepTheirLargeValues)
 	EXPECT_EQ(other, ReadValue(doctor, kAttr));
 	EXPECT_EQ(std::set<std::string>{doctor}, Found("EVENT:Description=='B*'"));
 	EXPECT_EQ(0, StoredValues());
+}
+
+TEST_F(CrashSafetyTest, IndexesKilledWhileMadeAreAbsentAndMadeWholeAgain)
+{
+	const dev_t boot = dev_for_path("/boot");
+	BNode node(kEvent);
+	const char type[] = "text/x-Orvane";
+	ASSERT_EQ(ssize_t(sizeof(type)), node.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, type,
+		sizeof(type)));
+	ASSERT_EQ(B_OK, WriteValue(kEvent, "EVENT:Extd", std::string("-U-m--", 7)));
+	ASSERT_EQ(B_OK, WriteValue(kEvent, "EVENT:Group", std::string("Work", 5)));
+	const layer::IndexDefinition indexes[] = {{"EVENT:Extd", B_STRING_TYPE, 0},
+		{"EVENT:Group", B_STRING_TYPE, 0}};
+	const char kLinked[] = "((EVENT:Extd=='-U*')&&(BEOS:TYPE=='text/x-Orvane'))";
+	const char kWork[] = "((EVENT:Group=='Work')&&(BEOS:TYPE=='text/x-Orvane'))";
+
+	Outcome outcome = InChild("index-create", [&] {
+		return layer::CreateIndexes(boot, indexes, std::size(indexes), nullptr);
+	});
+	EXPECT_TRUE(outcome.killed);
+	index_info info;
+	for (const layer::IndexDefinition& index : indexes)
+		EXPECT_EQ(B_ENTRY_NOT_FOUND, fs_stat_index(boot, index.name, &info)) << index.name;
+	// Without the indexes the queries read the files, and find the event all the same.
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kLinked));
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kWork));
+
+	status_t results[std::size(indexes)];
+	ASSERT_EQ(B_OK, layer::CreateIndexes(boot, indexes, std::size(indexes), results));
+	for (size_t i = 0; i < std::size(indexes); i++) {
+		EXPECT_EQ(B_OK, results[i]);
+		EXPECT_EQ(B_OK, fs_stat_index(boot, indexes[i].name, &info));
+	}
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kLinked));
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kWork));
 }
 
 TEST_F(CrashSafetyTest, RemovalKilledBeforeTheIndexLeavesNoStaleValue)

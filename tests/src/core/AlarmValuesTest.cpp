@@ -145,4 +145,40 @@ TEST(AlarmValue, UnreadableStartIsNow)
 	EXPECT_EQ(AlarmValue(nullptr, "None", &secs, &days, 0), 0);
 }
 
+// The moment an alarm rings is where the judgement turns from still to come to come:
+// whatever the lead and the clock changes, the watcher rings what it shows, when it shows it.
+TEST(AlarmMoment, IsWhereTheJudgementTurnsToCome)
+{
+	const struct {
+		const char* what;
+		time_t start;
+		const char* alarm;
+		time_t moment;
+	} cases[] = {
+		{"minutes", LocalTime(2009, 3, 10, 10, 0), "PT15M", LocalTime(2009, 3, 10, 9, 45)},
+		{"seconds kept", LocalTime(2009, 3, 10, 10, 0) + 42, "PT5M",
+			LocalTime(2009, 3, 10, 9, 55) + 42},
+		{"rule or unknown: the reference itself", LocalTime(2009, 3, 10, 10, 0), "Rule",
+			LocalTime(2009, 3, 10, 10, 0)},
+		{"a day", LocalTime(2009, 3, 11, 10, 0), "PT1D", LocalTime(2009, 3, 10, 10, 0)},
+		// 10:00 CET on Sunday 2009-10-25: 10:00 CEST the day before, 25 hours earlier.
+		{"a day over the autumn change", 1256461200, "PT1D", 1256371200},
+		{"two days over the autumn change", 1256461200, "PT2D", 1256284800},
+		// 10:00 CEST on Sunday 2009-03-29: 10:00 CET the day before, 23 hours earlier.
+		{"a day over the spring change", 1238313600, "PT1D", 1238230800},
+		// 02:30 CEST on Monday 2009-03-30: 02:30 on Sunday is skipped, the clock jumps
+		// from 02:00 CET to 03:00 CEST (01:00 UTC).
+		{"a day onto the skipped hour", 1238373000, "PT1D", 1238288400},
+		{"hours over the autumn change", 1256461200, "PT6H", 1256461200 - 21600},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		EXPECT_EQ(AlarmMoment(test.start, test.alarm), test.moment);
+		layer::SetFixedClock(test.moment - 1);
+		EXPECT_NE(AlarmValueAt(test.start, test.alarm, nullptr, nullptr), ALARM_DUE);
+		layer::SetFixedClock(test.moment + 1);
+		EXPECT_EQ(AlarmValueAt(test.start, test.alarm, nullptr, nullptr), ALARM_DUE);
+	}
+}
+
 }  // namespace

@@ -13,10 +13,14 @@
 #include "EditorTestSupport.h"
 #include "EventFiles.h"
 #include "EventRules.h"
+#include "LabelTable.h"
 #include "LayerTesting.h"
 #include "MenuItem.h"
 #include "NodeInfo.h"
+#include "Polling.h"
 #include "PopUpMenu.h"
+#include "StringView.h"
+#include "TStatusView.h"
 #include "TestEnv.h"
 #include "View.h"
 
@@ -295,6 +299,108 @@ TEST_F(EventViewTest, TheAlarmStateCountsCalendarDays)
 			EXPECT_EQ(view->IsAlarmAktiv(false), c.state);
 			EXPECT_EQ(view->AlarmState(), c.state);
 		});
+	}
+}
+
+// An event open while its alarm comes shows it gone at that moment, and closing the
+// window then leaves the file missed rather than waiting.
+TEST_F(EventViewTest, TheStripShowsTheAlarmGoneWhenItComes)
+{
+	const time_t nine = LocalTime(2009, 3, 10, 9, 0);
+	const struct {
+		const char* what;
+		const char* alarm;
+		time_t start;
+		const char* typed;   // a start typed and not saved, or nullptr
+		time_t alarmAt;
+		const char* warnAfterClose;
+	} cases[] = {
+		{"lead time", "PT15M", nine + 1200, nullptr, nine + 300, "OOPS"},
+		{"whole day lead", "PT1D", nine + 86400 + 1800, nullptr, nine + 1800, "OOPS"},
+		{"two days ahead", "PT5M", nine + 2 * 86400 + 3600, nullptr, nine + 2 * 86400 + 3300,
+			"OOPS"},
+		// The file still holds its own start: closing leaves its state as the file's.
+		{"start typed later", "PT15M", nine + 1200, "2009.03.10 09:40", nine + 1500,
+			"OOPS"},
+		{"start typed earlier, file still to come", "PT15M", nine + 7200, "2009.03.10 09:20",
+			nine + 300, "wait"},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		layer::SetFixedClock(nine);
+		std::string path = orv_test::MakeEvent({.name = "Dentist", .alarm = test.alarm,
+			.start = test.start, .warn = "wait"});
+		TEventWindow* window = Open(path);
+		auto state = [&] {
+			int32 shown = -1;
+			if (window->Lock()) {
+				shown = window->View()->StatusStrip()->fState;
+				window->Unlock();
+			}
+			return shown;
+		};
+		if (test.typed != nullptr)
+			OnWindow(window, [&](TEventView* view) { SetStart(view, test.typed); });
+		EXPECT_EQ(state(), ALARM_LATER_TODAY + (test.alarmAt - nine >= 86400 ? 1 : 0));
+		// At its moment the alarm rings; from the next second on it is gone.
+		layer::AdvanceClock((test.alarmAt - nine) * 1000000LL);
+		ASSERT_TRUE(layer::SyncWindow(window));
+		EXPECT_NE(state(), ALARM_DUE);
+		layer::AdvanceClock(1000000);
+		EXPECT_TRUE(orv_test::WaitFor([&] { return state() == ALARM_DUE; }, 20));
+		OnWindow(window, [&](TEventView* view) {
+			EXPECT_EQ(view->AlarmState(), ALARM_DUE);
+			EXPECT_STREQ(view->StatusStrip()->fStrView->Text(), getLabel(113));
+		});
+		CloseAll();
+		EXPECT_EQ(TextAttr(path.c_str(), E_WARN), test.warnAfterClose);
+		std::filesystem::remove(layer::HostPath(path));
+	}
+}
+
+// A start with seconds (an imported one) is shown to the minute but kept to the second,
+// judged so and saved so, until another minute is given.
+TEST_F(EventViewTest, AStartWithSecondsIsKeptUntilAnotherIsGiven)
+{
+	const time_t start = LocalTime(2009, 3, 10, 10, 5) + 30;
+	const struct {
+		const char* what;
+		const char* alarm;    // chosen in the menu, or nullptr
+		const char* typed;    // start typed, or nullptr
+		bool changed;
+		time_t saved;
+	} cases[] = {
+		{"only the summary typed", nullptr, nullptr, false, start},
+		{"another alarm chosen", "PT10M", nullptr, true, start},
+		{"the same minute confirmed", nullptr, "2009.03.10 10:05", true, start},
+		{"another minute typed", nullptr, "2009.03.10 10:07", true,
+			LocalTime(2009, 3, 10, 10, 7)},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		// The alarm at 10:00:30 is still to come.
+		layer::SetFixedClock(LocalTime(2009, 3, 10, 10, 0) + 10);
+		std::string path = orv_test::MakeEvent({.name = "Imported", .alarm = "PT5M",
+			.start = start});
+		TEventWindow* window = Open(path);
+		bool saved = false;
+		OnWindow(window, [&](TEventView* view) {
+			EXPECT_STREQ(view->GetField(FIELD_START), "2009.03.10 10:05");
+			EXPECT_EQ(view->AlarmState(), ALARM_LATER_TODAY);
+			EXPECT_EQ(view->StartMoment(), start);
+			EXPECT_FALSE(view->CheckSave());
+			if (test.alarm != nullptr)
+				Choose(view, test.alarm);
+			if (test.typed != nullptr)
+				SetStart(view, test.typed);
+			EXPECT_EQ(view->CheckSave(), test.changed);
+			view->SetField(FIELD_SUMMARY, "Imported call", true);
+			saved = view->Save();
+		});
+		ASSERT_TRUE(saved);
+		EXPECT_EQ(TimeAttr(path.c_str(), E_STIME), test.saved);
+		CloseAll();
+		std::filesystem::remove(layer::HostPath(path));
 	}
 }
 

@@ -2,12 +2,14 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "BootNamespace.h"
+#include "EventFile.h"
 #include "EventFiles.h"
 #include "FakeNotificationService.h"
 #include "MenuItem.h"
@@ -16,6 +18,7 @@
 #include "WatcherState.h"
 #include "Prefs.h"
 #include "ZTLabel.h"
+#include "ZTLangMenu.h"
 #include "Entry.h"
 #include "File.h"
 #include "Node.h"
@@ -235,7 +238,13 @@ TEST_F(ReplicantTest, AfterASuspendTheCounterFollowsTheClockAndPassedAlarmsShowA
 	EXPECT_TRUE(CountHas(true));
 	// The missed alarm does not ring late; the next one rings on time.
 	EXPECT_TRUE(Lines(BeepLog()).empty());
-	Tick(3600 - 2 - 1);
+	// Nor does one saved on waking whose alarm came during the sleep.
+	ASSERT_NE(watcher_test::MakeEventElsewhere("Saved on waking", "PT5M",
+		LocalTime(2009, 3, 10, 10, 4) + 30), "");
+	Tick(3);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	EXPECT_EQ(ReadWarn("/boot/home/events/Saved on waking"), "OOPS");
+	Tick(3600 - 2 - 1 - 3);
 	EXPECT_TRUE(Lines(BeepLog()).empty());
 	Tick();
 	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
@@ -702,6 +711,26 @@ namespace {
 // The replicant with every rescan read aside, its reads held until the test runs them.
 class AsideRescanTest : public ReplicantTest {
 protected:
+	void TearDown() override
+	{
+		ReplicantTest::TearDown();
+		// A read still held runs here and finds nobody to hand its result to.
+		Read();
+		DeskbarEventView::sAsideFrom = fDefaultFrom;
+		DeskbarEventView::sFirstAsideFrom = fDefaultFirstFrom;
+		DeskbarEventView::sRunAside = fDefaultRun;
+	}
+
+	// Every replicant made from now on reads its first scan aside, held as the others.
+	void HoldFirstRead()
+	{
+		DeskbarEventView::sAsideFrom = 0;
+		DeskbarEventView::sFirstAsideFrom = 0;
+		DeskbarEventView::sRunAside = [this](std::function<void()> task) {
+			fReads.push_back(std::move(task));
+		};
+	}
+
 	void HostAside()
 	{
 		Host();
@@ -745,6 +774,9 @@ protected:
 		return rescans;
 	}
 
+	const size_t fDefaultFrom = DeskbarEventView::sAsideFrom;
+	const size_t fDefaultFirstFrom = DeskbarEventView::sFirstAsideFrom;
+	const std::function<void(std::function<void()>)> fDefaultRun = DeskbarEventView::sRunAside;
 	std::vector<std::function<void()>> fReads;
 };
 
@@ -827,18 +859,46 @@ TEST_F(AsideRescanTest, AnAlarmDueWhileARescanReadsRingsOnTimeAndOnce)
 	}
 }
 
-TEST_F(AsideRescanTest, AnAlarmThatCameDueWhileALongReadRanRingsRightAfter)
+namespace {
+
+struct LongReadCase {
+	const char* what;
+	bool first;
+	// The read begins only once the alarm has passed, rather than before.
+	bool beginsLate;
+};
+
+void PrintTo(const LongReadCase& test, std::ostream* out)
 {
+	*out << test.what;
+}
+
+class LongReadTest : public AsideRescanTest, public testing::WithParamInterface<LongReadCase> {};
+
+}  // namespace
+
+TEST_P(LongReadTest, AnAlarmThatCameDueWhileALongReadRanRingsRightAfter)
+{
+	const LongReadCase& test = GetParam();
 	SetClock(9, 59, 50);
-	HostAside();
-	ASSERT_EQ(CountAlerts(), 0);
-	// Made after the last list, due while the read runs.
-	AlarmAt("Soon", 10, 0);
-	Deliver(kMsgRescan);
-	// Read at 9:59:50; the panel pulses on to 10:00:05 before it takes the result.
+	if (test.first) {
+		AlarmAt("Soon", 10, 0);
+		HoldFirstRead();
+		Host();
+	} else {
+		HostAside();
+		ASSERT_EQ(CountAlerts(), 0);
+		// Made after the last list, due while the read runs.
+		AlarmAt("Soon", 10, 0);
+		Deliver(kMsgRescan);
+	}
+	ASSERT_EQ(fReads.size(), 1u);
+	// The panel pulses on to 10:00:05 before it takes the result.
 	WithView([&](DeskbarEventView*) {
-		Read();
+		if (!test.beginsLate)
+			Read();
 		PulsesHeld(15);
+		Read();
 	});
 	EXPECT_TRUE(Lines(BeepLog()).empty());
 	layer::SyncWindow(fWindow);
@@ -849,6 +909,11 @@ TEST_F(AsideRescanTest, AnAlarmThatCameDueWhileALongReadRanRingsRightAfter)
 	Tick(3);
 	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reads, LongReadTest, testing::Values(
+	LongReadCase{"a later rescan read at 9:59:50", false, false},
+	LongReadCase{"the first scan read at 9:59:50", true, false},
+	LongReadCase{"the first scan, slow to begin, read at 10:00:05", true, true}));
 
 TEST_F(AsideRescanTest, AResultReadBeforeTheClockJumpedIsDropped)
 {
@@ -897,12 +962,19 @@ TEST_F(AsideRescanTest, AChangeWhileARescanReadsIsReadByAnotherRescan)
 TEST_F(AsideRescanTest, ThePanelMayEndWhileARescanReads)
 {
 	enum Order { kBeforeTheRead, kBeforeTheResultIsTaken };
+	for (bool first : {false, true})
 	for (Order order : {kBeforeTheRead, kBeforeTheResultIsTaken}) {
+		SCOPED_TRACE(first ? "the first scan" : "a later rescan");
 		SCOPED_TRACE(order == kBeforeTheRead ? "before the read" : "before the result");
 		SetClock(9, 0, 0);
 		std::string event = AlarmAt("Call", 10, 0);
-		HostAside();
-		Deliver(kMsgRescan);
+		if (first) {
+			HoldFirstRead();
+			Host();
+		} else {
+			HostAside();
+			Deliver(kMsgRescan);
+		}
 		ASSERT_EQ(fReads.size(), 1u);
 		if (order == kBeforeTheResultIsTaken) {
 			WithView([&](DeskbarEventView*) { Read(); });
@@ -1005,25 +1077,33 @@ TEST_F(ReplicantTest, ARescanThatTookLongerThanTheDriftRingsWhatCameDueMeanwhile
 }
 
 // Over the zone's clock changes the alarm rings at its instant, once.
+// "A day before" is the same wall time the day before, as the countdown shows it, also when
+// the clock changes in between; a lead of minutes or hours is that long before the instant.
 TEST_F(ReplicantTest, AroundAClockChangeAnAlarmRingsAtItsInstantOnce)
 {
 	const struct {
 		const char* what;
+		const char* alarm;
 		time_t clock;
 		time_t start;
 		int ticksBefore;
 	} cases[] = {
 		// 02:29:50 CEST on 2009-10-25; the alarm is at 02:30 CET, an hour and ten seconds on.
-		{"in the hour the autumn change repeats", 1256430590, 1256434500, 3610},
+		{"in the hour the autumn change repeats", "PT5M", 1256430590, 1256434500, 3610},
 		// 01:53:10 CET on 2009-03-29; five minutes before 03:02 CEST is 02:57, which does
 		// not exist: the alarm rings at 01:57 CET.
-		{"in the hour the spring change skips", 1238287990, 1238288520, 230},
+		{"in the hour the spring change skips", "PT5M", 1238287990, 1238288520, 230},
+		// 09:59:50 CEST on Saturday 2009-10-24; the event is at 10:00 CET on Sunday, 25 hours on.
+		{"a day before, over the autumn change", "PT1D", 1256371190, 1256461200, 10},
+		// 09:59:50 CET on Saturday 2009-03-28; the event is at 10:00 CEST on Sunday, 23 hours on.
+		{"a day before, over the spring change", "PT1D", 1238230790, 1238313600, 10},
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.what);
 		std::filesystem::remove(BeepLog());
 		layer::SetFixedClock(test.clock);
-		std::string event = MakeEvent({.name = "Night", .alarm = "PT5M", .start = test.start});
+		std::string event = MakeEvent({.name = "Night", .alarm = test.alarm,
+			.start = test.start});
 		Host();
 		Tick(test.ticksBefore - 1);
 		EXPECT_TRUE(Lines(BeepLog()).empty());
@@ -1031,9 +1111,330 @@ TEST_F(ReplicantTest, AroundAClockChangeAnAlarmRingsAtItsInstantOnce)
 		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 		Tick(3600);
 		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		EXPECT_EQ(ReadWarn(event), "OOPS");
 		ASSERT_TRUE(fWindow->Lock());
 		fWindow->Quit();
 		fWindow = nullptr;
 		BEntry(event.c_str()).Remove();
 	}
+}
+
+// The watcher learns of another program's change a pulse or two after it: an event saved
+// just before its alarm, or within the minute after it, still rings, once, as soon as it is
+// known; one saved longer after its alarm had passed shows as missed.
+TEST_F(ReplicantTest, AnEventSavedJustBeforeItsAlarmRingsOnceItIsKnown)
+{
+	const struct {
+		const char* what;
+		int savedBefore;  // seconds before the alarm at 10:00:00; negative: after
+		int ringsWithin;  // pulses after the save; 0: never
+	} cases[] = {
+		{"three seconds before", 3, 3},
+		{"a second before", 1, 3},
+		{"twenty seconds after", -20, 3},
+		{"two minutes after", -120, 0},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::filesystem::remove(BeepLog());
+		// The watcher has run for a while when the event is saved.
+		layer::SetFixedClock(LocalTime(2009, 3, 10, 10, 0) - test.savedBefore - 200);
+		Host();
+		Tick(200);
+		ASSERT_NE(watcher_test::MakeEventElsewhere("Soon", "PT5M",
+			LocalTime(2009, 3, 10, 10, 5)), "");
+		int rang = 0;
+		for (int pulse = 1; pulse <= 60 && rang == 0; pulse++) {
+			Tick();
+			if (!Lines(BeepLog()).empty())
+				rang = pulse;
+		}
+		if (test.ringsWithin == 0) {
+			EXPECT_EQ(rang, 0);
+		} else {
+			EXPECT_GT(rang, 0);
+			EXPECT_LE(rang, test.ringsWithin);
+		}
+		Tick(200);
+		EXPECT_EQ(Lines(BeepLog()).size(), test.ringsWithin == 0 ? 0u : 1u);
+		EXPECT_EQ(ReadWarn("/boot/home/events/Soon"), "OOPS");
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		BEntry("/boot/home/events/Soon").Remove();
+	}
+}
+
+// A recurring event rings at every occurrence: once one has rung, the next alarm is the
+// rule's next occurrence, without the event being saved again.
+TEST_F(ReplicantTest, ARuleEventRingsAgainAtItsNextOccurrence)
+{
+	const time_t ten = LocalTime(2009, 3, 10, 10, 0);
+	const struct {
+		const char* what;
+		const char* rule;
+		bool madeByHand;  // with its start at the occurrence and no next alarm
+		time_t next;
+		const char* warn;  // after the rescan that follows the alarm
+	} cases[] = {
+		{"daily", "D1 10:00  #", false, ten + 86400, "wait"},
+		{"weekly", "W1 TU 10:00  #", false, LocalTime(2009, 3, 17, 10, 0), "next"},
+		{"weekly, made by hand", "W1 TU 10:00  #", true, LocalTime(2009, 3, 17, 10, 0), "next"},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::filesystem::remove(BeepLog());
+		layer::SetFixedClock(ten - 5);
+		std::string event = MakeEvent({.name = "Standup", .alarm = "Rule",
+			.start = test.madeByHand ? ten : ten - 7 * 86400,
+			.nextAlarm = test.madeByHand ? 0 : ten});
+		{
+			BNode node(event.c_str());
+			WriteTextAttr(&node, E_EXRULE, test.rule);
+		}
+		Host();
+		Tick(5);
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		Tick(40);
+		EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+		BNode node(event.c_str());
+		time_t next = 0;
+		EXPECT_EQ(ReadTimeAttr(&node, E_NEXTA, &next), B_OK);
+		EXPECT_EQ(next, test.next);
+		EXPECT_EQ(ReadWarn(event), test.warn);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+
+		// The panel started again shortly before the next occurrence rings it.
+		layer::SetFixedClock(test.next - 5);
+		Host();
+		Tick(5);
+		EXPECT_EQ(Lines(BeepLog()).size(), 2u);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		BEntry(event.c_str()).Remove();
+	}
+}
+
+namespace {
+
+// The replicant whose first scan reads aside, its reads held until the test runs them.
+class FirstScanAsideTest : public AsideRescanTest {
+protected:
+	void SetUp() override
+	{
+		AsideRescanTest::SetUp();
+		HoldFirstRead();
+	}
+
+	bool Reading()
+	{
+		bool reading = false;
+		WithView([&](DeskbarEventView* view) { reading = view->fReading; });
+		return reading;
+	}
+
+	// The rescan item, which says while the first scan reads.
+	std::string RescanLabel(bool* enabled = nullptr)
+	{
+		std::string label;
+		WithView([&](DeskbarEventView* view) {
+			BMenuItem* item = view->PopUp()->FindItem(kMsgRescan);
+			ASSERT_NE(item, nullptr);
+			label = item->Label();
+			if (enabled != nullptr)
+				*enabled = item->IsEnabled();
+		});
+		return label;
+	}
+
+	// Three dots in the count box instead of a count.
+	bool ShowsDots()
+	{
+		auto dark = [this](int32 x, int32 y) {
+			rgb_color pixel = layer::WindowPixel(fWindow, x, y);
+			return pixel.red < 90 && pixel.green < 90 && pixel.blue < 90;
+		};
+		return dark(9, 9) && dark(11, 9) && dark(13, 9) && !dark(10, 9) && !dark(12, 9)
+			&& !dark(11, 4) && !dark(11, 12);
+	}
+};
+
+}  // namespace
+
+TEST_F(FirstScanAsideTest, TheReplicantShowsAtOnceSaysItIsReadingThenTakesTheResult)
+{
+	SetClock(9, 0, 0);
+	AlarmAt("Call", 10, 0);
+	AlarmAt("Lunch", 12, 0);
+	Host();
+	ASSERT_EQ(fReads.size(), 1u);
+	EXPECT_TRUE(Reading());
+	EXPECT_EQ(CountAlerts(), 0);
+	EXPECT_TRUE(ShowsDots());
+	bool enabled = true;
+	EXPECT_EQ(RescanLabel(&enabled), "Reading events..");
+	EXPECT_FALSE(enabled);
+	// The panel pulses on while the read runs.
+	Tick(3);
+	EXPECT_TRUE(Reading());
+
+	ReadAndApply();
+	EXPECT_FALSE(Reading());
+	EXPECT_EQ(CountAlerts(), 2);
+	EXPECT_FALSE(ShowsDots());
+	EXPECT_EQ(RescanLabel(&enabled), "ReScan Events");
+	EXPECT_TRUE(enabled);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+}
+
+TEST_F(FirstScanAsideTest, ASmallHomeIsScannedAtOnceALargeOneAside)
+{
+	const struct {
+		const char* what;
+		int events;
+		size_t asideFrom;
+		bool aside;
+	} cases[] = {
+		{"fewer events than the threshold", 2, 3, false},
+		{"as many as the threshold", 3, 3, true},
+		{"no events at all", 0, 1, false},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		SetClock(9, 0, 0);
+		std::vector<std::string> events;
+		for (int i = 0; i < test.events; i++)
+			events.push_back(AlarmAt(("Event " + std::to_string(i)).c_str(), 10, i));
+		DeskbarEventView::sFirstAsideFrom = test.asideFrom;
+		Host();
+		EXPECT_EQ(fReads.size(), test.aside ? 1u : 0u);
+		EXPECT_EQ(Reading(), test.aside);
+		EXPECT_EQ(CountAlerts(), test.aside ? 0 : test.events);
+		ReadAndApply();
+		EXPECT_EQ(CountAlerts(), test.events);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		for (const std::string& event : events)
+			BEntry(event.c_str()).Remove();
+	}
+}
+
+TEST_F(FirstScanAsideTest, AHomeOfAFewHundredEventsReadsOnlyItsFirstScanAside)
+{
+	DeskbarEventView::sAsideFrom = fDefaultFrom;
+	DeskbarEventView::sFirstAsideFrom = fDefaultFirstFrom;
+	SetClock(9, 0, 0);
+	const int kEvents = 250;
+	for (int i = 0; i < kEvents; i++) {
+		MakeEvent({.name = ("Later " + std::to_string(i)).c_str(), .alarm = "PT5M",
+			.start = LocalTime(2009, 3, 20, 10, 0) + i * 60});
+	}
+	AlarmAt("Call", 10, 0);
+	Host();
+	EXPECT_EQ(fReads.size(), 1u);
+	ReadAndApply();
+	EXPECT_EQ(CountAlerts(), 1);
+	// A later rescan of so few is quick enough for the window thread.
+	AlarmAt("Lunch", 12, 0);
+	Deliver(kMsgRescan);
+	EXPECT_TRUE(fReads.empty());
+	EXPECT_EQ(CountAlerts(), 2);
+}
+
+TEST_F(FirstScanAsideTest, AnAlarmMissedBeforeTheStartShowsAsMissedAndDoesNotRing)
+{
+	SetClock(9, 0, 0);
+	std::string early = AlarmAt("Early", 8, 30);
+	AlarmAt("Later", 11, 0);
+	Host();
+	Tick(2);
+	ReadAndApply();
+	EXPECT_EQ(ReadWarn(early), "OOPS");
+	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fOopsCount, 1); });
+	EXPECT_EQ(CountAlerts(), 1);
+	Tick(3);
+	EXPECT_TRUE(CountHas(true));
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+}
+
+TEST_F(FirstScanAsideTest, TheFirstReadBeginsOnceTheViewIsInItsWindow)
+{
+	SetClock(9, 0, 0);
+	AlarmAt("Call", 10, 0);
+	DeskbarEventView maker(BRect(0, 0, 15, 14));
+	BMessage archive;
+	ASSERT_EQ(maker.Archive(&archive), B_OK);
+	fView = static_cast<DeskbarEventView*>(DeskbarEventView::Instantiate(&archive));
+	ASSERT_NE(fView, nullptr);
+	// What the attaching reads and writes must not wait behind the read's index work.
+	EXPECT_TRUE(fReads.empty());
+	EXPECT_TRUE(fView->fReading);
+	fWindow = new BWindow(BRect(10, 10, 40, 30), "host", B_NO_BORDER_WINDOW_LOOK,
+		B_NORMAL_WINDOW_FEEL, 0);
+	fWindow->SetPulseRate(0);
+	fWindow->AddChild(fView);
+	fWindow->Show();
+	layer::SyncWindow(fWindow);
+	ASSERT_EQ(fReads.size(), 1u);
+	ReadAndApply();
+	EXPECT_FALSE(Reading());
+	EXPECT_EQ(CountAlerts(), 1);
+}
+
+TEST_F(FirstScanAsideTest, AFirstReadBeforeTheClockJumpedIsDroppedAndReadAgainAside)
+{
+	SetClock(9, 0, 0);
+	std::string event = AlarmAt("Call", 10, 0);
+	Host();
+	WithView([](DeskbarEventView* view) { view->fAsideFrom = 1000; });
+	// Read at 9:00; then the machine sleeps till 11:00 before the result is taken.
+	WithView([&](DeskbarEventView*) {
+		Read();
+		SetClock(11, 0, 0);
+		fView->Pulse();
+	});
+	layer::SyncWindow(fWindow);
+	// Dropped, and read again off the window thread although no count is known yet.
+	EXPECT_TRUE(Reading());
+	ASSERT_EQ(fReads.size(), 1u);
+	EXPECT_EQ(CountAlerts(), 0);
+	ReadAndApply();
+	EXPECT_FALSE(Reading());
+	EXPECT_EQ(ReadWarn(event), "OOPS");
+	Tick(3);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+}
+
+TEST_F(FirstScanAsideTest, TheFirstReadOnTheProcessWorkersHandsItsResultBack)
+{
+	DeskbarEventView::sRunAside = fDefaultRun;
+	SetClock(9, 0, 0);
+	AlarmAt("Call", 10, 0);
+	Host();
+	EXPECT_TRUE(orv_test::WaitFor([&] {
+		layer::SyncWindow(fWindow);
+		return !Reading();
+	}));
+	EXPECT_EQ(CountAlerts(), 1);
+}
+
+TEST_F(FirstScanAsideTest, TheReadingTextFollowsTheLanguage)
+{
+	Host();
+	EXPECT_EQ(RescanLabel(), "Reading events..");
+	std::string german = "/boot/home/Orvane.deDE";
+	BFile file(german.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+	const char text[] = "\"Reading events..\"\t\"Lese Termine..\"\n";
+	ASSERT_EQ(file.Write(text, sizeof(text) - 1), ssize_t(sizeof(text) - 1));
+	// Chosen in the language menu: the lists are filled anew and the file is read.
+	BMessage chosen(kLanguageChosen);
+	chosen.AddString("_LangFilePath", german.c_str());
+	WithView([&](DeskbarEventView* view) { view->MessageReceived(&chosen); });
+	EXPECT_EQ(RescanLabel(), "Lese Termine..");
+	ReadAndApply();
+	EXPECT_EQ(RescanLabel(), "ReScan Events");
 }
