@@ -4,10 +4,12 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AlarmValues.h"
@@ -15,6 +17,7 @@
 #include "AnyAlert.h"
 #include "Datum.h"
 #include "Diagnostics.h"
+#include "Entry.h"
 #include "Errors.h"
 #include "EvCLink.h"
 #include "EventFile.h"
@@ -296,6 +299,49 @@ status_t JudgeAll(
 	return B_OK;
 }
 
+// Listed events lie in a few folders: each folder is looked up once per scan, its device
+// and node serving the refs of all its events, as get_ref_for_path would fill them.
+class FolderRefs {
+public:
+	std::unique_ptr<EvCLink> Record(const std::string& path, int days, unsigned long secs,
+		long type)
+	{
+		auto record = std::make_unique<EvCLink>(nullptr, days, secs, type, 0);
+		record->ent = std::make_unique<BEntry>(path.c_str());
+		record->entr = std::make_unique<entry_ref>();
+		const BEntry& entry = *record->ent;
+		const entry_ref* folder = entry.InitCheck() == B_OK ? For(entry) : nullptr;
+		if (folder != nullptr) {
+			*record->entr = *folder;
+			record->entr->SetPath(entry.PlatformPath());
+		} else if (entry.GetRef(record->entr.get()) != B_OK) {
+			record->entr->SetPath(path.c_str());
+		}
+		return record;
+	}
+
+private:
+	const entry_ref* For(const BEntry& entry)
+	{
+		const std::string_view path(entry.PlatformPath());
+		const size_t slash = path.rfind('/');
+		if (slash == std::string_view::npos || slash == 0)
+			return nullptr;
+		const std::string_view parent = path.substr(0, slash);
+		for (const auto& [folder, ref] : fFolders) {
+			if (folder == parent)
+				return &ref;
+		}
+		entry_ref ref;
+		if (entry.GetRef(&ref) != B_OK)
+			return nullptr;
+		fFolders.emplace_back(std::string(parent), ref);
+		return &fFolders.back().second;
+	}
+
+	std::deque<std::pair<std::string, entry_ref>> fFolders;
+};
+
 }  // namespace
 
 void EmptyEventList(BList* list)
@@ -318,6 +364,7 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found,
 	int nextCount = 0;
 	// Listed events with their paths.
 	std::vector<std::pair<std::string, std::unique_ptr<EvCLink>>> records;
+	FolderRefs folderRefs;
 	auto visit = [&](const std::string& path, const Judgement& judgement) {
 		if (judgement.state == 1) {
 			today += "\n";
@@ -335,8 +382,8 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found,
 			unsigned long secs = ringsLate
 				? static_cast<unsigned long>(Datum(judgement.alarmAt).fSec)
 				: judgement.alarmSecs;
-			auto record = std::make_unique<EvCLink>(path.c_str(), int(judgement.alarmDays),
-				secs, long(judgement.reference), 0);
+			auto record = folderRefs.Record(path, int(judgement.alarmDays), secs,
+				long(judgement.reference));
 			record->naTime = judgement.reference;
 			record->fAlarmAt = judgement.alarmAt;
 			records.emplace_back(path, std::move(record));
@@ -379,10 +426,11 @@ status_t AlarmEvents(BList* list)
 	// As in AllEventInAlert: no reload of the date order per event.
 	const Datum nowValue(real_time_clock());
 	std::vector<std::unique_ptr<EvCLink>> missed;
+	FolderRefs folderRefs;
 	status_t status = JudgeAll([&](const std::string& path, const Judgement& judgement) {
 		if (list != nullptr && judgement.state == 3) {
-			missed.push_back(std::make_unique<EvCLink>(path.c_str(), int(judgement.alarmDays),
-				judgement.alarmSecs, 0, 0));
+			missed.push_back(folderRefs.Record(path, int(judgement.alarmDays),
+				judgement.alarmSecs, 0));
 		}
 	}, nullptr);
 	if (status != B_OK)

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,7 +16,9 @@
 #include "AlarmScans.h"
 #include "BootNamespace.h"
 #include "Datum.h"
+#include "Directory.h"
 #include "EvCLink.h"
+#include "Entry.h"
 #include "EventFiles.h"
 #include "HandOffTestSupport.h"
 #include "InterfaceTesting.h"
@@ -207,6 +210,53 @@ TEST(AlarmScans, ListedRecordsCarryTheirEventsLocation)
 	EXPECT_EQ(alerts.At(0)->loc_str, "Main Street 4");
 	EXPECT_EQ(alerts.At(1)->loc_str, "");
 	EXPECT_EQ(alerts.At(2)->loc_str, "");
+}
+
+// Records share their folder's look-up: each still refers to its own event, with the
+// device and folder node get_ref_for_path gives, in whichever folder it lies.
+TEST(AlarmScans, RecordsReferToTheirOwnEventsInEveryFolder)
+{
+	SetNow(8);
+	create_directory("/boot/home/events/work", 0755);
+	create_directory("/boot/home/events/work/old", 0755);
+	struct Case {
+		const char* name;
+		const char* folder;
+		int hour;  // 7: its alarm has passed, so it is missed, not listed
+	};
+	const Case cases[] = {{"Dentist", "/boot/home/events", 9},
+		{"Standup", "/boot/home/events/work", 10}, {"Review", "/boot/home/events", 11},
+		{"Archive", "/boot/home/events/work/old", 12}, {"Lunch", "/boot/home/events/work", 13},
+		{"Breakfast", "/boot/home/events/work", 7}, {"Run", "/boot/home/events", 7}};
+	for (const Case& c : cases) {
+		MakeEvent({.name = c.name, .alarm = "PT5M", .start = LocalTime(2009, 3, 10, c.hour, 0),
+			.folder = c.folder});
+	}
+	auto expectOwnRef = [](const EvCLink* record, const char* name, const char* folder) {
+		SCOPED_TRACE(name);
+		const std::string path = std::string(folder) + "/" + name;
+		ASSERT_NE(record->ent, nullptr);
+		ASSERT_NE(record->entr, nullptr);
+		EXPECT_STREQ(record->ent->PlatformPath(), path.c_str());
+		entry_ref expected;
+		ASSERT_EQ(get_ref_for_path(path.c_str(), &expected), B_OK);
+		EXPECT_STREQ(record->entr->Path(), path.c_str());
+		EXPECT_STREQ(record->entr->name, name);
+		EXPECT_EQ(record->entr->device, expected.device);
+		EXPECT_EQ(record->entr->directory, expected.directory);
+	};
+	EventList alerts;
+	ASSERT_EQ(AllEventInAlert(&alerts.list, false, true), B_OK);
+	ASSERT_EQ(alerts.Count(), 5);
+	for (int32 i = 0; i < alerts.Count(); i++)
+		expectOwnRef(alerts.At(i), cases[i].name, cases[i].folder);
+	EventList missed;
+	ASSERT_EQ(AlarmEvents(&missed.list), B_OK);
+	ASSERT_EQ(missed.Count(), 2);
+	for (int32 i = 0; i < missed.Count(); i++) {
+		const Case& c = strcmp(missed.At(i)->entr->name, "Run") == 0 ? cases[6] : cases[5];
+		expectOwnRef(missed.At(i), c.name, c.folder);
+	}
 }
 
 TEST(AlarmScans, RepeatedScansKeepOneRecordPerEvent)
