@@ -25,7 +25,6 @@
 #include "List.h"
 #include "Node.h"
 #include "OS.h"
-#include "Path.h"
 #include "Query.h"
 #include "QueryMatch.h"
 #include "Volume.h"
@@ -368,7 +367,8 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found,
 	auto visit = [&](const std::string& path, const Judgement& judgement) {
 		if (judgement.state == 1) {
 			today += "\n";
-			today += BPath(path.c_str()).Leaf();
+			// The query hands out normalised paths: the leaf follows the last slash.
+			today.append(path, path.rfind('/') + 1, std::string::npos);
 		} else if (judgement.state == 2) {
 			nextCount++;
 		}

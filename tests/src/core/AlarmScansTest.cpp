@@ -259,6 +259,22 @@ TEST(AlarmScans, RecordsReferToTheirOwnEventsInEveryFolder)
 	}
 }
 
+// The summary names today's events by their file names, wherever they lie, and counts the
+// next ones.
+TEST(AlarmScans, SummaryNamesTodaysEventsAndCountsTheNextOnes)
+{
+	SetNow(8);
+	create_directory("/boot/home/events/work", 0755);
+	MakeEvent({.name = "Dentist", .alarm = "PT5M", .start = LocalTime(2009, 3, 10, 9, 0)});
+	MakeEvent({.name = "Stand up", .alarm = "PT5M", .start = LocalTime(2009, 3, 10, 10, 0),
+		.folder = "/boot/home/events/work"});
+	MakeEvent({.name = "Tomorrow", .alarm = "PT5M", .start = LocalTime(2009, 3, 11, 9, 0)});
+	layer::UseHeadlessDisplay();
+	ASSERT_EQ(AllEventInAlert(nullptr, true, true), B_OK);
+	handoff_test::Box box = handoff_test::TakeInfoBox();
+	EXPECT_EQ(box.text, "\t[today]\nDentist\nStand up\n\n\t[next]  1 Events \n");
+}
+
 TEST(AlarmScans, RepeatedScansKeepOneRecordPerEvent)
 {
 	const time_t now = real_time_clock();
