@@ -1,8 +1,11 @@
 // Saving one event through the editor's view against the floor of the same attribute writes
 // made with bare host calls (setxattr on the host file, no index) and with the layer's own
-// writes (index updates included), all in the same run on the same folder, which holds as
-// many other events as asked (a save must not cost more in a full ~/events).
+// writes (index updates included; one by one, and as one group with one commit, the least an
+// indexed save needs), all in the same run on the same folder, which holds as many other
+// events as asked (a save must not cost more in a full ~/events). The sync share is one fsync
+// of the floor's file at the end of each round: what a save that syncs its file pays on top.
 //   editor_save_bench [rounds] [other events]
+#include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -120,9 +123,11 @@ int main(int argc, char** argv)
 	const char* barePath = "/boot/home/events/Bare";
 	BFile(barePath, B_READ_WRITE | B_CREATE_FILE);
 	std::string bareHost = layer::HostPath(barePath);
-	// The layer's writes, with the index following each.
+	// The layer's writes, with the index following each, and in one group.
 	const char* layerPath = "/boot/home/events/Layer";
 	BFile(layerPath, B_READ_WRITE | B_CREATE_FILE);
+	const char* groupPath = "/boot/home/events/Group";
+	BFile(groupPath, B_READ_WRITE | B_CREATE_FILE);
 
 	auto* app = new TEventApp;
 	TEventWindow* window = OpenEvent(app, "/boot/home/events/Dentist", "PT15M");
@@ -134,7 +139,7 @@ int main(int argc, char** argv)
 	ruleView->GetNewRuleText("YM1 2 D1 15 10:00  #");
 	ruleWindow->Unlock();
 
-	std::vector<double> bare, layered, saves, ruleSaves;
+	std::vector<double> bare, syncs, layered, grouped, saves, ruleSaves;
 	uint64 saveCommits = 0;
 	int failures = 0;
 	for (int round = 0; round < rounds; round++) {
@@ -149,6 +154,20 @@ int main(int argc, char** argv)
 				failures++;
 		}
 		bare.push_back(Micros(Clock::now() - start));
+
+		start = Clock::now();
+		{
+			layer::AttributeBatch batch;
+			BNode node(groupPath);
+			for (const Value& value : values) {
+				if (node.WriteAttr(value.name.c_str(), value.type, 0, value.bytes.data(),
+						value.bytes.size()) < 0)
+					failures++;
+			}
+			if (batch.Commit() != B_OK)
+				failures++;
+		}
+		grouped.push_back(Micros(Clock::now() - start));
 
 		start = Clock::now();
 		BNode node(layerPath);
@@ -177,14 +196,29 @@ int main(int argc, char** argv)
 			failures++;
 		ruleSaves.push_back(Micros(Clock::now() - start));
 		ruleWindow->Unlock();
+
+		// Last in the round: a sync makes the file system finish its journal, which the
+		// sides after it would otherwise wait for.
+		int fd = open(bareHost.c_str(), O_RDONLY | O_CLOEXEC);
+		start = Clock::now();
+		if (fd < 0 || fsync(fd) != 0)
+			failures++;
+		syncs.push_back(Micros(Clock::now() - start));
+		if (fd >= 0)
+			close(fd);
 	}
 	double floor = Median(bare);
 	printf("one event in a folder of %d others, %d rounds, medians:\n", others, rounds);
 	printf("  bare host writes (%zu setxattr)  %8.1f us\n", SaveValues(0).size(), floor);
+	printf("  sync share (one fsync a round)   %8.1f us\n", Median(syncs));
 	printf("  layer writes with the index      %8.1f us  (%.2fx the floor)\n", Median(layered),
 		Median(layered) / floor);
-	printf("  the editor's save                %8.1f us  (%.2fx the floor, %.2fx the layer)\n",
-		Median(saves), Median(saves) / floor, Median(saves) / Median(layered));
+	printf("  the same in one group            %8.1f us  (%.2fx the floor)\n", Median(grouped),
+		Median(grouped) / floor);
+	printf("  the editor's save                %8.1f us  (%.2fx the floor, %.2fx the group)\n",
+		Median(saves), Median(saves) / floor, Median(saves) / Median(grouped));
+	printf("  the same and the sync share      %8.1f us  (%.2fx the floor)\n",
+		Median(saves) + Median(syncs), (Median(saves) + Median(syncs)) / floor);
 	printf("  index commits per save           %8.1f\n", double(saveCommits) / rounds);
 	printf("  the same, a yearly rule event    %8.1f us  (%.2fx the floor)\n", Median(ruleSaves),
 		Median(ruleSaves) / floor);

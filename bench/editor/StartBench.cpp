@@ -1,7 +1,8 @@
 // The editor's start to its first complete frame, headless: the application object (settings
 // folder, type, indexes, query files) and one blank window drawn once, on a fresh root where
-// the program is installed and on a root that has seen a start before; against a bare window
-// with one view drawn once in the same run.
+// the program is installed, on one where the volume's index exists already (as once the panel
+// or Tesvar ran) and on a root that has seen a start before; against a bare window with one
+// view drawn once in the same run.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,11 +18,14 @@
 #include "Application.h"
 #include "BootNamespace.h"
 #include "MimeType.h"
+#include "fs_index.h"
 #include "EventApp.h"
 #include "EventWindow.h"
 #include "InterfaceTesting.h"
 #include "LayerTesting.h"
 #include "View.h"
+#include "Volume.h"
+#include "VolumeRoster.h"
 #include "Window.h"
 
 using Clock = std::chrono::steady_clock;
@@ -31,7 +35,7 @@ using bench::Median;
 
 namespace {
 
-std::string NewRoot()
+std::string NewRoot(bool withIndex)
 {
 	std::string root = (std::filesystem::temp_directory_path() / "orv-start-bench-XXXXXX")
 		.string();
@@ -46,6 +50,13 @@ std::string NewRoot()
 	std::ofstream(program) << "#!/bin/sh\n";
 	std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 	layer::RegisterApplication("application/x-Event", "/boot/apps/Orvane/Orvane");
+	if (withIndex) {
+		// Asking for any index opens the volume's index, made anew on a fresh root.
+		BVolume boot;
+		BVolumeRoster().GetBootVolume(&boot);
+		index_info info;
+		fs_stat_index(boot.Device(), "name", &info);
+	}
 	return root;
 }
 
@@ -96,10 +107,12 @@ int main(int argc, char** argv)
 {
 	int rounds = argc > 1 ? atoi(argv[1]) : 15;
 	layer::UseHeadlessDisplay();
-	std::vector<double> fresh, again, bare;
+	std::vector<double> fresh, indexed, again, bare;
 	std::vector<std::string> roots;
 	for (int round = 0; round < rounds; round++) {
-		roots.push_back(NewRoot());
+		roots.push_back(NewRoot(true));
+		indexed.push_back(EditorStart());
+		roots.push_back(NewRoot(false));
 		bare.push_back(BareWindow());
 		fresh.push_back(EditorStart());
 		// The second start still takes the program's place into the type; later ones are alike.
@@ -111,6 +124,8 @@ int main(int argc, char** argv)
 	printf("  bare window, first frame        %7.2f ms\n", floor);
 	printf("  Orvane, first start, 1st frame  %7.2f ms  (%.1fx the bare window)\n",
 		Median(fresh), Median(fresh) / floor);
+	printf("  ... where the index was made    %7.2f ms  (%.1fx the bare window)\n",
+		Median(indexed), Median(indexed) / floor);
 	printf("  Orvane, later start, 1st frame  %7.2f ms  (%.1fx the bare window)\n",
 		Median(again), Median(again) / floor);
 	for (const std::string& root : roots)

@@ -68,6 +68,33 @@ size_t JudgementReads()
 	return read;
 }
 
+// The process's resident memory and its peak in MB ("VmRSS", "VmHWM").
+double ResidentMB(const char* field)
+{
+	FILE* status = fopen("/proc/self/status", "r");
+	if (status == nullptr)
+		return -1;
+	char line[256];
+	long kb = -1;
+	size_t length = strlen(field);
+	while (fgets(line, sizeof(line), status) != nullptr) {
+		if (strncmp(line, field, length) == 0 && line[length] == ':')
+			kb = atol(line + length + 1);
+	}
+	fclose(status);
+	return kb / 1024.0;
+}
+
+// Starts a new peak of resident memory from what the process holds now.
+void ResetPeak()
+{
+	FILE* refs = fopen("/proc/self/clear_refs", "w");
+	if (refs != nullptr) {
+		fputs("5", refs);
+		fclose(refs);
+	}
+}
+
 // As many workers as the scans start for this many events.
 unsigned ScanThreads(size_t events)
 {
@@ -151,11 +178,16 @@ int main(int argc, char** argv)
 	};
 	Scan first;
 	const uint64 commitsBefore = layer::IndexCommitCount();
+	const double residentFirst = ResidentMB("VmRSS");
+	ResetPeak();
 	bench::Cost firstCost = bench::Measure([&] { first = RunScan(); });
+	const double firstPeak = ResidentMB("VmHWM");
 	long firstWrites = changes();
 	printf("first scan: %.1f ms wall, %.1f ms CPU, %ld attribute writes, %d listed, %d missed, "
-		"%llu index commits\n", firstCost.wall, firstCost.cpu, firstWrites, first.listed,
-		first.oops, (unsigned long long)(layer::IndexCommitCount() - commitsBefore));
+		"%llu index commits, resident %.1f MB before, peak %.1f MB\n", firstCost.wall,
+		firstCost.cpu, firstWrites, first.listed, first.oops,
+		(unsigned long long)(layer::IndexCommitCount() - commitsBefore), residentFirst,
+		firstPeak);
 	fflush(stdout);
 
 	// A third argument repeats the rescan that many times more, for a profiler.
@@ -168,7 +200,10 @@ int main(int argc, char** argv)
 	const int runs = 5;
 	const unsigned threads = ScanThreads(size_t(events));
 	size_t floorFound = 0;
+	const double residentBefore = ResidentMB("VmRSS");
+	ResetPeak();
 	bench::Cost rescan = bench::Median(runs, [] { RunScan(); });
+	const double rescanPeak = ResidentMB("VmHWM");
 	long steadyWrites = changes();
 	bench::Cost floorThreaded = bench::Median(runs, [&] {
 		floorFound = bench::LookupAndStatx("text/x-Orvane", threads);
@@ -203,6 +238,8 @@ int main(int argc, char** argv)
 		walk, "floor: index lookup + one statx per match, one thread", floorOne);
 	printf("matches: floor %zu, judged %zu, walk %zu, events %d\n", floorFound, judged, walked,
 		events);
+	printf("resident: %.1f MB before the rescans, peak %.1f MB while they ran (%.1f MB more)\n",
+		residentBefore, rescanPeak, rescanPeak - residentBefore);
 
 	// Some hours later alarms have come: the writes must follow the changed states only.
 	auto states = [&] {

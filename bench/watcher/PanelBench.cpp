@@ -171,10 +171,32 @@ struct Result {
 	double residentMB = 0;
 	double peakMB = 0;
 	double settleSeconds = 0;
+	// After the idle time: a rescan that another process's change brings, nothing to judge
+	// differently; the resident memory before it and the peak while it ran (0: not measured).
+	double rescanBeforeMB = 0;
+	double rescanPeakMB = 0;
+	double rescanSeconds = 0;
 };
 
-// The panel idle for `seconds`, with or without the replicant.
-Result MeasurePanel(int seconds, bool withReplicant)
+// Waits until the panel has used no processor time for three seconds (two minutes at most);
+// the seconds waited.
+double Settle(pid_t pid)
+{
+	auto start = std::chrono::steady_clock::now();
+	for (double last = Measure(pid).cpuSeconds;;) {
+		std::this_thread::sleep_for(std::chrono::seconds(3));
+		double now = Measure(pid).cpuSeconds;
+		if (now - last < 0.005 || std::chrono::steady_clock::now() - start
+				> std::chrono::minutes(2))
+			break;
+		last = now;
+	}
+	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The panel idle for `seconds`, with or without the replicant; with `rescanEvent`, then
+// the rescan a change of that event by another process brings.
+Result MeasurePanel(int seconds, bool withReplicant, const char* rescanEvent = nullptr)
 {
 	Result result;
 	panel_test::Panel panel;
@@ -192,19 +214,8 @@ Result MeasurePanel(int seconds, bool withReplicant)
 	}
 	std::string status = "/proc/" + std::to_string(panel.Pid()) + "/status";
 	std::this_thread::sleep_for(std::chrono::seconds(2));
-	// Among many events the first scans run on for a while: idle means after them, when
-	// the panel has used no processor time for three seconds (two minutes at most).
-	auto settleStart = std::chrono::steady_clock::now();
-	for (double last = Measure(panel.Pid()).cpuSeconds;;) {
-		std::this_thread::sleep_for(std::chrono::seconds(3));
-		double now = Measure(panel.Pid()).cpuSeconds;
-		if (now - last < 0.005 || std::chrono::steady_clock::now() - settleStart
-				> std::chrono::minutes(2))
-			break;
-		last = now;
-	}
-	result.settleSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now()
-		- settleStart).count();
+	// Among many events the first scans run on for a while: idle means after them.
+	result.settleSeconds = Settle(panel.Pid());
 	Usage before = Measure(panel.Pid());
 	auto start = std::chrono::steady_clock::now();
 	std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -226,6 +237,16 @@ Result MeasurePanel(int seconds, bool withReplicant)
 	if (after.threads != before.threads)
 		printf("  (threads came or went while measuring: %ld, then %ld)\n", before.threads,
 			after.threads);
+	if (withReplicant && rescanEvent != nullptr) {
+		result.rescanBeforeMB = double(StatusField(status, "VmRSS")) / 1024.0;
+		std::ofstream("/proc/" + std::to_string(panel.Pid()) + "/clear_refs") << "5";
+		panel_test::Child tool(panel_test::Program("addattr"),
+			{"EVENT:Summary", "Touched", rescanEvent});
+		if (tool.Wait() == 0) {
+			result.rescanSeconds = Settle(panel.Pid());
+			result.rescanPeakMB = double(StatusField(status, "VmHWM")) / 1024.0;
+		}
+	}
 	return result;
 }
 
@@ -294,10 +315,16 @@ int main(int argc, char** argv)
 			"its threads (/proc/<pid>/task/*/status), processor time from /proc/<pid>/stat\n",
 			headless ? "the headless display" : server->Display().c_str());
 		Result bare = MeasurePanel(seconds, false);
-		Result loaded = MeasurePanel(seconds, true);
+		Result loaded = MeasurePanel(seconds, true,
+			later > 0 ? "/boot/home/events/later0/Event 0" : nullptr);
 		if (bare.ok && loaded.ok) {
 			Print("panel alone (baseline)", bare, seconds);
 			Print("panel with the replicant", loaded, seconds);
+			if (loaded.rescanPeakMB > 0) {
+				printf("a rescan another process's change brought: resident %.1f MB before, "
+					"peak %.1f MB while it ran (settled after %.0f s)\n", loaded.rescanBeforeMB,
+					loaded.rescanPeakMB, loaded.rescanSeconds);
+			}
 			printf("the replicant adds %.2f wake-ups a second (goal: at most 2 in all)\n",
 				loaded.wakeupsPerSecond - bare.wakeupsPerSecond);
 			result = 0;

@@ -1,10 +1,12 @@
 // The cost of the replicant's pulses with 100 alarms of the coming day in its list (none of
-// them due), among more events of the coming weeks: every stretch of the window thread,
-// the pulses that rescan every 150 pulses and the taking of a rescan read on a worker
-// included, beside the quiet pulses alone (the alarm walk, the clock check and the index's
-// change stamp); a rescan read on the window thread as the baseline for the read aside; and
-// the stamp's read alone.
-//   pulse_bench [alarms] [pulses] [events of the coming weeks]
+// them due), among more events of the coming weeks: every stretch of the window thread
+// from the replicant's construction on (its first scan, or the start of its read aside and
+// the taking of its result), the pulses that rescan every 150 pulses and the taking of a
+// rescan read on a worker included, beside the quiet pulses alone (the alarm walk, the clock
+// check and the index's change stamp); a rescan read on the window thread as the baseline
+// for the read aside; and the stamp's read alone. With --first-inline the first scan runs
+// on the window thread whatever the number of events, as before it could read aside.
+//   pulse_bench [alarms] [pulses] [events of the coming weeks] [--first-inline]
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "DeskbarEventView.h"
 #include "Directory.h"
 #include "File.h"
@@ -64,6 +67,9 @@ int main(int argc, char** argv)
 	int alarms = argc > 1 ? atoi(argv[1]) : 100;
 	int pulses = argc > 2 ? atoi(argv[2]) : 20000;
 	int later = argc > 3 ? atoi(argv[3]) : 0;
+	bool firstInline = false;
+	for (int i = 1; i < argc; i++)
+		firstInline = firstInline || strcmp(argv[i], "--first-inline") == 0;
 	std::string root = (fs::temp_directory_path() / "orvane-pulse-XXXXXX").string();
 	if (mkdtemp(root.data()) == nullptr)
 		return 1;
@@ -85,7 +91,12 @@ int main(int argc, char** argv)
 	}
 
 	// Events of the coming weeks: every rescan judges them, none rings today.
+	auto made = Clock::now();
+	std::unique_ptr<layer::AttributeBatch> group;
 	for (int i = 0; i < later; i++) {
+		// Their files reach the index in groups, as an import writes them.
+		if (i % 1000 == 0)
+			group = std::make_unique<layer::AttributeBatch>();
 		if (i % 1000 == 0)
 			create_directory(("/boot/home/events/later" + std::to_string(i / 1000)).c_str(), 0755);
 		std::string path = "/boot/home/events/later" + std::to_string(i / 1000) + "/Event "
@@ -96,6 +107,9 @@ int main(int argc, char** argv)
 		WriteText(file, "EVENT:Alarm", i % 3 == 0 ? "None" : "PT15M");
 		WriteTime(file, "EVENT:tStart", now + 2 * 86400 + time_t(i) * 211 % (28 * 86400));
 	}
+	group.reset();
+	printf("%d events made in %.1f s\n", alarms + later,
+		std::chrono::duration<double>(Clock::now() - made).count());
 
 	int result = 0;
 	{
@@ -105,20 +119,22 @@ int main(int argc, char** argv)
 		auto* window = new BWindow(BRect(0, 0, 30, 20), "host", B_NO_BORDER_WINDOW_LOOK,
 			B_NORMAL_WINDOW_FEEL, 0);
 		window->SetPulseRate(0);
-		auto* view = static_cast<DeskbarEventView*>(DeskbarEventView::Instantiate(&archive));
-		window->AddChild(view);
-		window->Show();
-		window->Lock();
-		int32 listed = view->fAlerts->CountItems();
-		// A rescan read aside runs on the process's workers, as in the panel; the bench waits
-		// for each (untimed) and then times the window thread taking its result.
+		// A rescan read aside runs on the process's workers, as in the panel; while it runs
+		// the bench pulses on, then times the window thread taking its result.
 		std::mutex lock;
 		std::condition_variable changed;
 		int readsAsked = 0;
 		int readsDone = 0;
 		std::vector<double> reads;
-		view->fRunAside = [&](std::function<void()> task) {
-			readsAsked++;
+		if (firstInline)
+			DeskbarEventView::sFirstAsideFrom = size_t(-1);
+		// Reads may also begin on the window thread, when it takes a result and another
+		// rescan was asked for meanwhile.
+		DeskbarEventView::sRunAside = [&](std::function<void()> task) {
+			{
+				std::lock_guard<std::mutex> hold(lock);
+				readsAsked++;
+			}
 			layer::WorkerPool::Default().Post([&, task = std::move(task)] {
 				auto start = Clock::now();
 				task();
@@ -130,25 +146,82 @@ int main(int argc, char** argv)
 				changed.notify_all();
 			});
 		};
+		auto outstanding = [&] {
+			std::lock_guard<std::mutex> hold(lock);
+			return readsAsked;
+		};
+		auto micros = [](Clock::time_point start) {
+			return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+		};
+		// The replicant as the panel makes it: the constructor (and its first scan when that
+		// runs on the window thread), the attaching, and the taking of a first read aside.
+		std::vector<double> costs, quiet, rescans, asides, takes;
+		auto constructing = Clock::now();
+		auto* view = static_cast<DeskbarEventView*>(DeskbarEventView::Instantiate(&archive));
+		const double constructed = micros(constructing);
+		costs.push_back(constructed);
+		auto attaching = Clock::now();
+		window->AddChild(view);
+		window->Show();
+		const double attached = micros(attaching);
+		costs.push_back(attached);
+		// While a read runs the panel pulses on, a pulse every 100 ms of real time here.
+		std::vector<double> during;
+		auto pulseWhileReading = [&] {
+			for (;;) {
+				{
+					std::unique_lock<std::mutex> hold(lock);
+					if (changed.wait_for(hold, std::chrono::milliseconds(100),
+							[&] { return readsDone == readsAsked; }))
+						return;
+				}
+				window->Lock();
+				layer::AdvanceClock(1000000);
+				auto start = Clock::now();
+				view->Pulse();
+				during.push_back(micros(start));
+				costs.push_back(during.back());
+				window->Unlock();
+			}
+		};
+		double firstRead = 0, firstTake = 0;
+		if (outstanding() > 0) {
+			pulseWhileReading();
+			{
+				std::lock_guard<std::mutex> hold(lock);
+				firstRead = reads.back();
+				reads.clear();
+			}
+			auto taking = Clock::now();
+			layer::SyncWindow(window, 60000000);
+			firstTake = micros(taking);
+			costs.push_back(firstTake);
+		}
+		window->Lock();
+		int32 listed = view->fAlerts->CountItems();
+		printf("construction (first scan %s): %.2f ms; attaching to the window: %.2f ms\n",
+			outstanding() > 0 ? "read aside" : "on the window thread", constructed / 1000,
+			attached / 1000);
+		if (outstanding() > 0)
+			printf("first scan read aside (worker): %.2f ms; taking its result: %.2f ms\n",
+				firstRead / 1000, firstTake / 1000);
 		// Every pulse as the window thread runs it; the rescans among them apart.
 		const size_t threadsBefore = CountThreads();
-		std::vector<double> costs, quiet, rescans, asides, takes;
-		costs.reserve(size_t(pulses));
+		costs.reserve(size_t(pulses) + costs.size());
+		int taken = outstanding();
 		for (int i = 0; i < pulses; i++) {
 			layer::AdvanceClock(1000000);
 			uint32 before = view->fRescans;
-			int asked = readsAsked;
+			int asked = outstanding();
 			auto start = Clock::now();
 			view->Pulse();
 			double cost = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 			costs.push_back(cost);
-			if (readsAsked != asked) {
-				asides.push_back(cost);
+			if (outstanding() != taken) {
+				taken = outstanding();
+				(outstanding() != asked ? asides : quiet).push_back(cost);
 				window->Unlock();
-				{
-					std::unique_lock<std::mutex> hold(lock);
-					changed.wait(hold, [&] { return readsDone == readsAsked; });
-				}
+				pulseWhileReading();
 				// The result's message, as the window thread handles it (and draws).
 				auto taking = Clock::now();
 				layer::SyncWindow(window, 60000000);
@@ -179,12 +252,15 @@ int main(int argc, char** argv)
 		for (double cost : costs)
 			allMean += cost / double(costs.size());
 		report("all stretches of the window thread", costs);
+		printf("longest stretch of the window thread from construction on: %.2f ms\n",
+			*std::max_element(costs.begin(), costs.end()) / 1000);
 		report("quiet pulses", quiet);
 		double pulseMean = 0;
 		for (double cost : quiet)
 			pulseMean += cost / double(quiet.size());
 		report("pulses that rescan", rescans);
 		report("pulses that start a read aside", asides);
+		report("pulses while a read runs aside", during);
 		report("taking a result read aside", takes);
 		double readMedian = report("rescans read aside (worker)", reads);
 		printf("ratio of the mean stretch, rescans included, to the quiet pulse: %.1fx\n",

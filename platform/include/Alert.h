@@ -29,9 +29,11 @@ enum button_spacing {
 };
 
 // A modal box with an icon, a text and up to three buttons, left to right; the last is the
-// default button. With ORVANE_ALERT_LOG=<host file> set, every alert shown appends
-// "<title><TAB><text>\n" to that file (line breaks of the text written as "\n"), so that
-// tests see the alerts of other processes.
+// default button. Shown from a window's thread it belongs to that window and opens centred
+// over it (within the screen); from any other thread, or from a borderless window such as
+// the panel's, it opens centred on the screen. With ORVANE_ALERT_LOG=<host file> set, every
+// alert shown appends "<title><TAB><text>\n" to that file (line breaks of the text written
+// as "\n"), so that tests see the alerts of other processes.
 class BAlert : public BWindow {
 public:
 	BAlert(const char* title, const char* text, const char* button1,
@@ -67,6 +69,7 @@ private:
 	void _Init(const char* text, const char* button1, const char* button2,
 		const char* button3, button_width width, alert_type type);
 	void _Layout();
+	void _PlaceOver(BWindow* owner);
 
 	alert_type fType;
 	BTextView* fTextView = nullptr;
@@ -75,6 +78,7 @@ private:
 	int32 fButtonCount = 0;
 	std::unique_ptr<BInvoker> fInvoker;
 	std::shared_ptr<Waiter> fWaiter;
+	BPoint fPlacedAt;  // where the layout put it; moved elsewhere by its caller, it stays there
 };
 
 #endif

@@ -43,7 +43,8 @@ public:
 
 private:
 	status_t Open(const std::string& platformPath, uint32 openMode);
-	void NoteWritten();
+	// `made`: the file did not exist before.
+	void NoteWritten(bool made = false);
 
 	int fFd;
 	uint32 fMode;

@@ -1,6 +1,8 @@
 #ifndef _LAYER_TESTING_H
 #define _LAYER_TESTING_H
 
+#include <functional>
+
 #include "SupportDefs.h"
 
 // Controls for tests and benchmarks. Programs never call these.
@@ -41,6 +43,10 @@ uint64 IndexCommitCount();
 // change stamp); negative: the file system's clock tick, as measured. 0 trusts at once,
 // which a change in the same tick can fool: only for tests that move past the tick.
 void SetIndexStampMargin(int64 nanoseconds);
+
+// Called inside the making of new indexes, with the index held, once for each slice of the
+// files it reads: tests act there while a creation runs. An empty function ends it.
+void SetIndexCreationHook(std::function<void()> hook);
 
 // A fault for tests: after `allowed` more attribute writes and removals of this process,
 // every further one fails with `error` and changes nothing; a negative `allowed` ends it.

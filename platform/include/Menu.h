@@ -94,6 +94,9 @@ public:
 	void _LayoutItems();
 	void _Select(BMenuItem* item);
 	BMenuItem* _Selected() const { return fSelected; }
+	// The next item `step` places on from `from` (from either end for none), wrapping, that
+	// can be chosen: no separator, enabled. Null when there is none.
+	BMenuItem* _NextSelectable(BMenuItem* from, int32 step) const;
 	void _ItemMarked(BMenuItem* item);
 	// Opens this menu in a menu window at a screen point.
 	void _Open(BPoint screenWhere, layer::MenuWindow* parent, bool stickyAllowed);
@@ -105,7 +108,8 @@ public:
 	BView* _NotifyView() const { return fNotifyView; }
 
 protected:
-	virtual void _OpenSubmenu(BMenuItem* item);
+	// The keyboard opens a submenu with its first item selected.
+	virtual void _OpenSubmenu(BMenuItem* item, bool selectFirst = false);
 
 	std::vector<BMenuItem*> fItems;  // owned
 	menu_layout fLayout;

@@ -26,6 +26,7 @@ public:
 	void MouseDown(BPoint where) override;
 	void MouseUp(BPoint where) override;
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	void MessageReceived(BMessage* message) override;
 
 	virtual void SetBorder(menu_bar_border border) { fBorder = border; }
 	menu_bar_border Border() const { return fBorder; }
@@ -34,12 +35,14 @@ public:
 	void _MenuClosed();
 
 protected:
-	void _OpenSubmenu(BMenuItem* item) override;
+	void _OpenSubmenu(BMenuItem* item, bool selectFirst = false) override;
 
 private:
 	menu_bar_border fBorder = B_BORDER_FRAME;
 	bool fTracking = false;
 	BMenu* fOpenedByHover = nullptr;  // a click on its title keeps it open
+	BPoint fPointer;  // where the pointer was last seen over the bar
+	bool fPointerKnown = false;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #ifndef _QUERY_H
 #define _QUERY_H
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ namespace layer {
 struct QueryMatch;
 status_t FetchMatches(BQuery* query, const std::vector<std::string>& attributes,
 	std::vector<QueryMatch>* matches);
+status_t FetchMatches(BQuery* query, const std::vector<std::string>& attributes,
+	const std::function<void(const QueryMatch& match)>& each);
 }
 
 // A one-shot query of a volume. The predicate language: comparisons attribute op value with
@@ -55,6 +58,9 @@ private:
 
 	friend status_t layer::FetchMatches(BQuery* query,
 		const std::vector<std::string>& attributes, std::vector<layer::QueryMatch>* matches);
+	friend status_t layer::FetchMatches(BQuery* query,
+		const std::vector<std::string>& attributes,
+		const std::function<void(const layer::QueryMatch& match)>& each);
 
 	struct Results;
 	status_t NextPath(std::string* path);

@@ -1,6 +1,7 @@
 #ifndef _QUERY_MATCH_H
 #define _QUERY_MATCH_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ struct QueryMatch {
 // `attributes`, read from the index where it vouches for them. Fetch's status.
 status_t FetchMatches(BQuery* query, const std::vector<std::string>& attributes,
 	std::vector<QueryMatch>* matches);
+
+// The same, handing each match to `each` as it is found instead of keeping them all, so a
+// large result is never held at once. `match` is used again for the next one: copy what you
+// keep. Matches come in pieces sorted by path (the index's order between pieces). `each`
+// runs while the query holds its view of the index: it must not write through the layer
+// (note what to write and write when Fetch returned).
+status_t FetchMatches(BQuery* query, const std::vector<std::string>& attributes,
+	const std::function<void(const QueryMatch& match)>& each);
 
 }  // namespace layer
 

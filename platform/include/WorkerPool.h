@@ -24,6 +24,8 @@ public:
 	void Share(unsigned helpers, const std::function<void()>& part);
 
 	// Runs task once on a worker, later; on the calling thread when no thread can be had.
+	// The process's exit waits for posted tasks under way (and drops those not yet begun),
+	// so that none runs on while the process's static objects go.
 	void Post(std::function<void()> task);
 
 	WorkerPool(const WorkerPool&) = delete;
@@ -32,6 +34,7 @@ public:
 private:
 	WorkerPool();
 	~WorkerPool();
+	static void FinishPosted();
 
 	struct State;
 	std::unique_ptr<State> fState;

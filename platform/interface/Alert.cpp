@@ -100,6 +100,16 @@ void RecordAlert(const char* title, const char* text)
 		fputs(line.c_str(), file.get());
 }
 
+// The window whose thread runs the caller, if any.
+BWindow* CallingWindow(const BWindow* alert)
+{
+	for (BWindow* window : layer::WindowRegistry::Windows()) {
+		if (window != alert && layer::WindowRegistry::IsWindowThread(window))
+			return window;
+	}
+	return nullptr;
+}
+
 }  // namespace
 
 struct BAlert::Waiter {
@@ -212,6 +222,25 @@ void BAlert::_Layout()
 	}
 	BPoint where = AlertPosition(width, height);
 	MoveTo(where);
+	fPlacedAt = where;
+}
+
+void BAlert::_PlaceOver(BWindow* owner)
+{
+	// A borderless window (the panel's strip, a menu) is no place for a question: those
+	// stay in the middle of the screen.
+	if (owner == nullptr || owner->Look() == B_NO_BORDER_WINDOW_LOOK
+		|| Frame().LeftTop() != fPlacedAt)
+		return;
+	BRect over = owner->Frame();
+	BRect frame = Frame();
+	BRect screen = layer::HostDisplay::Get()->ScreenFrame();
+	float x = floorf(over.left + (over.Width() - frame.Width()) / 2);
+	float y = floorf(over.top + (over.Height() - frame.Height()) / 2);
+	x = std::max(screen.left, std::min(x, screen.right - frame.Width()));
+	y = std::max(screen.top, std::min(y, screen.bottom - frame.Height()));
+	MoveTo(x, y);
+	fPlacedAt = BPoint(x, y);
 }
 
 BPoint BAlert::AlertPosition(float width, float height)
@@ -246,11 +275,8 @@ int32 BAlert::Go()
 {
 	std::shared_ptr<Waiter> waiter = fWaiter;
 	// A window that waits for the alert keeps drawing meanwhile.
-	BWindow* caller = nullptr;
-	for (BWindow* window : layer::WindowRegistry::Windows()) {
-		if (window != this && layer::WindowRegistry::IsWindowThread(window))
-			caller = window;
-	}
+	BWindow* caller = CallingWindow(this);
+	_PlaceOver(caller);
 	RecordAlert(Title(), fTextView->Text());
 	Show();
 	// The caller's thread holds its window's lock while it waits, so nothing else changes
@@ -265,6 +291,7 @@ int32 BAlert::Go()
 status_t BAlert::Go(BInvoker* invoker)
 {
 	fInvoker.reset(invoker);
+	_PlaceOver(CallingWindow(this));
 	RecordAlert(Title(), fTextView->Text());
 	Show();
 	return B_OK;

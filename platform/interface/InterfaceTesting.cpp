@@ -55,7 +55,7 @@ bool SyncWindow(BWindow* window, bigtime_t timeout)
 	sync.AddInt32("id", id);
 	if (window->PostMessage(&sync, window) != B_OK)
 		return false;
-	return WindowRegistry::WaitSync(id, timeout);
+	return WindowRegistry::WaitSync(id, timeout, window);
 }
 
 namespace {
@@ -72,15 +72,16 @@ bigtime_t RealNow()
 BWindow* WaitForWindow(const char* title, bigtime_t timeout)
 {
 	bigtime_t end = RealNow() + timeout;
-	do {
+	for (;;) {
 		for (BWindow* window : WindowRegistry::Windows()) {
 			if (strcmp(window->Title(), title) == 0 && WindowRegistry::HasRun(window))
 				return window;
 		}
+		if (RealNow() >= end)
+			return nullptr;
 		std::this_thread::yield();
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	} while (RealNow() < end);
-	return nullptr;
+	}
 }
 
 bool WindowExists(BWindow* window)

@@ -419,12 +419,28 @@ void BMenu::_Select(BMenuItem* item)
 		Invalidate();
 }
 
-void BMenu::_OpenSubmenu(BMenuItem* item)
+BMenuItem* BMenu::_NextSelectable(BMenuItem* from, int32 step) const
+{
+	int32 count = CountItems();
+	int32 index = IndexOf(from);
+	for (int32 tries = 0; tries < count; tries++) {
+		if (index < 0)
+			index = step > 0 ? 0 : count - 1;
+		else
+			index = ((index + step) % count + count) % count;
+		BMenuItem* item = ItemAt(index);
+		if (!item->_IsSeparator() && item->IsEnabled())
+			return item;
+	}
+	return nullptr;
+}
+
+void BMenu::_OpenSubmenu(BMenuItem* item, bool selectFirst)
 {
 	if (fMenuWindow == nullptr || item == nullptr || item->Submenu() == nullptr)
 		return;
 	BPoint where = ConvertToScreen(BPoint(item->Frame().right + 1, item->Frame().top - 2));
-	layer::MenuWindow::Open(item->Submenu(), where, fMenuWindow, true);
+	layer::MenuWindow::Open(item->Submenu(), where, fMenuWindow, true, nullptr, selectFirst);
 }
 
 void BMenu::_Open(BPoint screenWhere, layer::MenuWindow* parent, bool stickyAllowed)
@@ -475,34 +491,47 @@ void BMenu::MouseUp(BPoint where)
 
 void BMenu::KeyDown(const char* bytes, int32 numBytes)
 {
+	if (fMenuWindow == nullptr || numBytes != 1) {
+		BView::KeyDown(bytes, numBytes);
+		return;
+	}
+	bool canOpen = fSelected != nullptr && fSelected->Submenu() != nullptr
+		&& fSelected->IsEnabled();
 	switch (bytes[0]) {
 		case B_ESCAPE:
-			_CloseAll();
+			layer::MenuWindow::CloseInnermost();
 			return;
 		case B_UP_ARROW:
 		case B_DOWN_ARROW:
-		{
-			int32 count = CountItems();
-			if (count == 0)
-				return;
-			int32 index = IndexOf(fSelected);
-			for (int32 step = 0; step < count; step++) {
-				index = bytes[0] == B_DOWN_ARROW ? (index + 1) % count
-					: (index <= 0 ? count - 1 : index - 1);
-				if (!ItemAt(index)->_IsSeparator())
-					break;
+			if (BMenuItem* next = _NextSelectable(fSelected, bytes[0] == B_DOWN_ARROW ? 1 : -1)) {
+				_Select(next);
+				layer::MenuWindow::CloseChildrenOf(fMenuWindow);
 			}
-			_Select(ItemAt(index));
 			return;
-		}
+		case B_RIGHT_ARROW:
+			if (canOpen) {
+				_OpenSubmenu(fSelected, true);
+				return;
+			}
+			for (BMenu* root = this; root != nullptr; root = root->fSuper) {
+				if (layer::MenuWindow::IsOpenAsRoot(root)) {
+					layer::MenuWindow::OpenTitleBeside(root, 1);
+					break;
+				}
+			}
+			return;
+		case B_LEFT_ARROW:
+			if (!fMenuWindow->IsRoot())
+				layer::MenuWindow::CloseInnermost();
+			else
+				layer::MenuWindow::OpenTitleBeside(this, -1);
+			return;
 		case B_ENTER:
 		case B_SPACE:
-			if (fSelected != nullptr && fSelected->IsEnabled()) {
-				if (fSelected->Submenu() != nullptr)
-					_OpenSubmenu(fSelected);
-				else
-					_ChooseItem(fSelected);
-			}
+			if (canOpen)
+				_OpenSubmenu(fSelected, true);
+			else if (fSelected != nullptr && fSelected->IsEnabled() && !fSelected->_IsSeparator())
+				_ChooseItem(fSelected);
 			return;
 	}
 	BView::KeyDown(bytes, numBytes);

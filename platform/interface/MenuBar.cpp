@@ -76,7 +76,7 @@ void BMenuBar::Draw(BRect updateRect)
 	StrokeLine(bounds.LeftBottom(), bounds.RightBottom());
 }
 
-void BMenuBar::_OpenSubmenu(BMenuItem* item)
+void BMenuBar::_OpenSubmenu(BMenuItem* item, bool selectFirst)
 {
 	if (item == nullptr || item->Submenu() == nullptr || Window() == nullptr)
 		return;
@@ -88,13 +88,48 @@ void BMenuBar::_OpenSubmenu(BMenuItem* item)
 	BPoint where = ConvertToScreen(BPoint(item->Frame().left, Bounds().bottom + 1));
 	layer::MenuWindow::BarArea area;
 	area.owner = BMessenger(Window());
+	area.bar = BMessenger(this, Window());
 	area.screenFrame = ConvertToScreen(Bounds());
 	area.ownerOrigin = Window()->ConvertToScreen(BPoint(0, 0));
-	layer::MenuWindow::Open(item->Submenu(), where, nullptr, true, &area);
+	layer::MenuWindow::Open(item->Submenu(), where, nullptr, true, &area, selectFirst);
+}
+
+void BMenuBar::MessageReceived(BMessage* message)
+{
+	if (message->what != layer::MenuWindow::kMsgOpenTitle) {
+		BMenu::MessageReceived(message);
+		return;
+	}
+	// The keyboard moves from the open menu to the next title beside it that has one.
+	const void* root = nullptr;
+	int32 step = message->GetInt32("step", 1);
+	if (message->FindPointer("root", const_cast<void**>(&root)) != B_OK
+		|| !layer::MenuWindow::IsOpenAsRoot(static_cast<const BMenu*>(root)))
+		return;
+	BMenuItem* from = nullptr;
+	for (BMenuItem* item : fItems) {
+		if (item->Submenu() == root)
+			from = item;
+	}
+	if (from == nullptr)
+		return;
+	BMenuItem* next = from;
+	for (int32 tries = 0; tries < CountItems(); tries++) {
+		next = _NextSelectable(next, step < 0 ? -1 : 1);
+		if (next == nullptr || next == from)
+			return;
+		if (next->Submenu() != nullptr) {
+			fOpenedByHover = nullptr;
+			_OpenSubmenu(next, true);
+			return;
+		}
+	}
 }
 
 void BMenuBar::MouseDown(BPoint where)
 {
+	fPointer = where;
+	fPointerKnown = true;
 	BMenuItem* item = _ItemAt(where);
 	bool open = layer::MenuWindow::IsOpen();
 	if (item == nullptr || !item->IsEnabled()) {
@@ -126,7 +161,12 @@ void BMenuBar::MouseUp(BPoint)
 
 void BMenuBar::MouseMoved(BPoint where, uint32, const BMessage*)
 {
-	if (!fTracking)
+	// Only a pointer that moved switches menus: the display reports one that stands still
+	// when a menu takes the pointer over, and the keyboard may have opened another menu.
+	bool moved = !fPointerKnown || where != fPointer;
+	fPointer = where;
+	fPointerKnown = true;
+	if (!fTracking || !moved)
 		return;
 	BMenuItem* item = _ItemAt(where);
 	if (item != nullptr && item != _Selected() && item->Submenu() != nullptr

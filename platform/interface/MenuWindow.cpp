@@ -35,14 +35,14 @@ struct MenuWindow::Closing {
 	BMenuItem* chosen = nullptr;
 };
 
-MenuWindow::MenuWindow(BMenu* menu, BRect frame, MenuWindow* parent, bool sticky)
+MenuWindow::MenuWindow(BMenu* menu, BRect frame, MenuWindow* parent, bool sticky,
+	bool selectFirst)
 	:
 	BWindow(frame, menu->Name() != nullptr ? menu->Name() : "menu", B_NO_BORDER_WINDOW_LOOK,
 		B_FLOATING_ALL_WINDOW_FEEL,
 		B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_NOT_RESIZABLE | B_AVOID_FOCUS
 			| B_ASYNCHRONOUS_CONTROLS),
 	fMenu(menu),
-	fParent(parent),
 	fSticky(sticky),
 	fRoot(parent == nullptr)
 {
@@ -50,10 +50,12 @@ MenuWindow::MenuWindow(BMenu* menu, BRect frame, MenuWindow* parent, bool sticky
 	menu->ResizeTo(frame.Width(), frame.Height());
 	AddChild(menu);
 	menu->_SetMenuWindow(this);
+	if (selectFirst)
+		menu->_Select(menu->_NextSelectable(nullptr, 1));
 }
 
 MenuWindow* MenuWindow::Open(BMenu* menu, BPoint where, MenuWindow* parent, bool sticky,
-	const BarArea* bar)
+	const BarArea* bar, bool selectFirst)
 {
 	if (parent == nullptr)
 		CloseAll(nullptr);
@@ -73,7 +75,7 @@ MenuWindow* MenuWindow::Open(BMenu* menu, BPoint where, MenuWindow* parent, bool
 		frame.OffsetBy(screen.left - frame.left, 0);
 	if (frame.top < screen.top)
 		frame.OffsetBy(0, screen.top - frame.top);
-	auto* window = new MenuWindow(menu, frame, parent, sticky);
+	auto* window = new MenuWindow(menu, frame, parent, sticky, selectFirst);
 	{
 		std::lock_guard<std::mutex> guard(sLock);
 		if (parent == nullptr) {
@@ -98,6 +100,54 @@ bool MenuWindow::IsOpenAsRoot(const BMenu* menu)
 {
 	std::lock_guard<std::mutex> guard(sLock);
 	return !sChain.empty() && sChain.front()->Menu() == menu;
+}
+
+bool MenuWindow::IsMenuKey(const BMessage* message)
+{
+	const char* bytes = nullptr;
+	if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || bytes[1] != '\0')
+		return false;
+	int32 modifiers = 0;
+	message->FindInt32("modifiers", &modifiers);
+	if ((uint32(modifiers) & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) != 0)
+		return false;
+	switch (bytes[0]) {
+		case B_UP_ARROW:
+		case B_DOWN_ARROW:
+		case B_LEFT_ARROW:
+		case B_RIGHT_ARROW:
+		case B_ENTER:
+		case B_SPACE:
+		case B_ESCAPE:
+			return true;
+		default:
+			return false;
+	}
+}
+
+bool MenuWindow::PostKey(const BMessage* message)
+{
+	std::lock_guard<std::mutex> guard(sLock);
+	if (sChain.empty())
+		return false;
+	BMessage copy(*message);
+	sChain.back()->PostMessage(&copy, sChain.back());
+	return true;
+}
+
+void MenuWindow::OpenTitleBeside(const BMenu* root, int32 step)
+{
+	BMessenger bar;
+	{
+		std::lock_guard<std::mutex> guard(sLock);
+		if (!sBar.has_value() || sChain.empty() || sChain.front()->Menu() != root)
+			return;
+		bar = sBar->bar;
+	}
+	BMessage open(kMsgOpenTitle);
+	open.AddPointer("root", root);
+	open.AddInt32("step", step);
+	bar.SendMessage(&open, static_cast<BHandler*>(nullptr), 0);
 }
 
 void MenuWindow::CloseChildrenOf(MenuWindow* window)
@@ -181,9 +231,6 @@ void MenuWindow::_Close()
 	{
 		std::lock_guard<std::mutex> guard(sLock);
 		closing = fClosing;
-		// The menu this one hung from takes the pointer back, when it stays open.
-		if (fParent != nullptr && std::find(sChain.begin(), sChain.end(), fParent) != sChain.end())
-			fParent->PostMessage(kMsgTakePointer, fParent);
 	}
 	BMenu* menu = fMenu;
 	if (menu->Window() == this)
@@ -194,6 +241,13 @@ void MenuWindow::_Close()
 	// so a question its handler asks is never covered by the menu.
 	if (_Host() != nullptr)
 		_Host()->Hide();
+	{
+		// Hiding let go of the pointer: the innermost menu still open takes it back, be it
+		// the one this hung from or one opened in this one's place.
+		std::lock_guard<std::mutex> guard(sLock);
+		if (!sChain.empty())
+			sChain.back()->PostMessage(kMsgTakePointer, sChain.back());
+	}
 	WindowRegistry::Remove(this);
 	if (closing != nullptr && closing->left.fetch_sub(1, std::memory_order_acq_rel) == 1)
 		_Finish(*closing);
@@ -242,8 +296,9 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 				other->PostMessage(&forward, other);
 				return;
 			}
-			if (message->what == B_MOUSE_DOWN) {
-				// A click on the bar's titles is the bar's to judge.
+			if (message->what != B_MOUSE_UP) {
+				// A click on the bar's titles is the bar's to judge, and passing over them
+				// switches menus there.
 				std::optional<BarArea> bar;
 				{
 					std::lock_guard<std::mutex> guard(sLock);
@@ -256,6 +311,8 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 					if (bar->owner.SendMessage(&forward, static_cast<BHandler*>(nullptr), 0) == B_OK)
 						return;
 				}
+			}
+			if (message->what == B_MOUSE_DOWN) {
 				CloseAll(nullptr);
 				return;
 			}
@@ -270,13 +327,26 @@ void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 		}
 		case B_KEY_DOWN:
 		{
-			const char* bytes = nullptr;
-			if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr
-				&& bytes[0] == B_ESCAPE) {
+			if (!IsMenuKey(message))
+				break;
+			const char* bytes = message->GetString("bytes", "");
+			if (bytes[0] == B_ESCAPE) {
 				CloseInnermost();
 				return;
 			}
-			break;
+			bool open;
+			bool innermost;
+			{
+				std::lock_guard<std::mutex> guard(sLock);
+				open = std::find(sChain.begin(), sChain.end(), this) != sChain.end();
+				innermost = open && sChain.back() == this;
+			}
+			// A menu on its way out drops the key; one below the innermost passes it on.
+			if (innermost)
+				fMenu->KeyDown(bytes, 1);
+			else if (open)
+				PostKey(message);
+			return;
 		}
 		default:
 			break;

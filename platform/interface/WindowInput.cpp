@@ -176,12 +176,11 @@ void BWindow::_HandleKeyDown(BMessage* message)
 		&& _HandleShortcut(uint32(rawChar), uint32(mods)))
 		return;
 
-	// Escape closes the innermost open menu before it means anything to the window.
-	if (bytes[0] == B_ESCAPE && dynamic_cast<layer::MenuWindow*>(this) == nullptr
-		&& layer::MenuWindow::IsOpen()) {
-		layer::MenuWindow::CloseInnermost();
+	// While a menu is open the arrows, Enter, the space bar and Escape work the menu (the
+	// menus never take the focus) before they mean anything to the window.
+	if (dynamic_cast<layer::MenuWindow*>(this) == nullptr && layer::MenuWindow::IsMenuKey(message)
+		&& layer::MenuWindow::PostKey(message))
 		return;
-	}
 
 	if (bytes[0] == B_ESCAPE && (fFlags & B_CLOSE_ON_ESCAPE) != 0) {
 		PostMessage(B_QUIT_REQUESTED, this);

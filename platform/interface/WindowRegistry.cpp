@@ -193,12 +193,14 @@ void WindowRegistry::SignalSync(int32 id)
 	registry.changed.notify_all();
 }
 
-bool WindowRegistry::WaitSync(int32 id, bigtime_t timeout)
+bool WindowRegistry::WaitSync(int32 id, bigtime_t timeout, BWindow* window)
 {
 	Registry& registry = TheRegistry();
 	std::unique_lock<std::mutex> guard(registry.lock);
-	bool done = registry.changed.wait_for(guard, std::chrono::microseconds(timeout),
-		[&] { return registry.syncs[id]; });
+	// A window that goes away before it gets to the sync never answers it.
+	registry.changed.wait_for(guard, std::chrono::microseconds(timeout),
+		[&] { return registry.syncs[id] || Find(registry, window) == nullptr; });
+	bool done = registry.syncs[id];
 	registry.syncs.erase(id);
 	return done;
 }

@@ -28,7 +28,8 @@ public:
 
 	static int32 NewSync();
 	static void SignalSync(int32 id);
-	static bool WaitSync(int32 id, bigtime_t timeout);
+	// Until the sync is signalled (true), `window` is gone or the time is up (false).
+	static bool WaitSync(int32 id, bigtime_t timeout, BWindow* window);
 };
 
 }  // namespace layer

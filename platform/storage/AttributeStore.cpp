@@ -1,6 +1,12 @@
 #include "AttributeStore.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +103,18 @@ constexpr size_t kOwnSlots = 2;
 // list cannot grow): the journal's slots are shared by every writer of every process.
 constexpr size_t kGroupFiles = 32;
 
+// A rename made in a group, its index change waiting for the group's commit.
+struct GroupMove {
+	std::string from;
+	std::string to;
+	// The file that was at `to`, now at `from` until the commit.
+	bool displaced = false;
+	// Whether a failed commit can put things back (`to` was free, or held the displaced file).
+	bool undoable = false;
+	// Large values of the file moved to `to` in the volume's store before the rename.
+	std::vector<IndexStore::StoredKey> carried;
+};
+
 // What a group has claimed and changed, not yet in the index.
 struct GroupFiles {
 	std::shared_ptr<IndexStore> store;
@@ -107,6 +125,10 @@ struct GroupFiles {
 	FileDescriptor list;
 	std::set<std::string> listed;
 	std::set<std::pair<std::string, std::string>> changes;
+	std::vector<GroupMove> moves;
+	// Files made in the group, and files it gave values in the volume's own store.
+	std::set<std::string> made;
+	std::set<std::string> stored;
 
 	bool Empty() const { return slots.empty() && listSlot < 0; }
 };
@@ -177,9 +199,13 @@ status_t AttributeStore::WriteValue(const std::string& path, const std::string& 
 	if (status == B_UNSUPPORTED) {
 		// The value and its index change ride in one transaction.
 		ReleaseSlot(*store, slot, true);
+		if (sGroup.depth > 0)
+			sGroup.stored.insert(path);
 		return store->FallbackSet(path, name, type, data, length);
 	}
 	if (status == B_DEVICE_FULL || status == B_BAD_VALUE) {
+		if (sGroup.depth > 0)
+			sGroup.stored.insert(path);
 		// Too large for the file system's attribute space: the value goes to our own store
 		// first, and only then does the file's stand-in point at it, so a crash leaves either
 		// the old value or the new one.
@@ -318,7 +344,7 @@ void AttributeStore::ReleaseSlot(IndexStore& store, int slot, bool agreed)
 		store.EndWrite(slot, agreed);
 }
 
-bool AttributeStore::NoteNodeInGroup(const std::string& path)
+bool AttributeStore::NoteNodeInGroup(const std::string& path, bool made)
 {
 	if (sGroup.depth == 0 || FallbackForced() || !IndexStore::OnBootVolume(path))
 		return false;
@@ -329,7 +355,118 @@ bool AttributeStore::NoteNodeInGroup(const std::string& path)
 		return false;
 	// No attribute: the whole file is read again at the commit.
 	sGroup.changes.emplace(path, std::string());
+	if (made)
+		sGroup.made.insert(path);
 	return true;
+}
+
+bool AttributeStore::MovesInGroup(const std::string& from, const std::string& to)
+{
+	if (sGroup.depth == 0 || FallbackForced() || !IndexStore::OnBootVolume(from)
+		|| !IndexStore::OnBootVolume(to))
+		return false;
+	struct stat st;
+	return lstat(layer::HostPath(from).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+int RenameHost(const std::string& from, const std::string& to, unsigned flags)
+{
+	return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags);
+}
+
+}  // namespace
+
+status_t AttributeStore::MoveInGroup(const std::string& from, const std::string& to,
+	bool clobber)
+{
+	status_t status = B_OK;
+	std::shared_ptr<IndexStore> store = WriterStore(&status);
+	if (!store)
+		return status;
+	int fromSlot = -1;
+	int toSlot = -1;
+	status = ClaimSlot(*store, from, &fromSlot);
+	if (status == B_OK)
+		status = ClaimSlot(*store, to, &toSlot);
+	if (status != B_OK)
+		return status;
+	GroupMove move;
+	move.from = from;
+	move.to = to;
+	// Large values go ahead to the new place (in the volume's store), so that a crash between
+	// the rename and the commit finds them there; a file made in the group that stored none
+	// has nothing to carry.
+	if (sGroup.made.count(from) == 0 || sGroup.stored.count(from) > 0) {
+		status = store->CarryStoredValues(from, to, &move.carried);
+		if (status != B_OK)
+			return status;
+	}
+	const std::string fromHost = layer::HostPath(from);
+	const std::string toHost = layer::HostPath(to);
+	int result = -1;
+	if (clobber) {
+		result = RenameHost(fromHost, toHost, RENAME_EXCHANGE);
+		move.displaced = move.undoable = result == 0;
+		if (result != 0 && errno == ENOENT) {
+			// Nothing to replace: the place stays free for the undo.
+			result = RenameHost(fromHost, toHost, RENAME_NOREPLACE);
+			move.undoable = result == 0;
+			if (result != 0 && errno == EEXIST) {
+				result = RenameHost(fromHost, toHost, RENAME_EXCHANGE);
+				move.displaced = move.undoable = result == 0;
+			}
+		}
+		if (result != 0 && errno == EINVAL)
+			result = rename(fromHost.c_str(), toHost.c_str());  // no exchange on this file system
+	} else {
+		result = RenameHost(fromHost, toHost, RENAME_NOREPLACE);
+		move.undoable = result == 0;
+		if (result != 0 && errno == EINVAL) {
+			// The file system cannot refuse to replace by itself.
+			struct stat st;
+			if (lstat(toHost.c_str(), &st) == 0)
+				return B_FILE_EXISTS;
+			result = rename(fromHost.c_str(), toHost.c_str());
+		}
+	}
+	if (result != 0) {
+		status = errno == EEXIST ? B_FILE_EXISTS : b_status_from_errno(errno);
+		store->CarryStoredValues(to, from, nullptr, &move.carried);
+		return status;
+	}
+	FaultHook::At("move-after");
+	sGroup.moves.push_back(std::move(move));
+	// The file is read whole at its new place when the group commits.
+	sGroup.changes.emplace(to, std::string());
+	return B_OK;
+}
+
+void AttributeStore::SettleMoves(GroupFiles& files, bool committed)
+{
+	if (files.moves.empty())
+		return;
+	if (committed) {
+		// The index has the new file in the old one's place: the old file goes.
+		for (const GroupMove& move : files.moves) {
+			if (move.displaced)
+				unlink(layer::HostPath(move.from).c_str());
+		}
+		FaultHook::At("old-removed");
+		return;
+	}
+	// Back as before the group, last rename first; the journal still names both places.
+	for (auto move = files.moves.rbegin(); move != files.moves.rend(); ++move) {
+		if (!move->undoable)
+			continue;
+		const std::string fromHost = layer::HostPath(move->from);
+		const std::string toHost = layer::HostPath(move->to);
+		int result = move->displaced ? RenameHost(toHost, fromHost, RENAME_EXCHANGE)
+			: RenameHost(toHost, fromHost, RENAME_NOREPLACE);
+		if (result == 0 && !move->carried.empty() && files.store)
+			files.store->CarryStoredValues(move->to, move->from, nullptr, &move->carried);
+	}
 }
 
 void* AttributeStore::BeginGroup(void* into)
@@ -377,12 +514,21 @@ status_t AttributeStore::FlushGroup()
 	if (sGroup.Empty() && handed.empty())
 		return B_OK;
 	std::vector<IndexStore::AttributeChange> changes;
-	auto take = [&changes](const GroupFiles& files) {
-		for (const auto& [path, attr] : files.changes) {
+	std::vector<IndexStore::Move> moves;
+	auto take = [&changes, &moves](const GroupFiles& files) {
+		for (const auto& [changed, attr] : files.changes) {
+			// A file renamed after its change is read at its new place.
+			std::string path = changed;
+			for (const GroupMove& move : files.moves) {
+				if (path == move.from)
+					path = move.to;
+			}
 			auto own = files.slots.find(path);
 			changes.push_back({path, attr,
 				own != files.slots.end() ? own->second : files.listSlot});
 		}
+		for (const GroupMove& move : files.moves)
+			moves.push_back({move.from, move.to});
 	};
 	take(sGroup);
 	for (const GroupFiles& files : handed)
@@ -395,17 +541,20 @@ status_t AttributeStore::FlushGroup()
 	std::shared_ptr<IndexStore> store = sGroup.store ? sGroup.store : IndexStore::Boot();
 	if (!store && !handed.empty())
 		store = handed.front().store;
-	status_t status = store ? store->NoteAttributes(changes) : B_NO_INIT;
+	status_t status = store ? store->NoteAttributes(changes, moves) : B_NO_INIT;
 	if (status == B_BAD_DATA) {
 		// Found damaged on the way: opened again, which repairs it, and told once more.
 		if (std::shared_ptr<IndexStore> repaired = IndexStore::Boot()) {
 			for (IndexStore::AttributeChange& change : changes)
 				change.slot = -1;
-			status = repaired->NoteAttributes(changes);
+			status = repaired->NoteAttributes(changes, moves);
 		}
 	}
 	if (status == B_OK)
 		FaultHook::At("group-committed");
+	SettleMoves(sGroup, status == B_OK);
+	for (GroupFiles& files : handed)
+		SettleMoves(files, status == B_OK);
 	// When the index could not take them, the journal keeps the files for a later repair.
 	auto end = [status](GroupFiles& files, const std::shared_ptr<IndexStore>& owner) {
 		if (!owner)

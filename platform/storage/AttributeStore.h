@@ -9,6 +9,7 @@
 #include "TypeConstants.h"
 
 class IndexStore;
+struct GroupFiles;
 
 // The typed attributes of a file by its platform path: on the file as user extended
 // attributes, or in the volume's own store when the file system keeps none (or when
@@ -44,10 +45,21 @@ public:
 	static status_t EndGroup();
 	// A file made or written while a group lives on this thread goes into the index with
 	// the group (its slot claimed now); false when there is no group to take it.
-	static bool NoteNodeInGroup(const std::string& path);
+	// `made`: the file was made now, so the index holds nothing of it from before.
+	static bool NoteNodeInGroup(const std::string& path, bool made = false);
+	// Whether a rename of the file at `from` (a platform path) goes with this thread's group:
+	// a file, not a folder, with a group open.
+	static bool MovesInGroup(const std::string& from, const std::string& to);
+	// Renames in the group: both places are claimed in the journal first; the file takes the
+	// place of another (`clobber`) by exchanging the two, the old one kept aside until the
+	// group's commit: removed once the index took the move, put back when it failed.
+	static status_t MoveInGroup(const std::string& from, const std::string& to, bool clobber);
 private:
 	// The group's files go into the index; their slots are freed once it took them.
 	static status_t FlushGroup();
+	// After the commit of renames in a group: the files they replaced go, or (the commit
+	// failed) every file returns to where it was.
+	static void SettleMoves(GroupFiles& files, bool committed);
 	// The index a write goes to: within a group the group's own (it holds the group's slots),
 	// checked once at its commit.
 	static std::shared_ptr<IndexStore> WriterStore(status_t* status);

@@ -310,6 +310,9 @@ status_t create_directory(const char* path, mode_t mode)
 	// Only the host folders of the target are made: platform folders above it may map
 	// somewhere else entirely (the settings folder is not inside /boot/home/config there).
 	std::string host = layer::HostPath(resolved);
+	struct stat existing;
+	if (stat(host.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+		return B_OK;
 	std::shared_ptr<IndexStore> store;
 	size_t i = 1;
 	while (i <= host.size()) {

@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "AttributeStore.h"
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "FaultHook.h"
@@ -258,6 +260,15 @@ status_t BEntry::Rename(const char* path, bool clobber)
 		return B_OK;
 	if (storage::LeafOf(target).size() >= B_FILE_NAME_LENGTH)
 		return B_NAME_TOO_LONG;
+	if (AttributeStore::MovesInGroup(fPath, target)) {
+		// The index learns of it with the group's other changes, in one commit (values of a
+		// file system without attributes go the other way).
+		status = AttributeStore::MoveInGroup(fPath, target, clobber);
+		if (status == B_OK)
+			fPath = target;
+		if (status != B_UNSUPPORTED)
+			return status;
+	}
 	std::string from = layer::HostPath(fPath);
 	std::string to = layer::HostPath(target);
 	std::shared_ptr<IndexStore> store = IndexStore::Boot();
@@ -270,6 +281,13 @@ status_t BEntry::Rename(const char* path, bool clobber)
 		store->EndWrite(fromSlot, true);
 		fromSlot = -1;
 	}
+	// A file's large values go ahead to the new place, where a crash before the index took
+	// the move finds them.
+	std::vector<IndexStore::StoredKey> carried;
+	struct stat source;
+	if (store && fromSlot >= 0 && lstat(from.c_str(), &source) == 0 && !S_ISDIR(source.st_mode)
+		&& IndexStore::OnBootVolume(fPath) && IndexStore::OnBootVolume(target))
+		store->CarryStoredValues(fPath, target, &carried);
 	int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
 		clobber ? 0 : RENAME_NOREPLACE);
 	if (result != 0 && errno == EINVAL && !clobber) {
@@ -281,6 +299,8 @@ status_t BEntry::Rename(const char* path, bool clobber)
 			result = rename(from.c_str(), to.c_str());
 	}
 	status = result == -2 ? B_FILE_EXISTS : result != 0 ? b_status_from_errno(errno) : B_OK;
+	if (status != B_OK && !carried.empty())
+		store->CarryStoredValues(target, fPath, nullptr, &carried);
 	bool agreed = status != B_OK;
 	if (status == B_OK && store) {
 		FaultHook::At("move-after");

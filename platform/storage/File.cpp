@@ -86,9 +86,9 @@ void BFile::Unset()
 	BNode::Unset();
 }
 
-void BFile::NoteWritten()
+void BFile::NoteWritten(bool made)
 {
-	if (AttributeStore::NoteNodeInGroup(fPath))
+	if (AttributeStore::NoteNodeInGroup(fPath, made))
 		return;
 	if (std::shared_ptr<IndexStore> store = IndexStore::Boot())
 		store->NoteNode(fPath);
@@ -115,8 +115,9 @@ status_t BFile::Open(const std::string& platformPath, uint32 openMode)
 	if (storage::LeafOf(platformPath).size() >= B_FILE_NAME_LENGTH)
 		return fStatus = B_NAME_TOO_LONG;
 	std::string host = layer::HostPath(platformPath);
+	// An exclusive create needs no look first: the open itself says whether it was there.
 	struct stat before;
-	bool existed = stat(host.c_str(), &before) == 0;
+	bool existed = (flags & O_EXCL) == 0 && stat(host.c_str(), &before) == 0;
 	if (existed && S_ISDIR(before.st_mode))
 		return fStatus = B_IS_A_DIRECTORY;
 	int fd = open(host.c_str(), flags, 0666);
@@ -127,7 +128,7 @@ status_t BFile::Open(const std::string& platformPath, uint32 openMode)
 	fPath = platformPath;
 	fStatus = B_OK;
 	if (!existed || (flags & O_TRUNC) != 0)
-		NoteWritten();
+		NoteWritten(!existed);
 	return B_OK;
 }
 

@@ -117,6 +117,37 @@ int fs_close_index_dir(DIR* handle)
 
 namespace layer {
 
+status_t CreateIndexes(dev_t device, const IndexDefinition* indexes, size_t count,
+	status_t* results)
+{
+	if (indexes == nullptr && count > 0)
+		return B_BAD_VALUE;
+	std::vector<IndexStore::IndexSpec> specs;
+	for (size_t i = 0; i < count; i++) {
+		specs.push_back({indexes[i].name != nullptr ? indexes[i].name : "", indexes[i].type,
+			indexes[i].flags});
+	}
+	std::vector<status_t> made;
+	std::shared_ptr<IndexStore> store;
+	status_t status = BootStore(device, &store);
+	if (status == B_OK)
+		status = store->CreateIndexes(specs, &made);
+	for (size_t i = 0; results != nullptr && i < count; i++)
+		results[i] = status != B_OK ? status : made[i];
+	return status;
+}
+
+status_t IndexedCount(dev_t device, const char* index, const char* value, int64 atMost,
+	int64* count)
+{
+	if (index == nullptr || value == nullptr || count == nullptr)
+		return B_BAD_VALUE;
+	*count = 0;
+	std::shared_ptr<IndexStore> store;
+	status_t status = BootStore(device, &store);
+	return status == B_OK ? store->CountRows(index, value, atMost, count) : status;
+}
+
 status_t RebuildIndex(dev_t device, const char* platformFolder, int64* files)
 {
 	int64 ignored = 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "OS.h"
 #include "PathNames.h"
 #include "StorageDefs.h"
+#include "WorkerPool.h"
 
 namespace {
 
@@ -118,6 +120,9 @@ int64 StampMargin(uint32 nanos)
 // Write transactions committed, for benchmarks.
 std::atomic<uint64> sCommits{0};
 
+std::mutex sCreationHookLock;
+std::function<void()> sCreationHook;
+
 }  // namespace
 
 class IndexStore::Transaction {
@@ -128,7 +133,7 @@ public:
 		if (fStore.fDepth++ == 0) {
 			fStore.fFailed = false;
 			fStore.fError = B_OK;
-			if (fStore.fDb.Execute(write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK) {
+			if (Run(write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK) {
 				Fail("cannot begin");
 				return;
 			}
@@ -142,8 +147,8 @@ public:
 	{
 		if (--fStore.fDepth != 0 || !fBegan || fDone)
 			return;
-		if (fStore.fFailed || fStore.fDb.Execute("COMMIT") != SQLITE_OK)
-			fStore.fDb.Execute("ROLLBACK");
+		if (fStore.fFailed || Run("COMMIT") != SQLITE_OK)
+			Run("ROLLBACK");
 		else if (fWrite)
 			sCommits++;
 	}
@@ -166,18 +171,25 @@ public:
 		if (fStore.fDepth != 1 || !fBegan)
 			return fStore.fFailed ? Status() : B_OK;
 		fDone = true;
-		if (!fStore.fFailed && fStore.fDb.Execute("COMMIT") == SQLITE_OK) {
+		if (!fStore.fFailed && Run("COMMIT") == SQLITE_OK) {
 			if (fWrite)
 				sCommits++;
 			return B_OK;
 		}
 		if (!fStore.fFailed)
 			Fail("cannot commit");
-		fStore.fDb.Execute("ROLLBACK");
+		Run("ROLLBACK");
 		return Status();
 	}
 
 private:
+	// Kept prepared: parsing them again on every transaction costs more than running them.
+	int Run(const char* sql)
+	{
+		int result = fStore.Statement(sql).Run();
+		return result == SQLITE_DONE ? SQLITE_OK : result;
+	}
+
 	void Fail(const char* what)
 	{
 		int code = sqlite3_extended_errcode(fStore.fDb.Handle());
@@ -224,6 +236,12 @@ bool IndexStore::Stampable(int64 seconds, uint32 nanos)
 		return false;
 	int64 age = StampOf(now.tv_sec, uint32(now.tv_nsec)) - StampOf(seconds, nanos);
 	return age >= StampMargin(nanos);
+}
+
+void layer::SetIndexCreationHook(std::function<void()> hook)
+{
+	std::lock_guard<std::mutex> hold(sCreationHookLock);
+	sCreationHook = std::move(hook);
 }
 
 void layer::SetIndexStampMargin(int64 nanoseconds)
@@ -516,6 +534,18 @@ bool IndexStore::IsIndexed(const std::string& name)
 	return transaction.Ok() && fIndexed.count(name) > 0;
 }
 
+bool IndexStore::SameValue(const IndexedValue& a, const IndexedValue& b)
+{
+	if (a.type != b.type || a.kind != b.kind)
+		return false;
+	if (a.kind == IndexedValue::kInteger)
+		return a.integer == b.integer;
+	// NaN is never the same: written again, as it was before.
+	if (a.kind == IndexedValue::kFloat)
+		return a.real == b.real;
+	return a.text == b.text;
+}
+
 IndexedValue IndexStore::ValueOf(type_code type, const std::string& bytes)
 {
 	IndexedValue value;
@@ -635,29 +665,70 @@ status_t IndexStore::DeleteTree(const std::string& path, bool fallbackToo)
 }
 
 status_t IndexStore::IndexFile(const std::string& path, const std::string& hostPath,
-	const struct stat& st)
+	const struct stat& st, bool known)
 {
 	// `st` was taken before this read: the stamp holds only while the file keeps that change
 	// time, and only when no change in the same clock tick can hide behind it.
 	int64 stamp = StampOf(st.st_ctim.tv_sec, uint32(st.st_ctim.tv_nsec));
 	bool stamped = Stampable(st.st_ctim.tv_sec, uint32(st.st_ctim.tv_nsec));
-	if (Statement("DELETE FROM attrs WHERE path = ?1").Bind(1, path).Run() != SQLITE_DONE)
-		return B_IO_ERROR;
+	// The rows held now: one the file still has unchanged stays as it is, so that a commit
+	// writes only what changed.
+	std::map<std::string, IndexedValue> held;
+	if (known) {
+		SqlStatement& rows = Statement("SELECT attr, type, value FROM attrs WHERE path = ?1");
+		rows.Bind(1, path);
+		int result;
+		while ((result = rows.Step()) == SQLITE_ROW) {
+			IndexedValue value;
+			value.type = type_code(rows.Int64(1));
+			int column = rows.ColumnType(2);
+			if (column == SQLITE_INTEGER) {
+				value.kind = IndexedValue::kInteger;
+				value.integer = rows.Int64(2);
+			} else if (column == SQLITE_FLOAT) {
+				value.kind = IndexedValue::kFloat;
+				value.real = rows.Double(2);
+			} else {
+				value.text = rows.Text(2);
+			}
+			held.emplace(rows.Text(0), std::move(value));
+		}
+		rows.Reset();
+		if (result != SQLITE_DONE)
+			return B_IO_ERROR;
+	}
+	auto dropHeld = [&]() {
+		for (const auto& [name, value] : held) {
+			if (WriteRow(path, name, false, 0, std::string()) != B_OK)
+				return B_IO_ERROR;
+		}
+		return B_OK;
+	};
 	std::vector<std::string> names;
-	if (ListAttributes(path, hostPath, &names) != B_OK)
+	if (ListAttributes(path, hostPath, &names) != B_OK) {
+		if (dropHeld() != B_OK)
+			return B_IO_ERROR;
 		return UpsertNode(path, st, nullptr);
+	}
 	for (const std::string& name : names) {
 		if (fIndexed.count(name) == 0 || IsStatName(name))
 			continue;
 		type_code type;
 		std::string value;
 		status_t status = ReadAttribute(path, hostPath, name, &type, &value);
-		if (status == B_OK && WriteRow(path, name, true, type, value) != B_OK)
+		auto row = held.find(name);
+		const bool same = status == B_OK && row != held.end()
+			&& SameValue(row->second, ValueOf(type, value));
+		if (row != held.end() && status == B_OK)
+			held.erase(row);
+		if (status == B_OK && !same && WriteRow(path, name, true, type, value) != B_OK)
 			return B_IO_ERROR;
 		// A value the index lacks for another reason than its absence is never trusted.
 		if (status != B_OK)
 			stamped = false;
 	}
+	if (dropHeld() != B_OK)
+		return B_IO_ERROR;
 	return UpsertNode(path, st, stamped ? &stamp : nullptr);
 }
 
@@ -909,9 +980,10 @@ status_t IndexStore::NoteAttribute(const std::string& path, const std::string& a
 	return transaction.Commit();
 }
 
-status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
+status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes,
+	const std::vector<Move>& moves)
 {
-	if (changes.empty())
+	if (changes.empty() && moves.empty())
 		return B_OK;
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
@@ -919,6 +991,15 @@ status_t IndexStore::NoteAttributes(const std::vector<AttributeChange>& changes)
 	// Set aside and made anew by another process since the group began: told again there.
 	if (!StillCurrent(layer::HostPath(kDatabasePath)))
 		return B_BAD_DATA;
+	// The rows of a file renamed in the group go with it first; its changes name its new place,
+	// which is read whole below.
+	for (const Move& move : moves) {
+		if (move.from == move.to)
+			continue;
+		bool any = true;
+		if (HasRows(move.from, &any) != B_OK || (any && MoveRows(move.from, move.to) != B_OK))
+			return transaction.Check(SQLITE_ERROR);
+	}
 	// Each file once, with every attribute the group changed in it.
 	std::vector<const std::string*> attrs;
 	for (size_t i = 0; i < changes.size();) {
@@ -966,6 +1047,38 @@ status_t IndexStore::NoteRemoved(const std::string& path)
 	return NoteNode(path);
 }
 
+status_t IndexStore::HasRows(const std::string& path, bool* any)
+{
+	SqlStatement& rows = Statement("SELECT 1 FROM nodes WHERE path = ?1"
+		" UNION ALL SELECT 1 FROM attrs WHERE path = ?1"
+		" UNION ALL SELECT 1 FROM spill WHERE path = ?1"
+		" UNION ALL SELECT 1 FROM fallback WHERE path = ?1 LIMIT 1");
+	int result = rows.Bind(1, path).Step();
+	rows.Reset();
+	*any = result == SQLITE_ROW;
+	return result == SQLITE_ROW || result == SQLITE_DONE ? B_OK : B_IO_ERROR;
+}
+
+status_t IndexStore::MoveRows(const std::string& from, const std::string& to)
+{
+	if (DeleteTree(to, true) != B_OK)
+		return B_IO_ERROR;
+	std::string low, high;
+	TreeBounds(from, &low, &high);
+	const char* const kMoves[] = {
+		"UPDATE nodes SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE attrs SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE fallback SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE spill SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+	};
+	for (const char* sql : kMoves) {
+		if (Statement(sql).Bind(1, from).Bind(2, low).Bind(3, high).Bind(4, to)
+				.Bind(5, int64(from.size() + 1)).Run() != SQLITE_DONE)
+			return B_IO_ERROR;
+	}
+	return B_OK;
+}
+
 status_t IndexStore::NoteMoved(const std::string& from, const std::string& to)
 {
 	if (from == to)
@@ -983,66 +1096,215 @@ status_t IndexStore::NoteMoved(const std::string& from, const std::string& to)
 			return transaction.Check(SQLITE_ERROR);
 		return transaction.Commit();
 	}
-	if (DeleteTree(to, true) != B_OK)
-		return transaction.Check(SQLITE_ERROR);
-	std::string low, high;
-	TreeBounds(from, &low, &high);
-	const char* const kMoves[] = {
-		"UPDATE nodes SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-		"UPDATE attrs SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-		"UPDATE fallback SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-		"UPDATE spill SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-	};
-	for (const char* sql : kMoves) {
-		if (Statement(sql).Bind(1, from).Bind(2, low).Bind(3, high).Bind(4, to)
-				.Bind(5, int64(from.size() + 1)).Run() != SQLITE_DONE)
-			return transaction.Check(SQLITE_ERROR);
-	}
-	if (SyncPath(to, nullptr, -1) != B_OK)
+	if (MoveRows(from, to) != B_OK || SyncPath(to, nullptr, -1) != B_OK)
 		return transaction.Check(SQLITE_ERROR);
 	return transaction.Commit();
 }
 
 status_t IndexStore::CreateIndex(const std::string& name, type_code type, uint32 flags)
 {
-	if (name.empty() || name.size() >= B_ATTR_NAME_LENGTH)
-		return name.empty() ? B_BAD_VALUE : B_NAME_TOO_LONG;
+	std::vector<status_t> results;
+	status_t status = CreateIndexes({{name, type, flags}}, &results);
+	return status != B_OK ? status : results.front();
+}
+
+status_t IndexStore::CreateIndexes(const std::vector<IndexSpec>& specs,
+	std::vector<status_t>* results)
+{
+	results->assign(specs.size(), B_OK);
+	for (size_t i = 0; i < specs.size(); i++) {
+		if (specs[i].name.empty())
+			(*results)[i] = B_BAD_VALUE;
+		else if (specs[i].name.size() >= B_ATTR_NAME_LENGTH)
+			(*results)[i] = B_NAME_TOO_LONG;
+	}
+	if (std::none_of(results->begin(), results->end(), [](status_t s) { return s == B_OK; }))
+		return B_OK;
 	Transaction transaction(*this, true);
 	if (!transaction.Ok())
 		return transaction.Status();
 	int64 now = real_time_clock();
-	if (Statement("INSERT OR IGNORE INTO indexes(name, type, flags, created, modified)"
-			" VALUES(?1, ?2, ?3, ?4, ?4)")
-			.Bind(1, name).Bind(2, int64(type)).Bind(3, int64(flags)).Bind(4, now).Run()
-		!= SQLITE_DONE)
-		return transaction.Check(SQLITE_ERROR);
-	if (sqlite3_changes(fDb.Handle()) == 0)
-		return B_FILE_EXISTS;
+	std::vector<std::string> fresh;
+	bool made = false;
+	for (size_t i = 0; i < specs.size(); i++) {
+		if ((*results)[i] != B_OK)
+			continue;
+		const IndexSpec& spec = specs[i];
+		if (Statement("INSERT OR IGNORE INTO indexes(name, type, flags, created, modified)"
+				" VALUES(?1, ?2, ?3, ?4, ?4)")
+				.Bind(1, spec.name).Bind(2, int64(spec.type)).Bind(3, int64(spec.flags))
+				.Bind(4, now).Run()
+			!= SQLITE_DONE)
+			return transaction.Check(SQLITE_ERROR);
+		if (sqlite3_changes(fDb.Handle()) == 0) {
+			(*results)[i] = B_FILE_EXISTS;
+			continue;
+		}
+		made = true;
+		if (!IsStatName(spec.name))
+			fresh.push_back(spec.name);
+	}
+	if (!made)
+		return transaction.Commit();
 	if (Statement("UPDATE meta SET value = value + 1 WHERE key = 'generation'").Run()
 			!= SQLITE_DONE
 		|| LoadIndexes() != B_OK)
 		return transaction.Check(SQLITE_ERROR);
-	if (IsStatName(name))
-		return transaction.Commit();
-	// Files the volume knows already join the new index.
-	std::vector<std::string> paths;
-	SqlStatement& all = Statement("SELECT path FROM nodes WHERE isdir = 0");
-	while (all.Step() == SQLITE_ROW)
-		paths.push_back(all.Text(0));
-	all.Reset();
-	for (const std::string& path : paths) {
-		type_code valueType;
-		std::string value;
-		status_t status = ReadAttribute(path, std::string(), name, &valueType, &value);
-		if (status == B_OK && WriteRow(path, name, true, valueType, value) != B_OK)
-			return transaction.Check(SQLITE_ERROR);
-		// The file's stamp vouches for its new row too, or for its absence; not for a failure.
-		if (status != B_OK && status != B_ENTRY_NOT_FOUND
-			&& Statement("UPDATE nodes SET stamp = NULL WHERE path = ?1").Bind(1, path).Run()
-				!= SQLITE_DONE)
-			return transaction.Check(SQLITE_ERROR);
-	}
+	if (!fresh.empty() && TakeIn(fresh) != B_OK)
+		return transaction.Check(SQLITE_ERROR);
+	// Killed here, the new indexes and their rows are gone together.
+	FaultHook::At("index-create");
 	return transaction.Commit();
+}
+
+namespace {
+
+// What one file holds of the attributes of new indexes, read from the host.
+struct TakenFile {
+	std::string path;
+	// One per new index: B_ENTRY_NOT_FOUND when the file lacks it.
+	std::vector<status_t> status;
+	std::vector<type_code> type;
+	std::vector<std::string> value;
+	// Kept in the layer's own store (or a stand-in names a stored value): read through the
+	// store, on the thread that holds the transaction.
+	bool throughStore = false;
+};
+
+// Reads `file`'s values of `names` with host calls alone: one for a single index, else one
+// listing and one read per attribute the file has.
+void ReadHostValues(const std::vector<std::string>& names, TakenFile* file)
+{
+	const size_t count = names.size();
+	file->status.assign(count, B_ENTRY_NOT_FOUND);
+	file->type.assign(count, 0);
+	file->value.assign(count, std::string());
+	const std::string host = layer::HostPath(file->path);
+	std::vector<bool> present(count, true);
+	if (count > 1) {
+		std::vector<std::string> listed;
+		status_t status = HostAttributes::List(host, &listed);
+		if (status == B_UNSUPPORTED) {
+			file->throughStore = true;
+			return;
+		}
+		if (status != B_OK) {
+			file->status.assign(count, status);
+			return;
+		}
+		for (size_t i = 0; i < count; i++)
+			present[i] = std::find(listed.begin(), listed.end(), names[i]) != listed.end();
+	}
+	for (size_t i = 0; i < count; i++) {
+		if (!present[i])
+			continue;
+		file->status[i] = HostAttributes::Get(host, names[i], &file->type[i], &file->value[i]);
+		if (file->status[i] == B_UNSUPPORTED
+			|| (file->status[i] == B_OK && file->type[i] == AttributeStore::kSpilledType)) {
+			file->throughStore = true;
+			return;
+		}
+	}
+}
+
+}  // namespace
+
+status_t IndexStore::TakeIn(const std::vector<std::string>& names)
+{
+	// Files the volume knows join the new indexes: each read once for all of them, in slices
+	// so that a volume of many files never holds all its values at once.
+	constexpr int64 kSlice = 4096;
+	const bool fallback = AttributeStore::FallbackForced();
+	std::string after;
+	for (;;) {
+		std::vector<TakenFile> files;
+		SqlStatement& page = Statement("SELECT path FROM nodes WHERE isdir = 0 AND path > ?1"
+			" ORDER BY path LIMIT ?2");
+		page.Bind(1, after).Bind(2, kSlice);
+		int result;
+		while ((result = page.Step()) == SQLITE_ROW) {
+			files.emplace_back();
+			files.back().path = page.Text(0);
+		}
+		page.Reset();
+		if (result != SQLITE_DONE)
+			return B_IO_ERROR;
+		if (files.empty())
+			return B_OK;
+		after = files.back().path;
+		std::function<void()> hook;
+		{
+			std::lock_guard<std::mutex> hold(sCreationHookLock);
+			hook = sCreationHook;
+		}
+		if (hook)
+			hook();
+
+		// Reading waits on the disk: many files are read on a few of the process's workers.
+		std::atomic<size_t> next{0};
+		auto readSome = [&] {
+			constexpr size_t kFiles = 64;
+			for (size_t begin; (begin = next.fetch_add(kFiles)) < files.size();) {
+				size_t end = std::min(files.size(), begin + kFiles);
+				for (size_t i = begin; i < end; i++) {
+					if (fallback)
+						files[i].throughStore = true;
+					else
+						ReadHostValues(names, &files[i]);
+				}
+			}
+		};
+		unsigned threads = fallback ? 1
+			: unsigned(std::min<size_t>(files.size() / 512,
+				layer::WorkerPool::Default().Capacity()));
+		if (threads > 1)
+			layer::WorkerPool::Default().Share(threads - 1, readSome);
+		else
+			readSome();
+
+		for (TakenFile& file : files) {
+			if (file.throughStore) {
+				file.status.assign(names.size(), B_ENTRY_NOT_FOUND);
+				file.type.assign(names.size(), 0);
+				file.value.assign(names.size(), std::string());
+				for (size_t i = 0; i < names.size(); i++) {
+					file.status[i] = ReadAttribute(file.path, std::string(), names[i],
+						&file.type[i], &file.value[i]);
+				}
+			}
+			bool vouched = true;
+			for (size_t i = 0; i < names.size(); i++) {
+				if (file.status[i] == B_OK
+					&& WriteRow(file.path, names[i], true, file.type[i], file.value[i]) != B_OK)
+					return B_IO_ERROR;
+				if (file.status[i] != B_OK && file.status[i] != B_ENTRY_NOT_FOUND)
+					vouched = false;
+			}
+			// The file's stamp vouches for its new rows too, or for their absence; not for a
+			// failure.
+			if (!vouched
+				&& Statement("UPDATE nodes SET stamp = NULL WHERE path = ?1")
+					.Bind(1, file.path).Run() != SQLITE_DONE)
+				return B_IO_ERROR;
+		}
+	}
+}
+
+status_t IndexStore::CountRows(const std::string& attr, const std::string& exact,
+	int64 atMost, int64* count)
+{
+	Transaction transaction(*this, false);
+	if (!transaction.Ok())
+		return transaction.Status();
+	if (fIndexed.count(attr) == 0 || IsStatName(attr))
+		return B_BAD_INDEX;
+	SqlStatement& rows = Statement("SELECT count(*) FROM (SELECT 1 FROM attrs"
+		" WHERE attr = ?1 AND value = ?2 LIMIT ?3)");
+	rows.Bind(1, attr).BindBlob(2, exact.data(), exact.size()).Bind(3, std::max<int64>(atMost, 0));
+	int result = rows.Step();
+	*count = result == SQLITE_ROW ? rows.Int64(0) : 0;
+	rows.Reset();
+	return transaction.Check(result);
 }
 
 status_t IndexStore::RemoveIndex(const std::string& name)
@@ -1209,6 +1471,311 @@ status_t IndexStore::Rows(const std::string& attr, const std::string* exact,
 	return transaction.Check(result);
 }
 
+namespace {
+
+// A row's value as the index keeps it, into `value` (its text's room is reused).
+void TakeValue(const SqlStatement& row, int typeColumn, int valueColumn, IndexedValue* value)
+{
+	value->type = type_code(row.Int64(typeColumn));
+	value->integer = 0;
+	value->real = 0;
+	value->text.clear();
+	switch (row.ColumnType(valueColumn)) {
+		case SQLITE_INTEGER:
+			value->kind = IndexedValue::kInteger;
+			value->integer = row.Int64(valueColumn);
+			break;
+		case SQLITE_FLOAT:
+			value->kind = IndexedValue::kFloat;
+			value->real = row.Double(valueColumn);
+			break;
+		default:
+			value->kind = IndexedValue::kText;
+			value->text.assign(row.View(valueColumn));
+			break;
+	}
+}
+
+// Which of `wanted` an attribute's name is, or -1.
+int WantedIndex(const std::vector<std::string>& wanted, std::string_view attr)
+{
+	for (size_t i = 0; i < wanted.size(); i++) {
+		if (wanted[i] == attr)
+			return int(i);
+	}
+	return -1;
+}
+
+// A scan kept for asking back holds at most this many files and bytes.
+constexpr int64 kCachedFiles = 16384;
+constexpr size_t kCachedBytes = 4 << 20;
+
+template<typename T>
+void Put(std::string* data, const T& value)
+{
+	data->append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+void PutText(std::string* data, std::string_view text)
+{
+	Put(data, uint32(text.size()));
+	data->append(text);
+}
+
+template<typename T>
+T Take(const std::string& data, size_t* at)
+{
+	T value;
+	memcpy(&value, data.data() + *at, sizeof(T));
+	*at += sizeof(T);
+	return value;
+}
+
+void TakeText(const std::string& data, size_t* at, std::string* text)
+{
+	uint32 length = Take<uint32>(data, at);
+	text->assign(data, *at, length);
+	*at += length;
+}
+
+void Encode(const IndexedFile& file, std::string* data)
+{
+	PutText(data, file.path);
+	Put(data, file.stamp);
+	Put(data, file.size);
+	Put(data, file.mtime);
+	for (size_t i = 0; i < file.values.size(); i++) {
+		Put(data, uint8(file.present[i]));
+		if (!file.present[i])
+			continue;
+		const IndexedValue& value = file.values[i];
+		Put(data, uint32(value.type));
+		Put(data, uint8(value.kind));
+		if (value.kind == IndexedValue::kInteger)
+			Put(data, value.integer);
+		else if (value.kind == IndexedValue::kFloat)
+			Put(data, value.real);
+		else
+			PutText(data, value.text);
+	}
+}
+
+void Decode(const std::string& data, size_t* at, size_t wanted, IndexedFile* file)
+{
+	TakeText(data, at, &file->path);
+	file->stamp = Take<int64>(data, at);
+	file->size = Take<int64>(data, at);
+	file->mtime = Take<int64>(data, at);
+	file->values.resize(wanted);
+	file->present.assign(wanted, 0);
+	for (size_t i = 0; i < wanted; i++) {
+		file->present[i] = char(Take<uint8>(data, at));
+		if (!file->present[i])
+			continue;
+		IndexedValue& value = file->values[i];
+		value.type = type_code(Take<uint32>(data, at));
+		value.kind = IndexedValue::Kind(Take<uint8>(data, at));
+		value.integer = 0;
+		value.real = 0;
+		value.text.clear();
+		if (value.kind == IndexedValue::kInteger)
+			value.integer = Take<int64>(data, at);
+		else if (value.kind == IndexedValue::kFloat)
+			value.real = Take<double>(data, at);
+		else
+			TakeText(data, at, &value.text);
+	}
+}
+
+// What a scan was asked, as one text.
+std::string ScanKey(const std::string& attr, const std::string* exact,
+	const std::string* prefix, const std::vector<std::string>& wanted, size_t piece)
+{
+	std::string key;
+	PutText(&key, attr);
+	Put(&key, uint8(exact != nullptr ? 1 : prefix != nullptr ? 2 : 0));
+	if (exact != nullptr || prefix != nullptr)
+		PutText(&key, exact != nullptr ? *exact : *prefix);
+	Put(&key, uint64(piece));
+	for (const std::string& name : wanted)
+		PutText(&key, name);
+	return key;
+}
+
+}  // namespace
+
+status_t IndexStore::ScanFiles(const std::string& attr, const std::string* exact,
+	const std::string* prefix, const std::vector<std::string>& wanted, size_t piece,
+	const std::function<status_t(std::vector<IndexedFile>& files, size_t count)>& each)
+{
+	Transaction transaction(*this, false);
+	if (!transaction.Ok())
+		return transaction.Status();
+	if (fIndexed.count(attr) == 0 || IsStatName(attr))
+		return B_BAD_INDEX;
+	piece = std::max<size_t>(piece, 1);
+	// Nobody changed the database since the same scan: its files, as they were read. The
+	// view's data_version is the one it began with, whatever others commit meanwhile.
+	SqlStatement& version = Statement("PRAGMA data_version");
+	const int64 dataVersion = version.Step() == SQLITE_ROW ? version.Int64(0) : -1;
+	version.Reset();
+	const int64 changes = sqlite3_total_changes64(fDb.Handle());
+	const std::string key = ScanKey(attr, exact, prefix, wanted, piece);
+	ScanCache& cache = fScanCache;
+	if (cache.valid && dataVersion >= 0 && cache.key == key && cache.dataVersion == dataVersion
+		&& cache.changes == changes && cache.generation == fGeneration) {
+		// Held aside while handed out: a scan that `each` started would not find it.
+		ScanCache aside = std::move(cache);
+		cache = ScanCache();
+		std::vector<IndexedFile> kept;
+		size_t at = 0;
+		status_t status = B_OK;
+		for (uint32 count : aside.pieces) {
+			if (kept.size() < count)
+				kept.resize(count);
+			for (uint32 i = 0; i < count; i++)
+				Decode(aside.data, &at, wanted.size(), &kept[i]);
+			if ((status = each(kept, count)) != B_OK)
+				break;
+		}
+		if (!cache.valid && cache.key.empty())
+			cache = std::move(aside);
+		return status;
+	}
+	const int64 lastFiles = cache.key == key ? cache.lastFiles : -1;
+	const bool keep = dataVersion >= 0 && (lastFiles < 0 || lastFiles <= kCachedFiles);
+	cache = ScanCache();
+	cache.key = key;
+	cache.lastFiles = lastFiles;
+	bool keeping = keep;
+	int64 found = 0;
+	std::string end;
+	bool bounded = prefix != nullptr && PrefixEnd(*prefix, &end);
+	std::string sql = "SELECT a.path, n.stamp, n.size, n.mtime FROM attrs a"
+		" LEFT JOIN nodes n ON n.path = a.path WHERE a.attr = ?1";
+	if (exact != nullptr)
+		sql += " AND a.value = ?2";
+	else if (prefix != nullptr && bounded)
+		sql += " AND a.value >= ?2 AND a.value < ?3";
+	SqlStatement& files = Statement(sql);
+	files.Bind(1, attr);
+	if (exact != nullptr) {
+		files.BindBlob(2, exact->data(), exact->size());
+	} else if (prefix != nullptr && bounded) {
+		files.BindBlob(2, prefix->data(), prefix->size()).BindBlob(3, end.data(), end.size());
+	}
+	// The values of a piece's files: one walk along the table's path order where they lie
+	// close together, else a look-up per file.
+	SqlStatement& range = Statement(
+		"SELECT path, attr, type, value FROM attrs WHERE path >= ?1 AND path <= ?2");
+	SqlStatement& single = Statement("SELECT attr, type, value FROM attrs WHERE path = ?1");
+	std::vector<IndexedFile> held;
+	auto fill = [&](size_t count) -> int {
+		std::sort(held.begin(), held.begin() + ptrdiff_t(count),
+			[](const IndexedFile& a, const IndexedFile& b) { return a.path < b.path; });
+		size_t next = 0;
+		int result = SQLITE_DONE;
+		// Rows of other files lying between these: beyond a few per file a look-up is cheaper.
+		size_t skipped = 0;
+		const size_t skipLimit = 4 * count + 64;
+		range.Reset();
+		range.Bind(1, held[0].path).Bind(2, held[count - 1].path);
+		while (next < count && (result = range.Step()) == SQLITE_ROW) {
+			std::string_view path = range.View(0);
+			while (next < count && held[next].path < path)
+				next++;
+			if (next == count)
+				break;
+			if (held[next].path != path) {
+				if (++skipped > skipLimit)
+					break;
+				continue;
+			}
+			int index = WantedIndex(wanted, range.View(1));
+			if (index >= 0) {
+				TakeValue(range, 2, 3, &held[next].values[size_t(index)]);
+				held[next].present[size_t(index)] = 1;
+			}
+		}
+		range.Reset();
+		if (result != SQLITE_ROW && result != SQLITE_DONE)
+			return result;
+		result = SQLITE_DONE;
+		// The walk stopped before the file `next`: it and the rest are looked up one by one.
+		if (skipped > skipLimit) {
+			for (size_t i = next; i < count; i++) {
+				single.Reset();
+				single.Bind(1, held[i].path);
+				while ((result = single.Step()) == SQLITE_ROW) {
+					int index = WantedIndex(wanted, single.View(0));
+					if (index >= 0) {
+						TakeValue(single, 1, 2, &held[i].values[size_t(index)]);
+						held[i].present[size_t(index)] = 1;
+					}
+				}
+				single.Reset();
+				if (result != SQLITE_DONE)
+					return result;
+			}
+		}
+		return result;
+	};
+	size_t count = 0;
+	int result;
+	status_t handed = B_OK;
+	auto handOut = [&]() -> int {
+		int filled = fill(count);
+		if (filled != SQLITE_DONE)
+			return filled;
+		found += int64(count);
+		if (keeping) {
+			for (size_t i = 0; i < count; i++)
+				Encode(held[i], &cache.data);
+			cache.pieces.push_back(uint32(count));
+			keeping = cache.data.size() <= kCachedBytes && found <= kCachedFiles;
+			if (!keeping) {
+				cache.data = std::string();
+				cache.pieces = std::vector<uint32>();
+			}
+		}
+		handed = each(held, count);
+		count = 0;
+		return handed == B_OK ? SQLITE_DONE : SQLITE_ABORT;
+	};
+	while ((result = files.Step()) == SQLITE_ROW) {
+		if (count == held.size())
+			held.emplace_back();
+		IndexedFile& file = held[count++];
+		file.path.assign(files.View(0));
+		file.stamp = files.ColumnType(1) == SQLITE_INTEGER ? files.Int64(1) : -1;
+		file.size = files.Int64(2);
+		file.mtime = files.Int64(3);
+		file.values.resize(wanted.size());
+		file.present.assign(wanted.size(), 0);
+		if (count == piece && (result = handOut()) != SQLITE_DONE)
+			break;
+	}
+	files.Reset();
+	if (result == SQLITE_DONE && count > 0)
+		result = handOut();
+	status_t status = handed != B_OK ? handed : transaction.Check(result);
+	if (status == B_OK) {
+		cache.lastFiles = found;
+		// Kept only when nothing was changed on the way.
+		cache.valid = keeping && sqlite3_total_changes64(fDb.Handle()) == changes;
+		if (cache.valid) {
+			cache.dataVersion = dataVersion;
+			cache.changes = changes;
+			cache.generation = fGeneration;
+		}
+	}
+	if (!cache.valid) {
+		cache.data = std::string();
+		cache.pieces = std::vector<uint32>();
+	}
+	return status;
+}
+
 status_t IndexStore::AllPaths(std::vector<std::string>* paths)
 {
 	Transaction transaction(*this, false);
@@ -1355,6 +1922,50 @@ status_t IndexStore::StageSpill(const std::string& path, const std::string& attr
 	return transaction.Commit();
 }
 
+status_t IndexStore::CarryStoredValues(const std::string& from, const std::string& to,
+	std::vector<StoredKey>* carried, const std::vector<StoredKey>* only)
+{
+	std::vector<StoredKey> keys;
+	if (only != nullptr) {
+		keys = *only;
+	} else {
+		Transaction reading(*this, false);
+		if (!reading.Ok())
+			return reading.Status();
+		SqlStatement& found = Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1"
+			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1");
+		found.Bind(1, from);
+		int result;
+		bool legacy = false;
+		while ((result = found.Step()) == SQLITE_ROW) {
+			if (found.Int64(2) != 0)
+				legacy = true;
+			else
+				keys.push_back({found.Text(0), uint64(found.Int64(1))});
+		}
+		found.Reset();
+		if (result != SQLITE_DONE)
+			return reading.Check(result);
+		if (legacy)
+			return B_UNSUPPORTED;
+	}
+	if (keys.empty())
+		return B_OK;
+	Transaction transaction(*this, true);
+	if (!transaction.Ok())
+		return transaction.Status();
+	for (const StoredKey& key : keys) {
+		if (Statement("UPDATE spill SET path = ?4 WHERE path = ?1 AND attr = ?2 AND token = ?3")
+				.Bind(1, from).Bind(2, key.attr).Bind(3, int64(key.token)).Bind(4, to).Run()
+			!= SQLITE_DONE)
+			return transaction.Check(SQLITE_ERROR);
+	}
+	status_t status = transaction.Commit();
+	if (status == B_OK && carried != nullptr)
+		*carried = std::move(keys);
+	return status;
+}
+
 status_t IndexStore::DropSpill(const std::string& path, const std::string& attr, uint64 token)
 {
 	Transaction transaction(*this, true);
@@ -1449,7 +2060,7 @@ status_t IndexStore::Rebuild(const std::string& folder, int64* files)
 			status = transaction.Status();
 		} else {
 			for (const Found& found : batch) {
-				if (IndexFile(found.path, found.host, found.st) != B_OK) {
+				if (IndexFile(found.path, found.host, found.st, false) != B_OK) {
 					status = transaction.Check(SQLITE_ERROR);
 					break;
 				}

@@ -33,6 +33,18 @@ struct IndexRow {
 	IndexedValue value;
 };
 
+// One file of a scan over an index (IndexStore::ScanFiles): its change stamp (-1 for
+// none), its size and modification time as the index has them, and its indexed values of
+// the attributes asked for (`present` 0 where the index has none).
+struct IndexedFile {
+	std::string path;
+	int64 stamp = -1;
+	int64 size = 0;
+	int64 mtime = 0;
+	std::vector<IndexedValue> values;
+	std::vector<char> present;
+};
+
 struct IndexRecord {
 	std::string name;
 	type_code type;
@@ -83,7 +95,13 @@ public:
 		std::string attr;
 		int slot = -1;
 	};
-	status_t NoteAttributes(const std::vector<AttributeChange>& changes);
+	// A file of the group renamed over another (both files on this volume).
+	struct Move {
+		std::string from;
+		std::string to;
+	};
+	status_t NoteAttributes(const std::vector<AttributeChange>& changes,
+		const std::vector<Move>& moves = {});
 	// After the file was made or written: its name, size, time and every indexed attribute.
 	status_t NoteNode(const std::string& path);
 	// The same for many files, in one transaction.
@@ -93,6 +111,15 @@ public:
 	status_t NoteMoved(const std::string& from, const std::string& to);
 
 	status_t CreateIndex(const std::string& name, type_code type, uint32 flags);
+	struct IndexSpec {
+		std::string name;
+		type_code type;
+		uint32 flags;
+	};
+	// Several indexes in one transaction, the files the volume knows read once for all of
+	// them. `results` gets each one's status (B_FILE_EXISTS for one there already); the call
+	// returns the transaction's.
+	status_t CreateIndexes(const std::vector<IndexSpec>& specs, std::vector<status_t>* results);
 	status_t RemoveIndex(const std::string& name);
 	status_t StatIndex(const std::string& name, IndexRecord* record);
 	status_t ListIndexes(std::vector<IndexRecord>* records);
@@ -107,7 +134,20 @@ public:
 	// comparisons that need no value read back.
 	status_t RowPaths(const std::string& attr, const std::string* exact,
 		std::vector<std::string>* paths, std::vector<int64>* stamps = nullptr);
+	// Every file with a row of the indexed attribute `attr` (narrowed as by Rows), with its
+	// stamp and its values of `wanted` (attributes of the file's own), handed to `each` in
+	// pieces of up to `piece` files, each piece sorted by path. One piece is held at a time.
+	// Call it inside Snapshot() for one view of all pieces; `each` runs inside that view and
+	// must not change the index. A status other than B_OK from `each` ends the scan with it.
+	// The last scan of a few thousand files is kept, compact, and handed out again while no
+	// connection changed the database since (the watcher's rescan with nothing changed).
+	status_t ScanFiles(const std::string& attr, const std::string* exact,
+		const std::string* prefix, const std::vector<std::string>& wanted, size_t piece,
+		const std::function<status_t(std::vector<IndexedFile>& files, size_t count)>& each);
 	status_t AllPaths(std::vector<std::string>* paths);
+	// The number of rows of an indexed attribute holding the text `exact`, up to `atMost`.
+	status_t CountRows(const std::string& attr, const std::string& exact, int64 atMost,
+		int64* count);
 	// The change stamp of each path (-1 when the index vouches for none of its values).
 	status_t Stamps(const std::vector<std::string>& paths, std::vector<int64>* stamps);
 	// Runs `work` on one view of the index: the calls it makes see no commit made meanwhile.
@@ -121,6 +161,18 @@ public:
 		const void* data, size_t length);
 	status_t FallbackRemove(const std::string& path, const std::string& attr);
 	status_t FallbackList(const std::string& path, std::vector<std::string>* names);
+
+	// A large value in the store by its file's path, its name and its token.
+	struct StoredKey {
+		std::string attr;
+		uint64 token;
+	};
+	// Before a rename: the large values stored for `from` go to `to` (those named in `only`
+	// when given), in a commit of their own when there are any; `carried` gets them.
+	// B_UNSUPPORTED for values of a file system without attributes, which cannot share a
+	// place with the values of the file at `to`.
+	status_t CarryStoredValues(const std::string& from, const std::string& to,
+		std::vector<StoredKey>* carried, const std::vector<StoredKey>* only = nullptr);
 
 	// A value too large for the file: stored under a new token, committed before the file's
 	// stand-in names it; the old value stays until the index sees the file point elsewhere.
@@ -137,7 +189,8 @@ public:
 
 	status_t Rebuild(const std::string& folder, int64* files);
 
-	// Moves whenever another connection committed a change.
+	// Moves whenever another connection committed a change; while another thread uses the
+	// connection, the value last read.
 	int64 ChangeStamp();
 
 	// A file's change stamp: its change time (ctime) in nanoseconds.
@@ -147,6 +200,7 @@ public:
 
 	// The index's value of raw attribute bytes.
 	static IndexedValue ValueOf(type_code type, const std::string& bytes);
+	static bool SameValue(const IndexedValue& a, const IndexedValue& b);
 
 private:
 	class Transaction;
@@ -172,12 +226,19 @@ private:
 	status_t SyncAttributes(const std::string& path, const std::vector<const std::string*>& attrs,
 		int slot);
 	status_t DeleteTree(const std::string& path, bool fallbackToo);
+	// The rows of `from` and below take the place of those of `to`.
+	status_t MoveRows(const std::string& from, const std::string& to);
+	// The known files' values of new indexes.
+	status_t TakeIn(const std::vector<std::string>& names);
 	status_t WriteRow(const std::string& path, const std::string& attr, bool present,
 		type_code type, const std::string& bytes);
 	// `stamp` null: the file's values are not vouched for.
 	status_t UpsertNode(const std::string& path, const struct stat& st, const int64* stamp);
+	// `known`: the index may hold rows of the file already (not so in a rebuild's walk).
 	status_t IndexFile(const std::string& path, const std::string& hostPath,
-		const struct stat& st);
+		const struct stat& st, bool known = true);
+	// Whether the index holds anything of `path` itself.
+	status_t HasRows(const std::string& path, bool* any);
 
 	SqlDatabase fDb;
 	WriteJournal fJournal;
@@ -185,6 +246,7 @@ private:
 	ino_t fNode;
 	// A statement found the database damaged: the next Boot() opens it again (and repairs).
 	std::atomic<bool> fDamaged;
+	std::atomic<int64> fLastChangeStamp{-1};
 	std::recursive_mutex fLock;
 	int fDepth;
 	bool fFailed;
@@ -194,6 +256,21 @@ private:
 	std::unordered_map<const char*, SqlStatement*> fByText;
 	std::set<std::string> fIndexed;
 	int64 fGeneration;
+
+	// The files of the last ScanFiles, encoded, with what they were read for and the state
+	// of the database then: this connection's change count and the view's data_version.
+	struct ScanCache {
+		bool valid = false;
+		std::string key;
+		int64 dataVersion = -1;
+		int64 changes = -1;
+		int64 generation = -1;
+		std::string data;
+		std::vector<uint32> pieces;
+		// Files the last scan of that key found; -1 before any.
+		int64 lastFiles = -1;
+	};
+	ScanCache fScanCache;
 };
 
 #endif

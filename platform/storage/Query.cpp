@@ -286,6 +286,263 @@ status_t ReadValue(const std::string& path, const std::string& host, const std::
 	return B_OK;
 }
 
+// Whether the file's own attributes satisfy the predicate.
+bool FileMatches(const Predicate::Node& root, const std::string& path)
+{
+	// Each attribute is read once per file however often the predicate names it.
+	std::vector<std::pair<std::string, std::unique_ptr<IndexedValue>>> seen;
+	// Mapped once for all of the file's attributes.
+	const std::string host = layer::HostPath(path);
+	return Predicate::Evaluate(root, [&](const std::string& attr, IndexedValue* value) {
+		for (const auto& [name, known] : seen) {
+			if (name == attr) {
+				if (!known)
+					return false;
+				*value = *known;
+				return true;
+			}
+		}
+		std::unique_ptr<IndexedValue> read = std::make_unique<IndexedValue>();
+		bool found = ReadValue(path, host, attr, read.get()) == B_OK;
+		if (found)
+			*value = *read;
+		seen.emplace_back(attr, found ? std::move(read) : nullptr);
+		return found;
+	});
+}
+
+// A value handed out with a match; `value` null for a missing attribute or a failed read.
+void SetValue(layer::QueryValue* out, status_t status, const IndexedValue* value)
+{
+	out->status = status;
+	out->type = 0;
+	out->kind = layer::QueryValue::kText;
+	out->text.clear();
+	out->integer = 0;
+	out->real = 0;
+	if (value == nullptr)
+		return;
+	out->type = value->type;
+	out->kind = value->kind == IndexedValue::kInteger ? layer::QueryValue::kInteger
+		: value->kind == IndexedValue::kFloat ? layer::QueryValue::kReal
+		: layer::QueryValue::kText;
+	out->text.assign(value->text);
+	out->integer = value->integer;
+	out->real = value->real;
+}
+
+bool IsStatName(const std::string& name)
+{
+	return name == "name" || name == "size" || name == "last_modified";
+}
+
+void CollectLeaves(const Predicate::Node& node, std::vector<const Predicate::Node*>* leaves)
+{
+	if (node.kind == Predicate::Node::kLeaf) {
+		leaves->push_back(&node);
+		return;
+	}
+	CollectLeaves(*node.left, leaves);
+	CollectLeaves(*node.right, leaves);
+}
+
+// Checking threads for a query, ORVANE_QUERY_THREADS=1 for the calling thread alone.
+unsigned QueryThreads()
+{
+	unsigned threads = layer::WorkerPool::Default().Capacity();
+	if (const char* setting = getenv("ORVANE_QUERY_THREADS"))
+		threads = unsigned(std::clamp(atoi(setting), 1, 16));
+	return threads;
+}
+
+// A query whose comparisons are all indexed, one of them met by every match: the files of
+// that comparison come in pieces with the values of all the others and of the attributes
+// asked for, from one walk over the index, and each is judged from them when its stamp
+// equals its change time, else from the file.
+class PieceScan {
+public:
+	PieceScan(const Predicate::Node& root, const Predicate::Node& driver,
+		const std::vector<std::string>& attributes,
+		const std::function<void(const layer::QueryMatch&)>& each)
+		: fRoot(root), fDriver(driver), fAttributes(attributes), fEach(each),
+		  fThreads(QueryThreads())
+	{
+	}
+
+	// False (without a status) when the query is not of this kind: some comparison is not
+	// indexed or names the file's own name, size or time.
+	bool Plan(IndexStore& store)
+	{
+		std::vector<const Predicate::Node*> leaves;
+		CollectLeaves(fRoot, &leaves);
+		fWanted.clear();
+		fSlots.clear();
+		for (const Predicate::Node* leaf : leaves) {
+			if (IsStatName(leaf->attr) || !store.IsIndexed(leaf->attr))
+				return false;
+			fSlots[leaf] = Want(leaf->attr);
+		}
+		fSources.clear();
+		for (const std::string& attr : fAttributes) {
+			if (!store.IsIndexed(attr))
+				fSources.push_back(kFromFile);
+			else if (attr == "name")
+				fSources.push_back(kName);
+			else if (attr == "size")
+				fSources.push_back(kSize);
+			else if (attr == "last_modified")
+				fSources.push_back(kTime);
+			else
+				fSources.push_back(int(Want(attr)));
+		}
+		return true;
+	}
+
+	status_t Run(IndexStore& store)
+	{
+		const std::string& literal = fDriver.literal;
+		std::string prefix = Wildcard::FixedPrefix(fDriver.value);
+		const std::string* exact = IsExactString(fDriver) ? &literal : nullptr;
+		const std::string* narrowed = exact == nullptr && fDriver.op == Predicate::kEqual
+			&& fDriver.pattern && !prefix.empty() ? &prefix : nullptr;
+		return store.ScanFiles(fDriver.attr, exact, narrowed, fWanted, kPiece,
+			[this](std::vector<IndexedFile>& files, size_t count) {
+				Judge(files, count);
+				return B_OK;
+			});
+	}
+
+	bool HandedOut() const { return fHandedOut; }
+	// Files read here whose values the index should take in again.
+	std::vector<std::string>& Stale() { return fStale; }
+
+private:
+	static constexpr size_t kPiece = 2048;
+	enum Source { kFromFile = -1, kName = -2, kSize = -3, kTime = -4 };
+	enum Verdict : char { kNot, kVerified, kRead, kReadStale };
+
+	size_t Want(const std::string& attr)
+	{
+		for (size_t i = 0; i < fWanted.size(); i++) {
+			if (fWanted[i] == attr)
+				return i;
+		}
+		fWanted.push_back(attr);
+		return fWanted.size() - 1;
+	}
+
+	bool Holds(const Predicate::Node& node, const IndexedFile& file) const
+	{
+		switch (node.kind) {
+			case Predicate::Node::kAnd:
+				return Holds(*node.left, file) && Holds(*node.right, file);
+			case Predicate::Node::kOr:
+				return Holds(*node.left, file) || Holds(*node.right, file);
+			case Predicate::Node::kLeaf: {
+				size_t slot = fSlots.at(&node);
+				return file.present[slot] && Predicate::Holds(node, file.values[slot]);
+			}
+		}
+		return false;
+	}
+
+	// What the index holds the file to be: a candidate by its rows, then one look at its
+	// change time tells whether the rows are the file's.
+	Verdict Check(const IndexedFile& file) const
+	{
+		if (!Holds(fRoot, file))
+			return kNot;
+		struct statx st;
+		if (statx(AT_FDCWD, layer::HostPath(file.path).c_str(), AT_SYMLINK_NOFOLLOW,
+				STATX_CTIME, &st) != 0)
+			return kNot;
+		if ((st.stx_mask & STATX_CTIME) == 0)
+			return kRead;
+		if (file.stamp >= 0
+			&& file.stamp == IndexStore::StampOf(st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec))
+			return kVerified;
+		return IndexStore::Stampable(st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec) ? kReadStale
+			: kRead;
+	}
+
+	void Judge(std::vector<IndexedFile>& files, size_t count)
+	{
+		fVerdicts.assign(count, kNot);
+		if (count >= kPiece && fThreads >= 2) {
+			// Only looks at the files: reading one, which may need the index, stays here.
+			std::atomic<size_t> next{0};
+			layer::WorkerPool::Default().Share(fThreads - 1, [&] {
+				constexpr size_t kSlice = 64;
+				for (size_t begin; (begin = next.fetch_add(kSlice)) < count;) {
+					for (size_t i = begin; i < std::min(count, begin + kSlice); i++)
+						fVerdicts[i] = Check(files[i]);
+				}
+			});
+		} else {
+			for (size_t i = 0; i < count; i++)
+				fVerdicts[i] = Check(files[i]);
+		}
+		for (size_t i = 0; i < count; i++) {
+			const IndexedFile& file = files[i];
+			Verdict verdict = Verdict(fVerdicts[i]);
+			if (verdict == kNot)
+				continue;
+			if (verdict == kReadStale)
+				fStale.push_back(file.path);
+			if (verdict != kVerified && !FileMatches(fRoot, file.path))
+				continue;
+			HandOut(file, verdict == kVerified);
+		}
+	}
+
+	void HandOut(const IndexedFile& file, bool fromIndex)
+	{
+		fMatch.path = file.path;
+		fMatch.values.resize(fAttributes.size());
+		std::string host;
+		for (size_t a = 0; a < fAttributes.size(); a++) {
+			layer::QueryValue& value = fMatch.values[a];
+			int source = fSources[a];
+			IndexedValue known;
+			if (fromIndex && source >= 0) {
+				bool present = file.present[size_t(source)];
+				SetValue(&value, present ? B_OK : B_ENTRY_NOT_FOUND,
+					present ? &file.values[size_t(source)] : nullptr);
+				continue;
+			}
+			if (fromIndex && source != kFromFile) {
+				known.type = source == kName ? B_STRING_TYPE : B_INT64_TYPE;
+				known.kind = source == kName ? IndexedValue::kText : IndexedValue::kInteger;
+				if (source == kName)
+					known.text = storage::LeafOf(file.path);
+				else
+					known.integer = source == kSize ? file.size : file.mtime;
+				SetValue(&value, B_OK, &known);
+				continue;
+			}
+			if (host.empty())
+				host = layer::HostPath(file.path);
+			status_t status = ReadValue(file.path, host, fAttributes[a], &known);
+			SetValue(&value, status, status == B_OK ? &known : nullptr);
+		}
+		fHandedOut = true;
+		fEach(fMatch);
+	}
+
+	const Predicate::Node& fRoot;
+	const Predicate::Node& fDriver;
+	const std::vector<std::string>& fAttributes;
+	const std::function<void(const layer::QueryMatch&)>& fEach;
+	const unsigned fThreads;
+	std::vector<std::string> fWanted;
+	std::unordered_map<const Predicate::Node*, size_t> fSlots;
+	std::vector<int> fSources;
+	std::vector<char> fVerdicts;
+	std::vector<std::string> fStale;
+	layer::QueryMatch fMatch;
+	bool fHandedOut = false;
+};
+
 }  // namespace
 
 struct BQuery::Results {
@@ -379,29 +636,7 @@ struct BQuery::Results {
 		});
 	}
 
-	bool Matches(const std::string& path) const
-	{
-		// Each attribute is read once per file however often the predicate names it.
-		std::vector<std::pair<std::string, std::unique_ptr<IndexedValue>>> seen;
-		// Mapped once for all of the file's attributes.
-		const std::string host = layer::HostPath(path);
-		return Predicate::Evaluate(*root, [&](const std::string& attr, IndexedValue* value) {
-			for (const auto& [name, known] : seen) {
-				if (name == attr) {
-					if (!known)
-						return false;
-					*value = *known;
-					return true;
-				}
-			}
-			std::unique_ptr<IndexedValue> read = std::make_unique<IndexedValue>();
-			bool found = ReadValue(path, host, attr, read.get()) == B_OK;
-			if (found)
-				*value = *read;
-			seen.emplace_back(attr, found ? std::move(read) : nullptr);
-			return found;
-		});
-	}
+	bool Matches(const std::string& path) const { return FileMatches(*root, path); }
 };
 
 BQuery::BQuery()
@@ -618,43 +853,79 @@ status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attr
 	if (query == nullptr || matches == nullptr)
 		return B_BAD_VALUE;
 	matches->clear();
+	return FetchMatches(query, attributes,
+		[matches](const QueryMatch& match) { matches->push_back(match); });
+}
+
+status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attributes,
+	const std::function<void(const QueryMatch& match)>& each)
+{
+	if (query == nullptr || !each)
+		return B_BAD_VALUE;
+	if (query->fResults)
+		return B_NOT_ALLOWED;
+	if (!query->fHasPredicate || status_t(query->fDevice) < 0)
+		return B_NO_INIT;
+	std::unique_ptr<Predicate::Node> root;
+	if (Predicate::Parse(query->fPredicate, &root) != B_OK)
+		return B_BAD_VALUE;
+	if (query->fDevice != dev_for_path("/boot"))
+		return B_UNSUPPORTED;
+	const Predicate::Node* driver = StampLeaf(*root);
+	bool pieces = driver != nullptr && !IsStatName(driver->attr);
+	for (int attempt = 0; pieces; attempt++) {
+		status_t status = B_OK;
+		std::shared_ptr<IndexStore> store = IndexStore::Boot(&status);
+		if (!store)
+			return status;
+		// Files that writes left unfinished are read into the index before it answers.
+		store->Recover();
+		PieceScan scan(*root, *driver, attributes, each);
+		status = store->Snapshot([&]() -> status_t {
+			pieces = scan.Plan(*store);
+			return pieces ? scan.Run(*store) : B_OK;
+		});
+		// Found damaged on the way: opened again, which repairs it, and asked once more,
+		// unless matches went out already.
+		if (status == B_BAD_DATA && attempt == 0 && !scan.HandedOut())
+			continue;
+		if (status != B_OK)
+			return status;
+		if (!pieces)
+			break;
+		if (!scan.Stale().empty() && store->NoteNodes(scan.Stale()) != B_OK) {
+			diag_printf("query: %zu files cannot be read into the index again\n",
+				scan.Stale().size());
+		}
+		query->fResults = std::make_unique<BQuery::Results>();
+		return B_OK;
+	}
 	status_t status = query->FetchWith(attributes);
 	if (status != B_OK)
 		return status;
-	// The index's values move out to the matches: they are handed out once.
 	BQuery::Results& results = *query->fResults;
+	QueryMatch match;
 	for (size_t i = 0; i < results.candidates.size(); i++) {
 		if (!results.matched[i])
 			continue;
-		QueryMatch match;
 		match.path = results.candidates[i];
+		match.values.resize(attributes.size());
 		bool fromIndex = results.verifiable && results.verified[i];
 		std::string host;
 		for (size_t a = 0; a < attributes.size(); a++) {
-			QueryValue value;
-			IndexedValue indexed;
-			IndexedValue* found = nullptr;
 			if (fromIndex && results.attributeIndexed[a]) {
-				std::optional<IndexedValue>& known = results.indexedValues[a][i];
-				found = known ? &*known : nullptr;
-				value.status = known ? B_OK : B_ENTRY_NOT_FOUND;
-			} else {
-				if (host.empty())
-					host = layer::HostPath(match.path);
-				value.status = ReadValue(match.path, host, attributes[a], &indexed);
-				found = value.status == B_OK ? &indexed : nullptr;
+				const std::optional<IndexedValue>& known = results.indexedValues[a][i];
+				SetValue(&match.values[a], known ? B_OK : B_ENTRY_NOT_FOUND,
+					known ? &*known : nullptr);
+				continue;
 			}
-			if (found != nullptr) {
-				value.type = found->type;
-				value.kind = found->kind == IndexedValue::kInteger ? QueryValue::kInteger
-					: found->kind == IndexedValue::kFloat ? QueryValue::kReal : QueryValue::kText;
-				value.text = std::move(found->text);
-				value.integer = found->integer;
-				value.real = found->real;
-			}
-			match.values.push_back(std::move(value));
+			if (host.empty())
+				host = layer::HostPath(match.path);
+			IndexedValue read;
+			status_t readStatus = ReadValue(match.path, host, attributes[a], &read);
+			SetValue(&match.values[a], readStatus, readStatus == B_OK ? &read : nullptr);
 		}
-		matches->push_back(std::move(match));
+		each(match);
 	}
 	results.indexedValues.clear();
 	return B_OK;

@@ -223,7 +223,9 @@ status_t SqlDatabase::LastStatus() const
 status_t SqlDatabase::Open(const std::string& hostPath)
 {
 	Close();
-	int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+	// Its one user, the index, takes its own lock around every use of the connection and
+	// its statements: SQLite's lock on every call would only be paid twice.
+	int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
 	const char* vfs = FaultHook::DiskFull() ? FullVfs()->zName : nullptr;
 	int opened = sqlite3_open_v2(hostPath.c_str(), &fDb, flags, vfs);
 	if (opened != SQLITE_OK) {

@@ -129,6 +129,15 @@ std::string SqlStatement::Text(int column) const
 	return std::string(static_cast<const char*>(data), size_t(length));
 }
 
+std::string_view SqlStatement::View(int column) const
+{
+	const void* data = sqlite3_column_blob(fStatement, column);
+	int length = sqlite3_column_bytes(fStatement, column);
+	if (data == nullptr || length <= 0)
+		return std::string_view();
+	return std::string_view(static_cast<const char*>(data), size_t(length));
+}
+
 int SqlStatement::ColumnType(int column) const
 {
 	return sqlite3_column_type(fStatement, column);

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 
 #include "SupportDefs.h"
 
@@ -36,6 +37,8 @@ public:
 	int64 Int64(int column) const;
 	double Double(int column) const;
 	std::string Text(int column) const;
+	// The column's bytes, valid until the next step or reset.
+	std::string_view View(int column) const;
 	int ColumnType(int column) const;
 
 private:

@@ -1,8 +1,10 @@
 #include "WorkerPool.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -25,6 +27,9 @@ namespace {
 
 constexpr unsigned kMaxThreads = 12;
 
+// This thread runs a posted task: an exit from inside it does not wait for itself.
+thread_local bool tRunningPosted = false;
+
 // One call of Share or Post: `tickets` calls of part may still begin, `running` are under way.
 struct Job {
 	const std::function<void()>* part = nullptr;
@@ -43,6 +48,12 @@ struct WorkerPool::State {
 	std::vector<std::thread> threads;
 	unsigned idle = 0;
 	unsigned capacity = 1;
+	// Posted tasks under way, and whether the process is ending (none begins then).
+	unsigned posted = 0;
+	bool ending = false;
+	std::condition_variable postedDone;
+	// A child made by fork has none of the parent's threads: it waits for nothing.
+	pid_t process = getpid();
 
 	// Called with the lock held: enough sleeping threads for `wanted` more calls, as far
 	// as the capacity goes and threads can be had.
@@ -72,9 +83,22 @@ struct WorkerPool::State {
 			if (job->part != nullptr) {
 				(*job->part)();
 			} else {
-				job->task();
-				// A posted task is a large piece of work (a rescan).
-				ReturnFreeMemory();
+				hold.lock();
+				bool begin = !ending;
+				if (begin)
+					posted++;
+				hold.unlock();
+				if (begin) {
+					tRunningPosted = true;
+					job->task();
+					tRunningPosted = false;
+					// A posted task is a large piece of work (a rescan).
+					ReturnFreeMemory();
+				}
+				hold.lock();
+				if (begin && --posted == 0)
+					postedDone.notify_all();
+				hold.unlock();
 			}
 			hold.lock();
 			idle++;
@@ -96,8 +120,23 @@ WorkerPool& WorkerPool::Default()
 {
 	// Never destroyed: its threads sleep through the process's exit, whatever other
 	// static objects are gone by then.
-	static WorkerPool* pool = new WorkerPool;
+	static WorkerPool* pool = [] {
+		auto* made = new WorkerPool;
+		std::atexit(&WorkerPool::FinishPosted);
+		return made;
+	}();
 	return *pool;
+}
+
+void WorkerPool::FinishPosted()
+{
+	State& state = *Default().fState;
+	if (state.process != getpid())
+		return;
+	std::unique_lock<std::mutex> hold(state.lock);
+	state.ending = true;
+	const unsigned own = tRunningPosted ? 1 : 0;
+	state.postedDone.wait(hold, [&] { return state.posted <= own; });
 }
 
 unsigned WorkerPool::Capacity() const

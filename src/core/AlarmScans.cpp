@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "EventFile.h"
 #include "File.h"
 #include "List.h"
+#include "Node.h"
 #include "OS.h"
 #include "Path.h"
 #include "Query.h"
@@ -41,31 +44,36 @@ const char* const kScanAttributes[kScanValues] = {E_ALARM, E_STIME, E_NEXTA, E_W
 	"BEOS:L:STD_ICON", "BEOS:M:STD_ICON"};
 
 // The event files below the user's home that the query
-// "((attr=value)&&(BEOS:TYPE=='text/x-Orvane'))" finds on the boot volume, in query order,
-// each with the values of `attributes`. A query that cannot run is reported, never taken
-// for a volume without events.
-status_t FindEvents(std::vector<layer::QueryMatch>* events, const char* attribute,
-	const char* value = "*", const std::vector<std::string>& attributes = {})
+// "((attr=value)&&(BEOS:TYPE=='text/x-Orvane'))" finds on the boot volume (without `attribute`:
+// "BEOS:TYPE=='text/x-Orvane'"), each handed to `each` with the values of `attributes` as it
+// is found. A query that cannot run is reported, never taken for a volume without events.
+status_t FindEvents(const char* attribute, const char* value,
+	const std::vector<std::string>& attributes,
+	const std::function<void(const layer::QueryMatch&)>& each)
 {
-	events->clear();
 	BVolume volume;
 	status_t status = BVolumeRoster().GetBootVolume(&volume);
 	if (status != B_OK)
 		return status;
 	char predicate[256];
-	snprintf(predicate, sizeof(predicate), "((%s=%s)&&(BEOS:TYPE=='%s'))", attribute, value,
-		EVENT_MIME_TYPE);
+	if (attribute != nullptr) {
+		snprintf(predicate, sizeof(predicate), "((%s=%s)&&(BEOS:TYPE=='%s'))", attribute,
+			value, EVENT_MIME_TYPE);
+	} else {
+		snprintf(predicate, sizeof(predicate), "BEOS:TYPE=='%s'", EVENT_MIME_TYPE);
+	}
 	BQuery query;
 	query.SetVolume(&volume);
 	query.SetPredicate(predicate);
-	status = layer::FetchMatches(&query, attributes, events);
+	status = layer::FetchMatches(&query, attributes, [&](const layer::QueryMatch& match) {
+		if (IsUserEventPath(match.path.c_str()))
+			each(match);
+	});
 	if (status != B_OK) {
-		diag_printf("scan: the query for %s cannot run: %s\n", attribute, strerror_b(status));
-		return status;
+		diag_printf("scan: the query for %s cannot run: %s\n",
+			attribute != nullptr ? attribute : "events", strerror_b(status));
 	}
-	std::erase_if(*events,
-		[](const layer::QueryMatch& match) { return !IsUserEventPath(match.path.c_str()); });
-	return B_OK;
+	return status;
 }
 
 // Calls work(index) for every index below count, spread over a few of the process's
@@ -205,33 +213,86 @@ void MakeScanIndexes()
 		BVolume boot;
 		if (BVolumeRoster().GetBootVolume(&boot) != B_OK)
 			return;
-		const std::pair<const char*, type_code> indexes[] = {{E_ALARM, B_STRING_TYPE},
-			{E_WARN, B_STRING_TYPE}, {E_STIME, B_TIME_TYPE}, {E_NEXTA, B_TIME_TYPE},
-			{"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE}, {"BEOS:M:STD_ICON", B_MINI_ICON_TYPE}};
-		for (const auto& [name, type] : indexes)
-			fs_create_index(boot.Device(), name, type, 0);
+		// Made together: the files are read once for all of them.
+		const layer::IndexDefinition indexes[] = {{E_ALARM, B_STRING_TYPE, 0},
+			{E_WARN, B_STRING_TYPE, 0}, {E_STIME, B_TIME_TYPE, 0}, {E_NEXTA, B_TIME_TYPE, 0},
+			{"BEOS:L:STD_ICON", B_LARGE_ICON_TYPE, 0}, {"BEOS:M:STD_ICON", B_MINI_ICON_TYPE, 0}};
+		layer::CreateIndexes(boot.Device(), indexes, std::size(indexes), nullptr);
 	});
 }
 
-// Finds the events with an alarm, judges each and writes its state back where it changed;
-// a file is opened only to write.
-status_t JudgeAll(std::vector<layer::QueryMatch>* events, std::vector<Judgement>* judgements)
+// The count of missed alarms that the last scan on this thread saw on the way, for the
+// OopsEvents that follows it: good while no process changed the index since and the scan
+// wrote nothing.
+struct OopsTally {
+	bool valid = false;
+	int64 changeStamp = -1;
+	node_ref home;
+	int count = 0;
+};
+thread_local OopsTally sOopsTally;
+
+node_ref HomeRef()
+{
+	node_ref ref;
+	BNode home("/boot/home");
+	if (home.InitCheck() != B_OK || home.GetNodeRef(&ref) != B_OK)
+		return node_ref();
+	return ref;
+}
+
+// Whether an event's stored state is the missed one, as OopsEvents' query asks.
+bool ShowsOops(const layer::QueryValue& warn)
+{
+	return warn.status == B_OK && warn.kind == layer::QueryValue::kText
+		&& warn.text.find("OOPS") != std::string::npos;
+}
+
+// Finds the events, judges each with an alarm as it comes (`visit` gets those judged, in
+// query order) and then writes the states that changed; `found` counts the events with an
+// alarm. A file is opened only to write.
+status_t JudgeAll(
+	const std::function<void(const std::string& path, const Judgement& judgement)>& visit,
+	size_t* found)
 {
 	MakeScanIndexes();
-	status_t status = FindEvents(events, E_ALARM, "*",
-		std::vector<std::string>(std::begin(kScanAttributes), std::end(kScanAttributes)));
+	sOopsTally.valid = false;
+	// Taken before the query: a change while it runs makes OopsEvents ask again.
+	const int64 changeStamp = layer::IndexChangeStamp();
+	std::vector<std::pair<std::string, long>> writes;
+	size_t withAlarm = 0;
+	int oops = 0;
+	status_t status = FindEvents(nullptr, nullptr,
+		std::vector<std::string>(std::begin(kScanAttributes), std::end(kScanAttributes)),
+		[&](const layer::QueryMatch& event) {
+			if (ShowsOops(event.values[kWarn]))
+				oops++;
+			// Events without an alarm are not watched.
+			if (event.values[kAlarm].status == B_ENTRY_NOT_FOUND)
+				return;
+			withAlarm++;
+			Judgement judgement;
+			if (!Judge(event, &judgement))
+				return;
+			if (!StateStands(event, judgement.state))
+				writes.emplace_back(event.path, judgement.state);
+			visit(event.path, judgement);
+		});
 	if (status != B_OK)
 		return status;
-	judgements->assign(events->size(), Judgement());
-	ForEachIndex(events->size(), [&](size_t index) {
-		const layer::QueryMatch& event = (*events)[index];
-		Judgement& judgement = (*judgements)[index];
-		if (!Judge(event, &judgement) || StateStands(event, judgement.state))
-			return;
-		BNode node(event.path.c_str());
+	if (found != nullptr)
+		*found = withAlarm;
+	ForEachIndex(writes.size(), [&](size_t index) {
+		BNode node(writes[index].first.c_str());
 		if (node.InitCheck() == B_OK)
-			SetWatcherState(&node, judgement.state);
+			SetWatcherState(&node, writes[index].second);
 	});
+	if (writes.empty() && changeStamp >= 0) {
+		sOopsTally.valid = true;
+		sOopsTally.changeStamp = changeStamp;
+		sOopsTally.home = HomeRef();
+		sOopsTally.count = oops;
+	}
 	return B_OK;
 }
 
@@ -253,9 +314,35 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found,
 	const Datum nowValue(real_time_clock());
 	const time_t now = nowValue.zeit;
 
-	std::vector<layer::QueryMatch> events;
-	std::vector<Judgement> judgements;
-	status_t status = JudgeAll(&events, &judgements);
+	std::string today;
+	int nextCount = 0;
+	// Listed events with their paths.
+	std::vector<std::pair<std::string, std::unique_ptr<EvCLink>>> records;
+	auto visit = [&](const std::string& path, const Judgement& judgement) {
+		if (judgement.state == 1) {
+			today += "\n";
+			today += BPath(path.c_str()).Leaf();
+		} else if (judgement.state == 2) {
+			nextCount++;
+		}
+		const bool ringsLate = judgement.state == ALARM_DUE && dueSince >= 0
+			&& judgement.alarmAt >= dueSince && judgement.alarmAt <= now;
+		if (list == nullptr || (judgement.state != 1 && judgement.state != 2 && !ringsLate))
+			return;
+		bool soon = judgement.reference >= now && judgement.reference <= now + 86400;
+		if (soon || judgement.alarmDays == 0 || ringsLate) {
+			// A passed alarm's second of the day is not judged: take its instant's.
+			unsigned long secs = ringsLate
+				? static_cast<unsigned long>(Datum(judgement.alarmAt).fSec)
+				: judgement.alarmSecs;
+			auto record = std::make_unique<EvCLink>(path.c_str(), int(judgement.alarmDays),
+				secs, long(judgement.reference), 0);
+			record->naTime = judgement.reference;
+			record->fAlarmAt = judgement.alarmAt;
+			records.emplace_back(path, std::move(record));
+		}
+	};
+	status_t status = JudgeAll(visit, found);
 	// The alarms known so far keep ringing until a scan can run again; asked for a summary,
 	// the user learns why there is none.
 	if (status != B_OK) {
@@ -263,51 +350,21 @@ status_t AllEventInAlert(BList* list, bool showBox, bool sortUp, size_t* found,
 			AnyAlert(strerror_b(status), " Ok ");
 		return status;
 	}
-	if (found != nullptr)
-		*found = events.size();
 	EmptyEventList(list);
-
-	std::string today;
-	int nextCount = 0;
-	std::vector<EvCLink*> records;
-	for (size_t index = 0; index < events.size(); index++) {
-		const Judgement& judgement = judgements[index];
-		const char* path = events[index].path.c_str();
-		if (!judgement.judged)
-			continue;
-		if (judgement.state == 1) {
-			today += "\n";
-			today += BPath(path).Leaf();
-		} else if (judgement.state == 2) {
-			nextCount++;
-		}
-		const bool ringsLate = judgement.state == ALARM_DUE && dueSince >= 0
-			&& judgement.alarmAt >= dueSince && judgement.alarmAt <= now;
-		if (list == nullptr || (judgement.state != 1 && judgement.state != 2 && !ringsLate))
-			continue;
-		bool soon = judgement.reference >= now && judgement.reference <= now + 86400;
-		if (soon || judgement.alarmDays == 0 || ringsLate) {
-			// A passed alarm's second of the day is not judged: take its instant's.
-			unsigned long secs = ringsLate
-				? static_cast<unsigned long>(Datum(judgement.alarmAt).fSec)
-				: judgement.alarmSecs;
-			auto* record = new EvCLink(path, int(judgement.alarmDays), secs,
-				long(judgement.reference), 0);
-			record->naTime = judgement.reference;
-			record->fAlarmAt = judgement.alarmAt;
-			// The countdown's tiles show it; read for listed events only.
-			BNode node(path);
-			if (ReadTextAttr(&node, E_LOCATION, &record->loc_str) != B_OK)
-				record->loc_str.clear();
-			records.push_back(record);
-		}
+	// The countdown's tiles show it; read for listed events only.
+	for (auto& [path, record] : records) {
+		BNode node(path.c_str());
+		if (ReadTextAttr(&node, E_LOCATION, &record->loc_str) != B_OK)
+			record->loc_str.clear();
 	}
 	if (sortUp) {
 		std::stable_sort(records.begin(), records.end(),
-			[](const EvCLink* a, const EvCLink* b) { return a->execSec < b->execSec; });
+			[](const auto& a, const auto& b) { return a.second->execSec < b.second->execSec; });
 	}
-	for (EvCLink* record : records)
-		list->AddItem(record);
+	if (list != nullptr) {
+		for (auto& listed : records)
+			list->AddItem(listed.second.release());
+	}
 
 	if (showBox) {
 		std::string text = "\t[today]" + today + "\n\n\t[next]  " + std::to_string(nextCount)
@@ -321,27 +378,30 @@ status_t AlarmEvents(BList* list)
 {
 	// As in AllEventInAlert: no reload of the date order per event.
 	const Datum nowValue(real_time_clock());
-	std::vector<layer::QueryMatch> events;
-	std::vector<Judgement> judgements;
-	status_t status = JudgeAll(&events, &judgements);
-	if (status != B_OK)
-		return status;
-	if (list == nullptr)
-		return B_OK;
-	for (size_t index = 0; index < events.size(); index++) {
-		const Judgement& judgement = judgements[index];
-		if (judgement.judged && judgement.state == 3) {
-			list->AddItem(new EvCLink(events[index].path.c_str(), int(judgement.alarmDays),
+	std::vector<std::unique_ptr<EvCLink>> missed;
+	status_t status = JudgeAll([&](const std::string& path, const Judgement& judgement) {
+		if (list != nullptr && judgement.state == 3) {
+			missed.push_back(std::make_unique<EvCLink>(path.c_str(), int(judgement.alarmDays),
 				judgement.alarmSecs, 0, 0));
 		}
-	}
+	}, nullptr);
+	if (status != B_OK)
+		return status;
+	for (std::unique_ptr<EvCLink>& record : missed)
+		list->AddItem(record.release());
 	return B_OK;
 }
 
 int OopsEvents()
 {
+	// Right after a scan on this thread that changed nothing, it counted them on the way.
+	OopsTally tally = sOopsTally;
+	sOopsTally.valid = false;
+	if (tally.valid && layer::IndexChangeStamp() == tally.changeStamp && HomeRef() == tally.home)
+		return tally.count;
 	// The query itself tests for the substring, on the values it reads anyway.
-	std::vector<layer::QueryMatch> events;
-	status_t status = FindEvents(&events, E_WARN, "*OOPS*");
-	return status == B_OK ? int(events.size()) : int(status);
+	int count = 0;
+	status_t status = FindEvents(E_WARN, "*OOPS*", {},
+		[&count](const layer::QueryMatch&) { count++; });
+	return status == B_OK ? count : int(status);
 }

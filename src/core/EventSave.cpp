@@ -29,7 +29,7 @@ void Remove(status_t* first, BNode* node, const char* name)
 
 }  // namespace
 
-status_t SaveEventAttributes(BNode* node, const EventSaveData& data)
+status_t SaveEventAttributes(BNode* node, const EventSaveData& data, bool fresh)
 {
 	if (node == nullptr)
 		return B_BAD_VALUE;
@@ -47,7 +47,7 @@ status_t SaveEventAttributes(BNode* node, const EventSaveData& data)
 	if (rule) {
 		Keep(&first, WriteTextAttr(node, E_EXRULE, data.exRule.c_str()));
 		Keep(&first, WriteTextAttr(node, E_WARN, W_STATES[1]));
-	} else {
+	} else if (!fresh) {
 		Remove(&first, node, E_EXRULE);
 	}
 	Keep(&first, WriteTimeAttr(node, E_STIME, data.start));
@@ -59,7 +59,7 @@ status_t SaveEventAttributes(BNode* node, const EventSaveData& data)
 	} else if (const long lead = AlarmOffset(data.alarm.c_str()); lead != 0) {
 		Keep(&first, WriteTimeAttr(node, E_NEXTA, data.start - lead));
 	}
-	if (data.alarmState == 0)
+	if (data.alarmState == 0 && !fresh)
 		Remove(&first, node, E_NEXTA);
 	Keep(&first, batch.Commit());
 	if (first != B_OK)

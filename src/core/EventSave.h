@@ -26,12 +26,16 @@ struct EventSaveData {
 	int32 alarmState = 0;
 	// The next occurrence of exRule when the caller has it already: finding it is a search.
 	std::optional<time_t> ruleAlert;
+	// An iCalendar UID the file does not hold yet (one made at an export before the first
+	// save), saved with the rest; empty: whatever the file holds stays.
+	std::string uid;
 };
 
 // Writes the attributes of a saved event into node in the editor's order: the texts, Extd
 // from the description, ExRule and Warn "wait" for a rule alarm (ExRule removed otherwise),
 // the times, and NextA: the next occurrence of the rule, or the start minus the lead time;
 // removed for state 0. The first failing write's status; the other writes still happen.
-status_t SaveEventAttributes(BNode* node, const EventSaveData& data);
+// `fresh`: the node is a new file that holds none of these yet, so nothing needs removing.
+status_t SaveEventAttributes(BNode* node, const EventSaveData& data, bool fresh = false);
 
 #endif

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "AttributeBatch.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "Errors.h"
@@ -141,7 +142,7 @@ std::string ReplacementFile::TemporaryNameFor(const std::string& path)
 
 ReplacementFile::ReplacementFile(const std::string& path)
 	: fPath(path), fTemporary(TemporaryNameFor(path)), fStatus(B_NO_INIT), fCreated(false),
-	fCommitted(false)
+	fCommitted(false), fWritten(false)
 {
 	RemoveStaleTemporaries(path);
 	fStatus = fFile.SetTo(fTemporary.c_str(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
@@ -169,12 +170,15 @@ status_t ReplacementFile::Write(const void* data, size_t size)
 		else
 			done += size_t(written);
 	}
+	fWritten = fWritten || done > 0;
 	return fStatus;
 }
 
-status_t ReplacementFile::Commit()
+status_t ReplacementFile::Commit(layer::AttributeBatch* group)
 {
-	if (fStatus == B_OK)
+	// Contents must reach the disk before the name does, or a crash may leave the name on an
+	// empty file; attributes are the file system's own records, kept in order with the rename.
+	if (fStatus == B_OK && fWritten)
 		fStatus = fFile.Sync();
 	if (fStatus != B_OK)
 		return fStatus;
@@ -182,6 +186,11 @@ status_t ReplacementFile::Commit()
 	fStatus = temporary.InitCheck();
 	if (fStatus == B_OK)
 		fStatus = temporary.Rename(fPath.c_str(), true);
+	if (group != nullptr) {
+		status_t committed = group->Commit();
+		if (fStatus == B_OK)
+			fStatus = committed;
+	}
 	if (fStatus == B_OK)
 		fCommitted = true;
 	return fStatus;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "AboutWindow.h"
 #include "AnyAlert.h"
@@ -12,6 +13,7 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "EntryRef.h"
+#include "Errors.h"
 #include "EventFile.h"
 #include "EventIcons.h"
 #include "EventView.h"
@@ -24,6 +26,7 @@
 #include "Message.h"
 #include "Mime.h"
 #include "MimeType.h"
+#include "MimeTypeBatch.h"
 #include "NodeInfo.h"
 #include "Path.h"
 #include "Roster.h"
@@ -128,12 +131,12 @@ TEventApp::TEventApp()
 			fPrefs.reset();
 		}
 	} else {
+		// The settings file and the six query files reach the index in one commit.
+		layer::AttributeBatch batch;
 		fPrefs = std::make_unique<BFile>(prefsPath.c_str(), B_READ_WRITE | B_CREATE_FILE);
 		if (fPrefs->InitCheck() != B_OK)
 			fPrefs.reset();
 		diag_printf("QUERY update\n");
-		// The six files' attributes reach the index in one commit.
-		layer::AttributeBatch batch;
 		for (const QueryFile& query : kQueries)
 			CreateQuery((folder + "/").c_str(), query.name, query.predicate);
 		batch.Commit();
@@ -141,8 +144,11 @@ TEventApp::TEventApp()
 
 	BVolume boot;
 	BVolumeRoster().GetBootVolume(&boot);
+	// Made together: the files are read once for all of them.
+	std::vector<layer::IndexDefinition> indexes;
 	for (const char* index : kIndexes)
-		fs_create_index(boot.Device(), index, B_STRING_TYPE, 0);
+		indexes.push_back({index, B_STRING_TYPE, 0});
+	layer::CreateIndexes(boot.Device(), indexes.data(), indexes.size(), nullptr);
 
 	_InstallType();
 }
@@ -181,6 +187,8 @@ void TEventApp::_InstallType()
 	}
 	if (good)
 		return;
+	// The whole type reaches the database in one rewrite of its entry.
+	layer::MimeTypeBatch batch;
 	type.Install();
 	diag_printf(" mime: [fresh installed]\n");
 	std::string large = EventIconBits(B_LARGE_ICON);
@@ -200,6 +208,8 @@ void TEventApp::_InstallType()
 	for (const Column& column : kTimeColumns)
 		AddColumn(&info, column.publicName, column.attr, B_TIME_TYPE, 40, column.extra);
 	type.SetAttrInfo(&info);
+	if (status_t status = batch.Commit(); status != B_OK)
+		diag_printf(" mime: not stored: %s\n", strerror_b(status));
 }
 
 void TEventApp::AddToMIME(BMessage* info, const char*, const char* publicName,

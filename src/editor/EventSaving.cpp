@@ -39,6 +39,8 @@ bool Written(const std::string& name, const EventSaveData& data)
 		return NextAlarmOf(data, &next) || data.alarmState == 0;
 	if (name == E_WARN)
 		return data.alarmState == 4;
+	if (name == E_UID)
+		return !data.uid.empty();
 	return false;
 }
 
@@ -123,8 +125,9 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& given)
 	status_t status = original.InitCheck();
 	if (status != B_OK)
 		return status;
-	// The new file, its contents and its values reach the index in one commit, before it takes
-	// the old one's name; a failed save commits first and then removes the new file.
+	// The new file, its contents, its values and its rename over the old one reach the index
+	// in one commit; a save that fails before the rename commits first and then removes the
+	// new file, one whose commit fails gets the old file back.
 	std::optional<ReplacementFile> replacement;
 	layer::AttributeBatch batch;
 	replacement.emplace(target);
@@ -149,17 +152,17 @@ status_t SaveEventReplacing(const char* path, const EventSaveData& given)
 		if (status != B_OK)
 			return status;
 	}
-	status = SaveEventAttributes(&file, data);
+	// The new file has only what was copied, and the event's own attributes are never copied.
+	status = SaveEventAttributes(&file, data, true);
+	if (status == B_OK && !data.uid.empty())
+		status = WriteTextAttr(&file, E_UID, data.uid.c_str());
 	if (status != B_OK)
 		return status;
 	status = CopyValue(original, &file, kTypeAttr, &there);
 	if (status != B_OK)
 		return status;
-	status = batch.Commit();
-	if (status != B_OK)
-		return status;
 	mode_t permissions;
 	if (original.GetPermissions(&permissions) == B_OK)
 		file.SetPermissions(permissions);
-	return replacement->Commit();
+	return replacement->Commit(&batch);
 }

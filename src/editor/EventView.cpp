@@ -706,6 +706,8 @@ bool TEventView::Save()
 	data.start = fExec->zeit;
 	data.end = fEnd->zeit;
 	data.alarmState = fAlarmState;
+	if (fUidUnsaved)
+		data.uid = fUid;
 	time_t alarm = 0;
 	bool writeNext = NextAlarmOf(data, &alarm);
 	if (fAlarmState == ALARM_RULE)
@@ -727,8 +729,7 @@ bool TEventView::Save()
 	}
 	// The file is a new one now: open that.
 	fFile = std::make_unique<BFile>(path.c_str(), B_READ_WRITE);
-	if (fUidUnsaved && WriteTextAttr(fFile.get(), E_UID, fUid.c_str()) == B_OK)
-		fUidUnsaved = false;
+	fUidUnsaved = false;
 	fField[FIELD_DESCRIPTION]->SetText(description.c_str());
 	for (int32 n = 0; n < FIELD_COUNT; n++)
 		_TakeAsSaved(n);

@@ -1,7 +1,7 @@
 #include "DeskbarEventView.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -43,8 +43,11 @@
 #include "Roster.h"
 #include "SmallEventIcon.h"
 #include "WatcherState.h"
+#include "Volume.h"
+#include "VolumeRoster.h"
 #include "Window.h"
 #include "WorkerPool.h"
+#include "ZTLabel.h"
 #include "ZTLangMenu.h"
 
 const char* const kWatcherSignature = "application/x-vnd.VorivEvizori";
@@ -65,8 +68,35 @@ constexpr uint32 kRungMark = 5;
 constexpr time_t kLateRingFor = 60;
 // From this many events on a rescan would hold the pulse too long: it reads aside.
 constexpr size_t kAsideFrom = 1000;
+// The first scan costs a few times a later one (it makes the indexes of a new home and
+// writes every event's state): it reads aside from fewer.
+constexpr size_t kFirstAsideFrom = 250;
 // A rescan read aside has its result.
 constexpr uint32 kMsgScanRead = 'Escr';
+
+// The replicant's own texts, translated by their English wording as language files
+// translate the labels.
+const char* const kWatcherTexts[] = {"Reading events..", nullptr};
+const char* const kReadingText = kWatcherTexts[0];
+
+const char* Translated(const char* text)
+{
+	ZTLabel* catalogue = ZTLabel::getZTLabel("Orvane");
+	return catalogue != nullptr ? catalogue->getLabel(text) : text;
+}
+
+// The number of event files the index knows (up to `atMost`), without reading them; -1 when
+// it cannot tell.
+int64 IndexedEvents(size_t atMost)
+{
+	BVolume boot;
+	int64 count = 0;
+	if (BVolumeRoster().GetBootVolume(&boot) != B_OK
+		|| layer::IndexedCount(boot.Device(), "BEOS:TYPE", EVENT_MIME_TYPE,
+			int64(std::min<size_t>(atMost, INT64_MAX)), &count) != B_OK)
+		return -1;
+	return count;
+}
 
 // The path of an alarm's event ("" when it has none).
 std::string AlarmPath(const EvCLink* alarm)
@@ -140,9 +170,7 @@ struct DeskbarEventView::AsideScan {
 	~AsideScan() { EmptyEventList(&alarms); }
 
 	std::mutex lock;
-	std::condition_variable finished;
 	bool abandoned = false;
-	bool running = false;
 	bool done = false;
 	bool undelivered = false;
 	uint32 epoch = 0;
@@ -152,6 +180,11 @@ struct DeskbarEventView::AsideScan {
 	int oops = 0;
 	size_t events = 0;
 };
+
+size_t DeskbarEventView::sAsideFrom = kAsideFrom;
+size_t DeskbarEventView::sFirstAsideFrom = kFirstAsideFrom;
+std::function<void(std::function<void()>)> DeskbarEventView::sRunAside
+	= [](std::function<void()> task) { layer::WorkerPool::Default().Post(std::move(task)); };
 
 uint32 CurrentDaySecond()
 {
@@ -178,8 +211,13 @@ DeskbarEventView::DeskbarEventView(BMessage* archive)
 	ResizeTo(17, 16);
 	SetFlags(Flags() | B_WILL_DRAW | B_PULSE_NEEDED);
 	_InitCommon();
+	if (fLangMenu != nullptr) {
+		fLangMenu->MirrorDbStrList(kWatcherTexts);
+		if (fLangMenu->InitWithLng.Length() > 6)
+			fLangMenu->LoadDbLangFile(fLangMenu->InitWithLng.String());
+	}
 	fChangeStamp = layer::IndexChangeStamp();
-	_Scan();
+	_FirstScan();
 }
 
 void DeskbarEventView::_InitCommon()
@@ -195,10 +233,9 @@ void DeskbarEventView::_InitCommon()
 	fChangePulses = 0;
 	fRescans = 0;
 	fEventCount = 0;
-	fAsideFrom = kAsideFrom;
-	fRunAside = [](std::function<void()> task) {
-		layer::WorkerPool::Default().Post(std::move(task));
-	};
+	fAsideFrom = sAsideFrom;
+	fRunAside = sRunAside;
+	fReading = false;
 	fRescanAgain = false;
 	fScanEpoch = 0;
 	fRingFrom = real_time_clock();
@@ -216,11 +253,11 @@ void DeskbarEventView::_InitCommon()
 
 DeskbarEventView::~DeskbarEventView()
 {
-	// A rescan still reading must not hand its result to a view that is gone.
+	// A read under way finishes on its worker and hands its result to nobody: the panel
+	// does not wait for it to end (the process's exit does).
 	if (fAside != nullptr) {
-		std::unique_lock<std::mutex> hold(fAside->lock);
+		std::lock_guard<std::mutex> hold(fAside->lock);
 		fAside->abandoned = true;
-		fAside->finished.wait(hold, [this] { return !fAside->running; });
 	}
 	CloseToolWindows(true, true);
 	fIcon.reset();
@@ -291,6 +328,10 @@ void DeskbarEventView::AttachedToWindow()
 	LanguageChanged();
 	BMessage tick(kMsgRunner);
 	fRunner = std::make_unique<BMessageRunner>(BMessenger(this), &tick, 1000000);
+	// The first read among many events begins once the view is in its window: what the
+	// attaching reads and writes does not wait for the index work of the read.
+	if (fReading && fAside == nullptr)
+		_RescanAside();
 }
 
 void DeskbarEventView::LanguageChanged()
@@ -301,6 +342,15 @@ void DeskbarEventView::LanguageChanged()
 	if (fWorkspaceMenu->Superitem() != nullptr)
 		fWorkspaceMenu->Superitem()->SetLabel(getLabel(kLabelOnWorkspace));
 	fCurrentItem->SetLabel(getLabel(kLabelCurrent));
+	_ShowReading();
+}
+
+void DeskbarEventView::_ShowReading()
+{
+	if (fRescanItem == nullptr)
+		return;
+	fRescanItem->SetLabel(fReading ? Translated(kReadingText) : getLabel(kLabelRescan));
+	fRescanItem->SetEnabled(!fReading);
 }
 
 void DeskbarEventView::Draw(BRect)
@@ -316,6 +366,13 @@ void DeskbarEventView::Draw(BRect)
 	FillRect(BRect(8, 2, 15, 12));
 	SetFontSize(10);
 	// A scan that could not run shows "X" in red: alarms may be missing from the count.
+	if (fReading) {
+		// Still reading: no count yet.
+		SetHighColor(10, 10, 10);
+		for (float x = 9; x <= 13; x += 2)
+			FillRect(BRect(x, 9, x, 10));
+		return;
+	}
 	char digit[2] = {fScanStatus != B_OK ? 'X' : CountMark(count), '\0'};
 	if (fOopsCount > 0 || fScanStatus != B_OK)
 		SetHighColor(230, 10, 10);
@@ -348,6 +405,19 @@ void DeskbarEventView::MouseDown(BPoint where)
 	EventLView::MouseDown(where);
 }
 
+void DeskbarEventView::_FirstScan()
+{
+	// Among many events the first scan (which also makes the indexes of a new home) would
+	// hold the panel for seconds.
+	int64 events = sFirstAsideFrom == 0 ? 0 : IndexedEvents(sFirstAsideFrom);
+	if (events < 0 || size_t(events) < sFirstAsideFrom) {
+		_Scan();
+		return;
+	}
+	// Read aside once the view is in its window.
+	fReading = true;
+}
+
 void DeskbarEventView::_Scan()
 {
 	status_t status = AllEventInAlert(fAlerts.get(), false, true, &fEventCount, fRingFrom);
@@ -374,7 +444,9 @@ void DeskbarEventView::_Rescan()
 	fChangeStamp = layer::IndexChangeStamp();
 	fChangePulses = 0;
 	fStampQuietAt = real_time_clock();
-	if (fAside != nullptr || (fEventCount >= fAsideFrom && Window() != nullptr)) {
+	// Until a first result was taken the home counts as large: that is why it read aside.
+	if (fAside != nullptr
+		|| ((fReading || fEventCount >= fAsideFrom) && Window() != nullptr)) {
 		_RescanAside();
 		return;
 	}
@@ -403,19 +475,19 @@ void DeskbarEventView::_RescanAside()
 			std::lock_guard<std::mutex> hold(scan->lock);
 			if (scan->abandoned)
 				return;
-			scan->running = true;
 		}
 		// Only this worker touches the list until it is done.
 		scan->status = AllEventInAlert(&scan->alarms, false, true, &scan->events,
 			scan->ringFrom);
 		scan->oops = OopsEvents();
+		// Before the window thread takes the result: trimming holds the allocator, and the
+		// window thread would wait for it.
+		layer::ReturnFreeMemory();
 		bool abandoned;
 		{
 			std::lock_guard<std::mutex> hold(scan->lock);
-			scan->running = false;
 			scan->done = true;
 			abandoned = scan->abandoned;
-			scan->finished.notify_all();
 		}
 		// Undelivered (a full queue), the next pulse takes it: a lost result would stop
 		// every rescan after it.
@@ -448,6 +520,10 @@ void DeskbarEventView::_ApplyAsideScan()
 			fEventCount = scan->events;
 		}
 		_TakeStatus(scan->status, scan->oops);
+		if (fReading) {
+			fReading = false;
+			_ShowReading();
+		}
 		fDaySecs = CurrentDaySecond();
 		_CarryOver();
 		fRescans++;
@@ -781,6 +857,7 @@ void DeskbarEventView::MessageReceived(BMessage* message)
 			if (fLangMenu != nullptr) {
 				fLangMenu->ClearList();
 				fLangMenu->MirrorThisList(eLabel);
+				fLangMenu->MirrorDbStrList(kWatcherTexts);
 				fLangMenu->SetLangFile(message);
 			}
 			LanguageChanged();

@@ -24,8 +24,10 @@ class Prefs;
 // seconds of another program's change to the volume's index, every 150 seconds and at
 // midnight, and it shows the number of coming alarms, red when some were missed, and a red
 // "X" while the events cannot be searched. Everything runs on the thread of the window that
-// holds it, except the reading of a rescan among many events: that runs on a worker and
-// its result comes back to the window thread as a message, which applies it.
+// holds it, except the reading of a scan among many events (the first one included): that
+// runs on a worker and its result comes back to the window thread as a message, which
+// applies it. Until the first result is there the count shows three dots and the menu
+// says the events are being read.
 class DeskbarEventView : public EventLView {
 public:
 	// Only for the archive handed to the Deskbar.
@@ -81,6 +83,13 @@ public:
 	size_t fAsideFrom;
 	// Runs a rescan's reading off the window thread: on the process's workers.
 	std::function<void(std::function<void()>)> fRunAside;
+	// What every new replicant starts with as fAsideFrom and fRunAside (its first scan
+	// already reads by them), and from how many events its first scan reads aside.
+	static size_t sAsideFrom;
+	static size_t sFirstAsideFrom;
+	static std::function<void(std::function<void()>)> sRunAside;
+	// The first scan has not been taken yet.
+	bool fReading;
 	// Tool windows run on threads of their own and may be gone at any moment: each is
 	// reached only through its messenger's lock, which fails once the window has quit.
 	BWindow* fNextWin;
@@ -99,8 +108,12 @@ private:
 	};
 
 	void _InitCommon();
+	// The first scan: on the window thread, or aside among many events.
+	void _FirstScan();
 	// Fills the alarm list and the count of missed alarms.
 	void _Scan();
+	// The menu's texts that say what the replicant is doing.
+	void _ShowReading();
 	// The scan's status and count of missed alarms (a negative count: why it has none).
 	void _TakeStatus(status_t status, int oops);
 	void _Rescan();

@@ -23,7 +23,7 @@ status_t RegisterApplication(const char* signature, const char* executablePath,
 	std::string hint = executablePath;
 	std::string description = shortDescription != nullptr ? shortDescription : "";
 	// One update, so a concurrent reader sees the signature with its hint or not at all.
-	return MimeDatabase::Update(key, type, [&](MimeEntry& entry) {
+	return MimeDatabase::Update(key, type, [hint, type, description](MimeEntry& entry) {
 		entry.appHint = hint;
 		entry.preferredApp = type;
 		if (!description.empty())

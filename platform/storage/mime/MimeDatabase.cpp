@@ -1,5 +1,6 @@
 #include "MimeDatabase.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -153,6 +154,50 @@ bool IsOwnName(const char* name)
 	return name[0] == '.' || strchr(name, '@') != nullptr;
 }
 
+using Change = std::function<status_t(MimeEntry&)>;
+
+// The changes of one type gathered by an open group, in the order they were made.
+struct PendingType {
+	std::string type;
+	std::string givenType;
+	std::vector<Change> changes;
+};
+
+struct PendingGroup {
+	int depth = 0;
+	std::vector<PendingType> types;
+
+	PendingType* Find(const std::string& type)
+	{
+		for (PendingType& pending : types) {
+			if (pending.type == type)
+				return &pending;
+		}
+		return nullptr;
+	}
+
+	bool HasSubtypeOf(const std::string& supertype)
+	{
+		for (const PendingType& pending : types) {
+			if (!IsSupertype(pending.type) && SupertypeOf(pending.type) == supertype)
+				return true;
+		}
+		return false;
+	}
+};
+
+thread_local PendingGroup tGroup;
+
+status_t Apply(const std::vector<Change>& changes, MimeEntry& entry)
+{
+	for (const Change& change : changes) {
+		status_t status = change(entry);
+		if (status != B_OK)
+			return status;
+	}
+	return B_OK;
+}
+
 }  // namespace
 
 std::string MimeDatabase::Folder()
@@ -168,6 +213,17 @@ std::string MimeDatabase::EntryPath(const std::string& type)
 }
 
 status_t MimeDatabase::Read(const std::string& type, MimeEntry* entry)
+{
+	if (tGroup.depth > 0) {
+		if (PendingType* pending = tGroup.Find(type)) {
+			status_t status = ReadForChange(type, pending->givenType, entry);
+			return status == B_OK ? Apply(pending->changes, *entry) : status;
+		}
+	}
+	return ReadStored(type, entry);
+}
+
+status_t MimeDatabase::ReadStored(const std::string& type, MimeEntry* entry)
 {
 	std::string text;
 	status_t status = ReadFile(EntryPath(type), &text);
@@ -185,6 +241,9 @@ status_t MimeDatabase::Read(const std::string& type, MimeEntry* entry)
 
 bool MimeDatabase::IsInstalled(const std::string& type)
 {
+	if (tGroup.depth > 0 && (tGroup.Find(type) != nullptr
+			|| (IsSupertype(type) && tGroup.HasSubtypeOf(type))))
+		return true;
 	struct stat info;
 	if (IsSupertype(type)) {
 		std::string folder = Folder() + "/" + type;
@@ -211,6 +270,12 @@ status_t MimeDatabase::Write(const std::string& type, const MimeEntry& entry)
 
 status_t MimeDatabase::Install(const std::string& type, const std::string& givenType)
 {
+	if (tGroup.depth > 0) {
+		if (IsInstalled(type))
+			return B_FILE_EXISTS;
+		tGroup.types.push_back(PendingType{type, givenType, {}});
+		return B_OK;
+	}
 	DatabaseLock lock;
 	if (lock.Status() != B_OK)
 		return lock.Status();
@@ -226,36 +291,94 @@ status_t MimeDatabase::Install(const std::string& type, const std::string& given
 	return Write(type, entry);
 }
 
+status_t MimeDatabase::ReadForChange(const std::string& type, const std::string& givenType,
+	MimeEntry* entry)
+{
+	status_t status = ReadStored(type, entry);
+	// A damaged entry is replaced rather than left unusable.
+	if (status == B_ENTRY_NOT_FOUND || status == B_BAD_DATA) {
+		*entry = MimeEntry();
+		entry->type = givenType;
+	} else if (status != B_OK) {
+		return status;
+	}
+	if (entry->type.empty())
+		entry->type = givenType;
+	return B_OK;
+}
+
 status_t MimeDatabase::Update(const std::string& type, const std::string& givenType,
 	const std::function<status_t(MimeEntry&)>& change)
 {
+	if (tGroup.depth > 0) {
+		PendingType* pending = tGroup.Find(type);
+		if (pending == nullptr) {
+			tGroup.types.push_back(PendingType{type, givenType, {}});
+			pending = &tGroup.types.back();
+		}
+		pending->changes.push_back(change);
+		return B_OK;
+	}
 	DatabaseLock lock;
 	if (lock.Status() != B_OK)
 		return lock.Status();
 	MimeEntry entry;
-	status_t status = Read(type, &entry);
-	// A damaged entry is replaced rather than left unusable.
-	if (status == B_ENTRY_NOT_FOUND || status == B_BAD_DATA) {
-		entry = MimeEntry();
-		entry.type = givenType;
-	} else if (status != B_OK) {
+	status_t status = ReadForChange(type, givenType, &entry);
+	if (status != B_OK)
 		return status;
-	}
-	if (entry.type.empty())
-		entry.type = givenType;
 	status = change(entry);
 	if (status != B_OK)
 		return status;
 	return Write(type, entry);
 }
 
+void MimeDatabase::BeginGroup()
+{
+	tGroup.depth++;
+}
+
+status_t MimeDatabase::EndGroup()
+{
+	if (tGroup.depth == 0 || --tGroup.depth > 0)
+		return B_OK;
+	std::vector<PendingType> types = std::move(tGroup.types);
+	tGroup.types.clear();
+	if (types.empty())
+		return B_OK;
+	DatabaseLock lock;
+	if (lock.Status() != B_OK)
+		return lock.Status();
+	// Each type's changes are made on its entry as it is stored now, so that what other
+	// processes changed meanwhile stays.
+	status_t first = B_OK;
+	for (const PendingType& pending : types) {
+		MimeEntry entry;
+		status_t status = ReadForChange(pending.type, pending.givenType, &entry);
+		if (status == B_OK)
+			status = Apply(pending.changes, entry);
+		if (status == B_OK)
+			status = Write(pending.type, entry);
+		if (status != B_OK && first == B_OK)
+			first = status;
+	}
+	return first;
+}
+
 status_t MimeDatabase::Remove(const std::string& type)
 {
+	bool wasPending = false;
+	if (tGroup.depth > 0) {
+		auto& types = tGroup.types;
+		auto gone = std::remove_if(types.begin(), types.end(),
+			[&](const PendingType& pending) { return pending.type == type; });
+		wasPending = gone != types.end();
+		types.erase(gone, types.end());
+	}
 	DatabaseLock lock;
 	if (lock.Status() != B_OK)
 		return lock.Status();
 	if (!IsInstalled(type))
-		return B_ENTRY_NOT_FOUND;
+		return wasPending ? B_OK : B_ENTRY_NOT_FOUND;
 	std::string path = EntryPath(type);
 	if (unlink(path.c_str()) != 0 && errno != ENOENT)
 		return b_status_from_errno(errno);

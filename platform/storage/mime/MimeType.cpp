@@ -65,7 +65,7 @@ status_t ReadField(const std::string& type, std::string MimeEntry::*field, char*
 status_t WriteField(const std::string& type, std::string MimeEntry::*field, const char* text)
 {
 	std::string value = text;
-	return MimeDatabase::Update(Lower(type), type, [&](MimeEntry& entry) {
+	return MimeDatabase::Update(Lower(type), type, [field, value](MimeEntry& entry) {
 		entry.*field = value;
 		return B_OK;
 	});
@@ -264,7 +264,7 @@ status_t BMimeType::SetAppHint(const entry_ref* ref)
 		if (value.empty() || value[0] != '/')
 			return B_BAD_VALUE;
 	}
-	return MimeDatabase::Update(Lower(fType), fType, [&](MimeEntry& entry) {
+	return MimeDatabase::Update(Lower(fType), fType, [value](MimeEntry& entry) {
 		entry.appHint = value;
 		return B_OK;
 	});
@@ -297,7 +297,7 @@ status_t BMimeType::SetFileExtensions(const BMessage* extensions)
 			values.push_back(value);
 	}
 	bool present = extensions != nullptr;
-	return MimeDatabase::Update(Lower(fType), fType, [&](MimeEntry& entry) {
+	return MimeDatabase::Update(Lower(fType), fType, [values, present](MimeEntry& entry) {
 		entry.extensions = values;
 		entry.hasExtensions = present;
 		return B_OK;
@@ -356,7 +356,7 @@ status_t BMimeType::SetAttrInfo(const BMessage* info)
 		}
 	}
 	bool present = info != nullptr;
-	return MimeDatabase::Update(Lower(fType), fType, [&](MimeEntry& entry) {
+	return MimeDatabase::Update(Lower(fType), fType, [fields, present](MimeEntry& entry) {
 		entry.attrInfo = fields;
 		entry.hasAttrInfo = present;
 		return B_OK;
@@ -388,7 +388,7 @@ status_t BMimeType::SetIcon(const uint8* data, size_t size)
 	if (size > MimeEntry::kMaxIconBytes || (data == nullptr && size != 0))
 		return B_BAD_VALUE;
 	std::string bytes(reinterpret_cast<const char*>(data), data != nullptr ? size : 0);
-	return MimeDatabase::Update(Lower(fType), fType, [&](MimeEntry& entry) {
+	return MimeDatabase::Update(Lower(fType), fType, [bytes](MimeEntry& entry) {
 		entry.vectorIcon = bytes;
 		return B_OK;
 	});
@@ -422,7 +422,7 @@ status_t BMimeType::SetIconBits(const void* bits, size_t length, icon_size which
 	if (length != 0 && length != size_t(which) * size_t(which))
 		return B_BAD_VALUE;
 	std::string value(static_cast<const char*>(bits), length);
-	return MimeDatabase::Update(Lower(fType), fType, [&](MimeEntry& entry) {
+	return MimeDatabase::Update(Lower(fType), fType, [value, which](MimeEntry& entry) {
 		if (value.empty())
 			entry.iconBits.erase(int(which));
 		else

@@ -222,3 +222,102 @@ TEST_F(AlertTest, EveryAlertShownIsRecordedWhenAskedTo)
 	text << in.rdbuf();
 	EXPECT_EQ(text.str(), "First\tOne line\nSecond\tTwo\\nlines\n");
 }
+
+TEST_F(AlertTest, AnAlertOpensCentredOverTheWindowItBelongsTo)
+{
+	layer::SetHeadlessScreen(1024, 768);
+	const BRect screen(0, 0, 1023, 767);
+	enum Edge { kCentred, kLow, kHigh };  // over the owner; at the screen's left or top; right or bottom
+	struct Case {
+		const char* name;
+		BRect owner;  // none when invalid: the alert is shown from the test's thread
+		bool blocking;
+		Edge x;
+		Edge y;
+		bool borderless = false;  // a strip like the panel's, which the screen stands for
+	};
+	const Case cases[] = {
+		{"in the middle", BRect(300, 200, 699, 499), false, kCentred, kCentred},
+		{"in the middle, waiting", BRect(300, 200, 699, 499), true, kCentred, kCentred},
+		{"smaller than the alert", BRect(400, 300, 499, 339), false, kCentred, kCentred},
+		{"at the bottom right", BRect(800, 700, 1019, 767), false, kHigh, kHigh},
+		{"partly off the top left", BRect(-200, -100, 199, 99), true, kLow, kLow},
+		{"no window", BRect(), false, kCentred, kCentred},
+		{"a borderless strip", BRect(0, 0, 399, 21), false, kCentred, kCentred, true},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		AlertOwnerWindow* owner = nullptr;
+		if (c.owner.IsValid()) {
+			owner = new AlertOwnerWindow(c.owner,
+				c.borderless ? B_NO_BORDER_WINDOW_LOOK : B_TITLED_WINDOW_LOOK);
+			owner->Show();
+			ASSERT_TRUE(layer::SyncWindow(owner));
+			BMessage show(kMsgShowAlert);
+			show.AddBool("blocking", c.blocking);
+			owner->PostMessage(&show);
+		} else {
+			(new BAlert("Placed", "Where am I?", "OK"))->Go(nullptr);
+		}
+		BWindow* alert = layer::WaitForWindow("Placed");
+		ASSERT_NE(alert, nullptr);
+		ASSERT_TRUE(alert->Lock());
+		BRect frame = alert->Frame();
+		alert->Unlock();
+		BRect over = c.owner.IsValid() && !c.borderless ? c.owner : screen;
+		EXPECT_TRUE(screen.Contains(frame)) << frame.left << "," << frame.top;
+		if (c.borderless) {
+			EXPECT_GT(frame.top, c.owner.bottom);
+		}
+		float centreX = (frame.left + frame.right) / 2;
+		float centreY = (frame.top + frame.bottom) / 2;
+		switch (c.x) {
+			case kCentred:
+				EXPECT_NEAR(centreX, (over.left + over.right) / 2, 1);
+				break;
+			case kLow:
+				EXPECT_EQ(frame.left, screen.left);
+				break;
+			case kHigh:
+				EXPECT_EQ(frame.right, screen.right);
+				break;
+		}
+		switch (c.y) {
+			case kCentred:
+				// On the screen an alert stands a little above the middle.
+				if (owner != nullptr && !c.borderless) {
+					EXPECT_NEAR(centreY, (over.top + over.bottom) / 2, 1);
+				} else {
+					EXPECT_LT(centreY, (over.top + over.bottom) / 2);
+				}
+				break;
+			case kLow:
+				EXPECT_EQ(frame.top, screen.top);
+				break;
+			case kHigh:
+				EXPECT_EQ(frame.bottom, screen.bottom);
+				break;
+		}
+		Press("Placed", 0);
+		if (owner != nullptr) {
+			ASSERT_TRUE(layer::SyncWindow(owner));
+			if (owner->Lock())
+				owner->Quit();
+		}
+	}
+
+	// Where its caller moved it, it stays.
+	auto* owner = new AlertOwnerWindow(BRect(300, 200, 699, 499));
+	owner->Show();
+	BMessage show(kMsgShowAlert);
+	show.AddBool("moved", true);
+	owner->PostMessage(&show);
+	BWindow* alert = layer::WaitForWindow("Placed");
+	ASSERT_NE(alert, nullptr);
+	ASSERT_TRUE(alert->Lock());
+	EXPECT_EQ(alert->Frame().LeftTop(), BPoint(5, 6));
+	alert->Unlock();
+	Press("Placed", 0);
+	if (owner->Lock())
+		owner->Quit();
+}

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include "Alert.h"
 #include "Looper.h"
+#include "Window.h"
 
 // A four-character message code, spelt without multi-character literals.
 constexpr uint32 FourCC(const char (&code)[5])
@@ -85,6 +87,35 @@ public:
 
 private:
 	MessageRecorder* fRecorder;
+};
+
+// A window that shows an alert titled "Placed" from its own thread when sent
+// kMsgShowAlert: waiting for it when the message says "blocking", moved by the caller
+// first to (5, 6) when it says "moved".
+constexpr uint32 kMsgShowAlert = FourCC("ShwA");
+
+class AlertOwnerWindow : public BWindow {
+public:
+	explicit AlertOwnerWindow(BRect frame, window_look look = B_TITLED_WINDOW_LOOK)
+		:
+		BWindow(frame, "Owner", look, B_NORMAL_WINDOW_FEEL, 0)
+	{
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != kMsgShowAlert) {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		auto* alert = new BAlert("Placed", "Where am I?", "OK");
+		if (message->GetBool("moved", false))
+			alert->MoveTo(5, 6);
+		if (message->GetBool("blocking", false))
+			alert->Go();
+		else
+			alert->Go(nullptr);
+	}
 };
 
 #endif

@@ -116,7 +116,13 @@ public:
 	std::atomic<int32> escapes{0};
 };
 
-// A bar with "File" and "Edit" menus and an "Options" menu holding a "Format" submenu.
+const uint32 kMsgOne = FourCC("One_");
+const uint32 kMsgTwo = FourCC("Two_");
+const uint32 kMsgLast = FourCC("Last");
+
+// A bar with "File" and "Edit" menus, an "Options" menu holding a "Format" submenu and a
+// disabled "Help" menu. "File" holds "Window", a separator, a disabled "Open", a "Recent"
+// submenu ("One", "Two") and "Last".
 class MenuBarTest : public MenuTest {
 protected:
 	void SetUp() override
@@ -128,11 +134,28 @@ protected:
 			menu->AddItem(new BMenuItem("Window", new BMessage(kMsgWindow)));
 			fBar->AddItem(menu);
 		}
+		BMenu* file = fBar->SubmenuAt(0);
+		file->AddSeparatorItem();
+		auto* open = new BMenuItem("Open", new BMessage(kMsgNew));
+		open->SetEnabled(false);
+		file->AddItem(open);
+		fRecent = new BMenu("Recent");
+		fRecent->AddItem(new BMenuItem("One", new BMessage(kMsgOne)));
+		fRecent->AddItem(new BMenuItem("Two", new BMessage(kMsgTwo)));
+		fRecent->SetTargetForItems(fRecorder.get());
+		file->AddItem(fRecent);
+		auto* last = new BMenuItem("Last", new BMessage(kMsgLast));
+		last->SetTarget(fRecorder.get());
+		file->AddItem(last);
 		auto* options = new BMenu("Options");
 		fFormat = new BMenu("Format");
 		fFormat->AddItem(new BMenuItem("YMD", new BMessage(kMsgWindow)));
 		options->AddItem(fFormat);
 		fBar->AddItem(options);
+		auto* help = new BMenu("Help");
+		help->AddItem(new BMenuItem("About", new BMessage(kMsgWindow)));
+		help->SetEnabled(false);
+		fBar->AddItem(help);
 		fWindow->AddChild(fBar);
 		fKeys = new KeyView;
 		fWindow->AddChild(fKeys);
@@ -180,8 +203,85 @@ protected:
 		return format;
 	}
 
+	// The menus by title, as their windows are named.
+	BMenu* MenuTitled(const std::string& title) const
+	{
+		if (title == "Recent")
+			return fRecent;
+		if (title == "Format")
+			return fFormat;
+		for (int32 i = 0; i < fBar->CountItems(); i++) {
+			if (title == fBar->ItemAt(i)->Label())
+				return fBar->SubmenuAt(i);
+		}
+		return nullptr;
+	}
+
+	// The open menu windows among all the bar's menus, in the order of kTitles.
+	std::vector<std::string> OpenMenus()
+	{
+		std::vector<std::string> open;
+		for (const char* title : kTitles) {
+			if (layer::WaitForWindow(title, 0) != nullptr)
+				open.push_back(title);
+		}
+		return open;
+	}
+
+	// Lets a key or a move travel between the window and the menus until nothing is left
+	// on its way: each round passes it one step on.
+	void Settle()
+	{
+		for (int32 round = 0; round < 4; round++) {
+			layer::SyncWindow(fWindow);
+			for (const char* title : kTitles) {
+				if (BWindow* window = layer::WaitForWindow(title, 0))
+					layer::SyncWindow(window);
+			}
+		}
+	}
+
+	// The label of the item selected in the open menu `title`, "" for none.
+	std::string SelectedIn(const char* title)
+	{
+		BWindow* window = layer::WaitForWindow(title, 0);
+		if (window == nullptr || !window->Lock())
+			return "(closed)";
+		BMenuItem* selected = MenuTitled(title)->_Selected();
+		std::string label = selected != nullptr ? selected->Label() : "";
+		window->Unlock();
+		return label;
+	}
+
+	// The innermost open menu's window (the last of `open`), as the pointer grab would
+	// deliver to it.
+	BWindow* Innermost(const std::vector<std::string>& open)
+	{
+		if (open.empty())
+			return nullptr;
+		// Submenus come after the bar's menus in kTitles, so the last open one is innermost.
+		return layer::WaitForWindow(open.back().c_str(), 0);
+	}
+
+	// Closes whatever is open with a click beside the menus and waits for the end.
+	void CloseAndCount(int32 round)
+	{
+		layer::SendClick(fWindow, BPoint(300, 250));
+		for (const char* title : kTitles) {
+			if (BWindow* window = layer::WaitForWindow(title, 0)) {
+				EXPECT_TRUE(layer::WaitForWindowGone(BMessenger(window))) << title;
+			}
+		}
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+		WaitForCount(fWindow->endings, round);
+		EXPECT_EQ(fWindow->beginnings.load(), round);
+	}
+
+	static constexpr const char* kTitles[] = {"File", "Edit", "Options", "Recent", "Format"};
+
 	BMenuBar* fBar = nullptr;
 	BMenu* fFormat = nullptr;
+	BMenu* fRecent = nullptr;
 	KeyView* fKeys = nullptr;
 };
 
@@ -310,6 +410,46 @@ TEST_F(MenuTest, PopUpMenusGoWithoutBlockingOrWaitForTheChoice)
 	EXPECT_TRUE(returned.load());
 	EXPECT_EQ(chosen.load(), item);
 	EXPECT_FALSE(fRecorder->WaitFor(kMsgCountdown, 2, 100));
+	delete popUp;
+}
+
+TEST_F(MenuTest, TheKeyboardWorksAnOpenPopUpMenu)
+{
+	Show();
+	auto* popUp = new BPopUpMenu("Choices", false, false);
+	const char* labels[] = {"A", "B", "C"};
+	for (int32 i = 0; i < 3; i++) {
+		auto* item = new BMenuItem(labels[i], new BMessage(FourCC("Ch_A") + uint32(i)));
+		item->SetTarget(fRecorder.get());
+		item->SetEnabled(i != 1);
+		popUp->AddItem(item);
+	}
+	EXPECT_EQ(popUp->Go(BPoint(300, 300), true, false, true), nullptr);
+	BWindow* menuWindow = layer::WaitForWindow("Choices");
+	ASSERT_NE(menuWindow, nullptr);
+	BMessenger open(menuWindow);
+	struct Step {
+		const char* key;
+		const char* selected;  // afterwards, in the still open menu
+	};
+	// Beside no bar, right and left have no titles to go to: the menu stays as it was.
+	const Step steps[] = {{"\x1f", "A"}, {"\x1f", "C"}, {"\x1d", "C"}, {"\x1c", "C"},
+		{"\x1e", "A"}, {"\x1e", "C"}};
+	for (const Step& step : steps) {
+		SCOPED_TRACE(std::string("key ") + std::to_string(int(step.key[0])));
+		layer::SendKey(fWindow, step.key);
+		ASSERT_TRUE(layer::SyncWindow(fWindow));
+		ASSERT_TRUE(layer::SyncWindow(menuWindow));
+		ASSERT_TRUE(open.IsValid());
+		ASSERT_TRUE(menuWindow->Lock());
+		BMenuItem* selected = popUp->_Selected();
+		EXPECT_STREQ(selected != nullptr ? selected->Label() : "", step.selected);
+		menuWindow->Unlock();
+	}
+	layer::SendKey(fWindow, "\n");
+	ASSERT_TRUE(fRecorder->WaitFor(FourCC("Ch_C")));
+	EXPECT_TRUE(layer::WaitForWindowGone(open));
+	EXPECT_EQ(fRecorder->Count(FourCC("Ch_A")), 0u);
 	delete popUp;
 }
 
@@ -446,4 +586,158 @@ TEST_F(MenuBarTest, EveryMenuWindowIsGoneWhenTheChosenItemIsHandled)
 	WaitForCount(fWindow->windowMessages, ++handled);
 	EXPECT_EQ(fWindow->menusStillThere.load(), 0);
 	delete popUp;
+}
+
+TEST_F(MenuBarTest, PassingOverAnotherTitleWhileAMenuIsOpenSwitchesToItsMenu)
+{
+	struct Case {
+		const char* open;  // by a click before the move; "Format" opens Options, then Format
+		const char* over;  // null: the bar's empty end
+		bool throughMenu;  // the innermost menu holds the pointer and gets the move
+		std::vector<std::string> expected;  // open after the move
+		// Before the move the keyboard went on to the next title, while the pointer stood
+		// still on the title clicked.
+		bool keyedOn = false;
+	};
+	const Case cases[] = {
+		{nullptr, "File", false, {}},
+		{"File", "Edit", false, {"Edit"}},
+		{"File", "Edit", true, {"Edit"}},
+		{"Edit", "Options", true, {"Options"}},
+		{"Options", "File", true, {"File"}},
+		{"Format", "File", true, {"File"}},
+		{"Format", "Edit", false, {"Edit"}},
+		{"File", "File", true, {"File"}},
+		{"Format", "Options", true, {"Options", "Format"}},
+		{"File", "Help", true, {"File"}},
+		{"File", nullptr, true, {"File"}},
+		// The pointer reported again where it stands moves nothing.
+		{"File", "File", true, {"Edit"}, true},
+		{"File", "File", false, {"Edit"}, true},
+		{"File", "Options", true, {"Options"}, true},
+	};
+	int32 round = 0;
+	for (const Case& c : cases) {
+		SCOPED_TRACE(std::string(c.open != nullptr ? c.open : "-") + " then over "
+			+ (c.over != nullptr ? c.over : "end") + (c.throughMenu ? " via menu" : ""));
+		if (c.open != nullptr && strcmp(c.open, "Format") == 0) {
+			ASSERT_NE(OpenFormat(), nullptr);
+		} else if (c.open != nullptr) {
+			ASSERT_NE(OpenMenu(c.open), nullptr);
+		}
+		if (c.keyedOn) {
+			layer::SendKey(fWindow, "\x1d");
+			Settle();
+			ASSERT_EQ(OpenMenus(), std::vector<std::string>{"Edit"});
+		}
+		BPoint title = Title(c.over);
+		if (c.throughMenu) {
+			BWindow* innermost = Innermost(OpenMenus());
+			ASSERT_NE(innermost, nullptr);
+			ASSERT_TRUE(fWindow->Lock());
+			BPoint screen = fWindow->ConvertToScreen(title);
+			fWindow->Unlock();
+			ASSERT_TRUE(innermost->Lock());
+			BPoint local = screen - innermost->Frame().LeftTop();
+			innermost->Unlock();
+			layer::SendMouseMoved(innermost, local);
+		} else
+			layer::SendMouseMoved(fWindow, title);
+		Settle();
+		EXPECT_EQ(OpenMenus(), c.expected);
+		if (c.open == nullptr)
+			continue;
+		// However often the menus switched, they began and ended once.
+		CloseAndCount(++round);
+	}
+}
+
+TEST_F(MenuBarTest, TheKeyboardWorksTheOpenMenus)
+{
+	const char* down = "\x1f";
+	const char* up = "\x1e";
+	const char* right = "\x1d";
+	const char* left = "\x1c";
+	const char* enter = "\n";
+	const char* space = " ";
+	struct Case {
+		const char* open;
+		std::vector<const char*> keys;
+		std::vector<std::string> expected;  // open afterwards
+		const char* selected;  // in the innermost open menu
+		uint32 chosen;  // the message the keys chose, 0 for none
+	};
+	const Case cases[] = {
+		// Up and down skip the separator and the disabled item, and wrap around.
+		{"File", {down}, {"File"}, "Window", 0},
+		{"File", {down, down}, {"File"}, "Recent", 0},
+		{"File", {down, down, down, down}, {"File"}, "Window", 0},
+		{"File", {up}, {"File"}, "Last", 0},
+		{"File", {up, up, up}, {"File"}, "Window", 0},
+		// Right and Enter open a submenu at its first item, left closes it again.
+		{"File", {down, down, right}, {"File", "Recent"}, "One", 0},
+		{"File", {down, down, enter}, {"File", "Recent"}, "One", 0},
+		{"File", {down, down, right, left}, {"File"}, "Recent", 0},
+		{"File", {down, down, right, up}, {"File", "Recent"}, "Two", 0},
+		// Down in a menu closes the submenu its last item opened.
+		{"File", {down, down, right, left, down}, {"File"}, "Last", 0},
+		// Enter and the space bar choose.
+		{"File", {up, enter}, {}, nullptr, kMsgLast},
+		{"File", {down, down, right, down, space}, {}, nullptr, kMsgTwo},
+		{"File", {enter}, {"File"}, "", 0},
+		// Right past an item without a submenu, and left in the bar's menu, go to the titles
+		// beside, skipping the disabled one and wrapping around.
+		{"File", {right}, {"Edit"}, "Window", 0},
+		{"File", {down, right}, {"Edit"}, "Window", 0},
+		{"File", {down, down, right, right}, {"Edit"}, "Window", 0},
+		{"Edit", {left}, {"File"}, "Window", 0},
+		{"File", {left}, {"Options"}, "Format", 0},
+		{"Options", {right}, {"File"}, "Window", 0},
+		{"Options", {right, right, right}, {"Options"}, "Format", 0},
+		{"Options", {down, enter, enter}, {}, nullptr, kMsgWindow},
+		// Escape closes the innermost menu.
+		{"File", {down, down, right, "\x1b"}, {"File"}, "Recent", 0},
+	};
+	int32 round = 0;
+	int32 windowMessages = 0;
+	for (bool toMenu : {false, true}) {
+		for (const Case& c : cases) {
+			std::string trace = std::string(c.open) + ":";
+			for (const char* key : c.keys)
+				trace += std::string(" ") + (key == down ? "down" : key == up ? "up"
+					: key == right ? "right" : key == left ? "left" : key == enter ? "enter"
+					: key == space ? "space" : "escape");
+			SCOPED_TRACE(trace + (toMenu ? ", keys to the menu" : ", keys to the window"));
+			ASSERT_NE(OpenMenu(c.open), nullptr);
+			for (const char* key : c.keys) {
+				// The window keeps the focus on the display; a menu may be given keys too.
+				BWindow* target = toMenu ? Innermost(OpenMenus()) : fWindow;
+				ASSERT_NE(target, nullptr);
+				layer::SendKey(target, key);
+				Settle();
+			}
+			EXPECT_EQ(OpenMenus(), c.expected);
+			if (!c.expected.empty()) {
+				EXPECT_EQ(SelectedIn(c.expected.back().c_str()), c.selected);
+			}
+			for (uint32 what : {kMsgOne, kMsgTwo, kMsgLast}) {
+				if (what == c.chosen) {
+					EXPECT_TRUE(fRecorder->WaitFor(what, toMenu ? 2 : 1));
+				}
+			}
+			if (c.chosen == kMsgWindow)
+				WaitForCount(fWindow->windowMessages, ++windowMessages);
+			if (!c.expected.empty()) {
+				CloseAndCount(++round);
+			} else {
+				WaitForCount(fWindow->endings, ++round);
+			}
+			// No key the menus took reached the window's focus.
+			EXPECT_EQ(fKeys->escapes.load(), 0);
+		}
+	}
+	EXPECT_EQ(fRecorder->Count(kMsgOne), 0u);
+	EXPECT_EQ(fRecorder->Count(kMsgTwo), 2u);
+	EXPECT_EQ(fRecorder->Count(kMsgLast), 2u);
+	EXPECT_EQ(fWindow->windowMessages.load(), windowMessages);
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -13,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Alert.h"
 #include "DisplayServer.h"
+#include "InterfaceTestSupport.h"
 #include "InterfaceTesting.h"
 #include "Menu.h"
+#include "MenuBar.h"
 #include "MenuItem.h"
 #include "Message.h"
 #include "Messenger.h"
@@ -110,6 +114,17 @@ protected:
 	}
 
 	static std::string Int(float value) { return std::to_string(int(value)); }
+
+	// Moves the pointer to a screen place, and clicks there when asked.
+	void MoveTo(BPoint where, bool click)
+	{
+		std::vector<std::string> args = {"mousemove", Int(where.x), Int(where.y)};
+		if (click) {
+			args.push_back("click");
+			args.push_back("1");
+		}
+		Xdotool(args);
+	}
 
 	static BRect FrameOf(BWindow* window)
 	{
@@ -358,4 +373,163 @@ TEST_F(X11ManagedWindowTest, AModalAlertStaysAboveTheWindowsOfItsApplication)
 	};
 	ASSERT_TRUE(fManager.Sync());
 	EXPECT_TRUE(above());
+}
+
+namespace {
+
+const uint32 kMsgCopy = 'Copy';
+
+// A window with a bar of "File" (with a "Recent" submenu) and "Edit" menus that counts the
+// "Copy" chosen from "Edit".
+class BarWindow : public BWindow {
+public:
+	BarWindow()
+		:
+		BWindow(BRect(200, 150, 599, 449), "Bar", B_TITLED_WINDOW, 0)
+	{
+		fBar = new BMenuBar(BRect(0, 0, 32767, 15), "bar");
+		auto* file = new BMenu("File");
+		file->AddItem(new BMenuItem("Save", new BMessage('Save')));
+		auto* recent = new BMenu("Recent");
+		recent->AddItem(new BMenuItem("One", new BMessage('One_')));
+		file->AddItem(recent);
+		fBar->AddItem(file);
+		auto* edit = new BMenu("Edit");
+		edit->AddItem(new BMenuItem("Copy", new BMessage(kMsgCopy)));
+		fBar->AddItem(edit);
+		AddChild(fBar);
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kMsgCopy)
+			fCopies++;
+		else
+			BWindow::MessageReceived(message);
+	}
+
+	// The middle of a title of the bar, in the window.
+	BPoint Title(const char* title)
+	{
+		BRect frame;
+		if (Lock()) {
+			frame = fBar->FindItem(title)->Frame();
+			Unlock();
+		}
+		return BPoint(floorf((frame.left + frame.right) / 2),
+			floorf((frame.top + frame.bottom) / 2));
+	}
+
+	BMenuBar* fBar;
+	std::atomic<int32> fCopies{0};
+};
+
+}  // namespace
+
+TEST_F(X11ManagedWindowTest, PassingOverAnotherTitleSwitchesMenusWhileTheMenuHoldsThePointer)
+{
+	auto* window = new BarWindow;
+	BPoint origin = fManager.ContentOrigin(Framed(window));
+	BPoint fileTitle = origin + window->Title("File");
+	BPoint editTitle = origin + window->Title("Edit");
+	// Waits until `title` alone is open and holds the pointer; the menu open before is
+	// watched by messenger, since the next one may take its address.
+	BMessenger open;
+	auto openAlone = [&](const char* title) {
+		BWindow* menu = layer::WaitForWindow(title);
+		EXPECT_NE(menu, nullptr) << title;
+		if (open.IsValid()) {
+			EXPECT_TRUE(layer::WaitForWindowGone(open)) << "before " << title;
+		}
+		if (menu != nullptr) {
+			EXPECT_TRUE(layer::SyncWindow(menu));
+		}
+		open = BMessenger(menu);
+		return menu;
+	};
+
+	// Click "File", pass over "Edit" and back: each title's menu in turn, and the last one
+	// still holds the pointer, so a click far from every window closes it.
+	MoveTo(fileTitle, true);
+	ASSERT_NE(openAlone("File"), nullptr);
+	MoveTo(editTitle, false);
+	ASSERT_NE(openAlone("Edit"), nullptr);
+	MoveTo(fileTitle, false);
+	ASSERT_NE(openAlone("File"), nullptr);
+	MoveTo(BPoint(900, 700), true);
+	EXPECT_TRUE(layer::WaitForWindowGone(open));
+
+	// Switched to by the pointer, the menu's item is chosen with a click.
+	MoveTo(fileTitle, true);
+	ASSERT_NE(openAlone("File"), nullptr);
+	MoveTo(editTitle, false);
+	BWindow* edit = openAlone("Edit");
+	ASSERT_NE(edit, nullptr);
+	ASSERT_TRUE(edit->Lock());
+	BPoint editAt = edit->Frame().LeftTop();
+	BRect copy = window->fBar->SubmenuAt(1)->ItemAt(0)->Frame();
+	edit->Unlock();
+	MoveTo(editAt + BPoint(floorf((copy.left + copy.right) / 2),
+		floorf((copy.top + copy.bottom) / 2)), true);
+	EXPECT_TRUE(layer::WaitForWindowGone(open));
+	EXPECT_TRUE(WaitUntil(window, [&] { return window->fCopies == 1; }));
+}
+
+TEST_F(X11ManagedWindowTest, TheKeysWorkTheOpenMenuWhileItsWindowKeepsTheFocus)
+{
+	auto* window = new BarWindow;
+	BPoint origin = fManager.ContentOrigin(Framed(window));
+	MoveTo(origin + window->Title("File"), true);
+	BWindow* file = layer::WaitForWindow("File");
+	ASSERT_NE(file, nullptr);
+	ASSERT_TRUE(layer::SyncWindow(file));
+	BMessenger fileMenu(file);
+	// Left closes the submenu that right opened, and the menu it hung from holds the pointer
+	// again: a click far from every window closes it.
+	Xdotool({"key", "Down", "Down", "Right"});
+	BWindow* recent = layer::WaitForWindow("Recent");
+	ASSERT_NE(recent, nullptr);
+	ASSERT_TRUE(layer::SyncWindow(recent));
+	BMessenger recentMenu(recent);
+	Xdotool({"key", "Left"});
+	EXPECT_TRUE(layer::WaitForWindowGone(recentMenu));
+	ASSERT_TRUE(layer::SyncWindow(file));
+	EXPECT_TRUE(fileMenu.IsValid());
+	MoveTo(BPoint(900, 700), true);
+	EXPECT_TRUE(layer::WaitForWindowGone(fileMenu));
+
+	// The next title's menu opens at its first item, which Enter chooses.
+	MoveTo(origin + window->Title("File"), true);
+	file = layer::WaitForWindow("File");
+	ASSERT_NE(file, nullptr);
+	ASSERT_TRUE(layer::SyncWindow(file));
+	fileMenu = BMessenger(file);
+	Xdotool({"key", "Down", "Right"});
+	BWindow* edit = layer::WaitForWindow("Edit");
+	ASSERT_NE(edit, nullptr);
+	EXPECT_TRUE(layer::WaitForWindowGone(fileMenu));
+	ASSERT_TRUE(layer::SyncWindow(edit));
+	BMessenger editMenu(edit);
+	Xdotool({"key", "Return"});
+	EXPECT_TRUE(layer::WaitForWindowGone(editMenu));
+	EXPECT_TRUE(WaitUntil(window, [&] { return window->fCopies == 1; }));
+}
+
+TEST_F(X11ManagedWindowTest, AnAlertOpensCentredOverTheWindowThatShowsIt)
+{
+	auto* owner = new AlertOwnerWindow(BRect(80, 120, 479, 419));
+	::Window ownerId = Framed(owner);
+	owner->PostMessage(kMsgShowAlert);
+	BWindow* alert = layer::WaitForWindow("Placed");
+	ASSERT_NE(alert, nullptr);
+	fWindows.push_back(alert);
+	ASSERT_TRUE(layer::SyncWindow(alert));
+	::Window alertId = ::Window(layer::NativeWindowHandle(alert));
+	orv_test::FrameExtents extents;
+	ASSERT_TRUE(fManager.WaitForFrame(alertId, &extents));
+	BRect alertFrame = FrameOf(alert);
+	BPoint ownerAt = fManager.ContentOrigin(ownerId);
+	BPoint alertAt = fManager.ContentOrigin(alertId);
+	EXPECT_NEAR(alertAt.x + alertFrame.Width() / 2, ownerAt.x + 399 / 2.0f, 1);
+	EXPECT_NEAR(alertAt.y + alertFrame.Height() / 2, ownerAt.y + 299 / 2.0f, 1);
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -296,6 +297,53 @@ TEST_F(CrashSafetyTest, MoveKilledBeforeTheIndexIsFoundWhereTheFileIs)
 	}
 }
 
+// The same for a file with a value too large for it: the value is read at the new place.
+TEST_F(CrashSafetyTest, FileMoveKilledBeforeTheIndexKeepsItsLargeValue)
+{
+	const std::string large = Value('A', kLarge);
+	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, large));
+	const char* moved = "/boot/home/events/Doctor";
+	Outcome outcome = InChild("move-after", [&] { return BEntry(kEvent).Rename(moved); });
+	ASSERT_TRUE(outcome.killed);
+	EXPECT_EQ(large, ReadValue(moved, kAttr));
+	EXPECT_EQ(std::set<std::string>{moved}, Found("EVENT:Description=='A*'"));
+}
+
+TEST_F(CrashSafetyTest, IndexesKilledWhileMadeAreAbsentAndMadeWholeAgain)
+{
+	const dev_t boot = dev_for_path("/boot");
+	BNode node(kEvent);
+	const char type[] = "text/x-Orvane";
+	ASSERT_EQ(ssize_t(sizeof(type)), node.WriteAttr("BEOS:TYPE", B_MIME_STRING_TYPE, 0, type,
+		sizeof(type)));
+	ASSERT_EQ(B_OK, WriteValue(kEvent, "EVENT:Extd", std::string("-U-m--", 7)));
+	ASSERT_EQ(B_OK, WriteValue(kEvent, "EVENT:Group", std::string("Work", 5)));
+	const layer::IndexDefinition indexes[] = {{"EVENT:Extd", B_STRING_TYPE, 0},
+		{"EVENT:Group", B_STRING_TYPE, 0}};
+	const char kLinked[] = "((EVENT:Extd=='-U*')&&(BEOS:TYPE=='text/x-Orvane'))";
+	const char kWork[] = "((EVENT:Group=='Work')&&(BEOS:TYPE=='text/x-Orvane'))";
+
+	Outcome outcome = InChild("index-create", [&] {
+		return layer::CreateIndexes(boot, indexes, std::size(indexes), nullptr);
+	});
+	EXPECT_TRUE(outcome.killed);
+	index_info info;
+	for (const layer::IndexDefinition& index : indexes)
+		EXPECT_EQ(B_ENTRY_NOT_FOUND, fs_stat_index(boot, index.name, &info)) << index.name;
+	// Without the indexes the queries read the files, and find the event all the same.
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kLinked));
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kWork));
+
+	status_t results[std::size(indexes)];
+	ASSERT_EQ(B_OK, layer::CreateIndexes(boot, indexes, std::size(indexes), results));
+	for (size_t i = 0; i < std::size(indexes); i++) {
+		EXPECT_EQ(B_OK, results[i]);
+		EXPECT_EQ(B_OK, fs_stat_index(boot, indexes[i].name, &info));
+	}
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kLinked));
+	EXPECT_EQ(std::set<std::string>{kEvent}, Found(kWork));
+}
+
 TEST_F(CrashSafetyTest, RemovalKilledBeforeTheIndexLeavesNoStaleValue)
 {
 	const std::string old = Value('A', kLarge);
@@ -446,6 +494,15 @@ void PrintTo(const GroupCrashCase& crash, std::ostream* out)
 	*out << crash.fault << " -> " << crash.newSize << " bytes";
 }
 
+std::string GroupCaseName(const testing::TestParamInfo<GroupCrashCase>& info)
+{
+	std::string name = info.param.fault;
+	for (char& c : name)
+		if (c == '-')
+			c = '_';
+	return name + (info.param.newSize >= kLarge ? "_Large" : "_Small");
+}
+
 class GroupCrashTest : public WriteGroupTest,
 	public testing::WithParamInterface<GroupCrashCase> {};
 
@@ -473,13 +530,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, GroupCrashTest, testing::Values(
 	GroupCrashCase{"spill-staged", kLarge},
 	GroupCrashCase{"index-commit", kLarge},
 	GroupCrashCase{"group-committed", kLarge}),
-	[](const testing::TestParamInfo<GroupCrashCase>& info) {
-		std::string name = info.param.fault;
-		for (char& c : name)
-			if (c == '-')
-				c = '_';
-		return name + (info.param.newSize >= kLarge ? "_Large" : "_Small");
-	});
+	GroupCaseName);
 
 // A group whose index cannot take it says so to its owner; the files keep the new values,
 // which the next query finds once there is room.
@@ -491,6 +542,136 @@ TEST_F(WriteGroupTest, FailedCommitIsReportedAndRepairedLater)
 	EXPECT_EQ(B_DEVICE_FULL, outcome.status) << strerror_b(outcome.status);
 	ExpectEachOldOrNewFound(fresh, fresh);
 }
+
+// A new file written beside the event and renamed over it in the same group, as the editor
+// saves: one commit for both, and at any instant the event is old or new and found so.
+class ReplaceInGroupTest : public CrashSafetyTest {
+protected:
+	static constexpr const char* kSide = "/boot/home/events/Dentist.new";
+
+	void SetUp() override
+	{
+		CrashSafetyTest::SetUp();
+		ASSERT_EQ(B_OK, WriteEvent(kEvent, Value('A', 40), "PT5M"));
+	}
+
+	static status_t WriteEvent(const char* path, const std::string& value, const char* alarm)
+	{
+		status_t status = WriteValue(path, kAttr, value);
+		if (status == B_OK)
+			status = WriteValue(path, "EVENT:Alarm", std::string(alarm) + '\0');
+		return status;
+	}
+
+	// The save's steps; `clobber` false renames to a free name.
+	static status_t Replace(const std::string& value, const char* target = kEvent)
+	{
+		layer::AttributeBatch batch;
+		BFile side(kSide, B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+		if (side.InitCheck() != B_OK)
+			return side.InitCheck();
+		status_t status = WriteEvent(kSide, value, "PT15M");
+		BEntry entry(kSide);
+		if (status == B_OK)
+			status = entry.Rename(target, true);
+		status_t committed = batch.Commit();
+		return status != B_OK ? status : committed;
+	}
+
+	// The event holds all old or all new values ('A' and PT5M, or 'B' and PT15M), found by
+	// them and not by the others.
+	static void ExpectEventOldOrNew(const std::string& old, const std::string& fresh)
+	{
+		const std::string held = ReadValue(kEvent, kAttr);
+		ASSERT_TRUE(held == old || held == fresh) << held.size() << " bytes";
+		const bool isNew = held[0] == 'B';
+		EXPECT_EQ(ReadValue(kEvent, "EVENT:Alarm"), std::string(isNew ? "PT15M" : "PT5M") + '\0');
+		EXPECT_EQ(Found(isNew ? "EVENT:Alarm=='PT15M'" : "EVENT:Alarm=='PT5M'").count(kEvent), 1u);
+		EXPECT_EQ(Found(isNew ? "EVENT:Alarm=='PT5M'" : "EVENT:Alarm=='PT15M'").count(kEvent), 0u);
+	}
+};
+
+TEST_F(ReplaceInGroupTest, OneCommitPutsTheNewFileInTheOldOnesPlace)
+{
+	for (size_t size : {size_t(60), kLarge}) {
+		SCOPED_TRACE(size);
+		const std::string fresh = Value('B', size);
+		const uint64 commits = layer::IndexCommitCount();
+		ASSERT_EQ(B_OK, Replace(fresh));
+		// A large value is stored first and goes ahead to the new place before the rename,
+		// each in a commit of its own.
+		EXPECT_EQ(layer::IndexCommitCount() - commits, size >= kLarge ? 3u : 1u);
+		EXPECT_EQ(ReadValue(kEvent, kAttr), fresh);
+		EXPECT_EQ(Found("EVENT:Alarm=*"), std::set<std::string>{kEvent});
+		EXPECT_EQ(Found("EVENT:Description=='B*'"), std::set<std::string>{kEvent});
+		EXPECT_FALSE(BEntry(kSide).Exists());
+		// A large value moved with its file; the replaced one's left the store.
+		EXPECT_EQ(StoredValues(), size >= kLarge ? 1 : 0);
+		ASSERT_EQ(B_OK, WriteEvent(kEvent, Value('A', 40), "PT5M"));
+	}
+	// To a free name, and a folder (which goes its own way) in a group too.
+	ASSERT_EQ(B_OK, Replace(Value('B', 60), "/boot/home/events/Doctor"));
+	EXPECT_EQ(Found("EVENT:Alarm=='PT15M'"), std::set<std::string>{"/boot/home/events/Doctor"});
+	{
+		layer::AttributeBatch batch;
+		BEntry folder("/boot/home/events");
+		ASSERT_EQ(B_OK, folder.Rename("/boot/home/dates"));
+		EXPECT_EQ(B_OK, batch.Commit());
+	}
+	EXPECT_EQ(Found("EVENT:Alarm=*"),
+		(std::set<std::string>{"/boot/home/dates/Dentist", "/boot/home/dates/Doctor"}));
+}
+
+// The index cannot take the commit (a full disk): the old event is back in its place, the new
+// file at its own name, and the failure is reported.
+TEST_F(ReplaceInGroupTest, FailedCommitPutsTheOldFileBack)
+{
+	const std::string old = Value('A', 40);
+	const std::string fresh = Value('B', 60);
+	for (const char* target : {kEvent, "/boot/home/events/Doctor"}) {
+		SCOPED_TRACE(target);
+		Outcome outcome = InChild("full", [&] { return Replace(fresh, target); });
+		ASSERT_FALSE(outcome.killed);
+		EXPECT_EQ(B_DEVICE_FULL, outcome.status) << strerror_b(outcome.status);
+		ExpectEventOldOrNew(old, old);
+		EXPECT_EQ(ReadValue(kSide, kAttr), fresh);
+		EXPECT_FALSE(BEntry("/boot/home/events/Doctor").Exists());
+		EXPECT_EQ(Found("EVENT:Alarm=='PT5M'"), std::set<std::string>{kEvent});
+		ASSERT_EQ(B_OK, BEntry(kSide).Remove());
+	}
+}
+
+class ReplaceCrashTest : public ReplaceInGroupTest,
+	public testing::WithParamInterface<GroupCrashCase> {};
+
+TEST_P(ReplaceCrashTest, KilledReplaceLeavesTheEventOldOrNewAndFound)
+{
+	const GroupCrashCase& crash = GetParam();
+	const std::string old = Value('A', 40);
+	const std::string fresh = Value('B', crash.newSize);
+	Outcome outcome = InChild(crash.fault, [&] { return Replace(fresh); });
+	ASSERT_TRUE(outcome.killed) << "the replace never reached " << crash.fault;
+	ExpectEventOldOrNew(old, fresh);
+	// What is left beside it holds the other values, and the next replace goes through.
+	BEntry(kSide).Remove();
+	const std::string after = Value('B', 70);
+	ASSERT_EQ(B_OK, Replace(after));
+	ExpectEventOldOrNew(after, after);
+	EXPECT_EQ(Found("EVENT:Alarm=*"), std::set<std::string>{kEvent});
+	EXPECT_EQ(0, StoredValues());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ReplaceCrashTest, testing::Values(
+	GroupCrashCase{"attr-after", 60},
+	GroupCrashCase{"move-after", 60},
+	GroupCrashCase{"index-commit", 60},
+	GroupCrashCase{"group-committed", 60},
+	GroupCrashCase{"old-removed", 60},
+	GroupCrashCase{"spill-staged", kLarge},
+	GroupCrashCase{"move-after", kLarge},
+	GroupCrashCase{"index-commit", kLarge},
+	GroupCrashCase{"group-committed", kLarge}),
+	GroupCaseName);
 
 // Nested groups commit once, with the outermost; an empty group or a second Commit is no
 // failure; a group of more files than it keeps in the journal loses none of them.

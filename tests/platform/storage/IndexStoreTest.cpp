@@ -3,17 +3,25 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <iterator>
+#include <map>
+#include <ostream>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "AttributeBatch.h"
 #include "BootNamespace.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -223,6 +231,47 @@ TEST_F(IndexStampTest, ChangesBehindTheLayersBackAreReadAgain)
 	}
 }
 
+// A file read in again keeps the rows of values it still holds unchanged and no others: the
+// vouched rows answer queries for the changed, removed, kept and added values alike.
+TEST_F(IndexStampTest, AFileReadAgainLeavesRowsForExactlyWhatItHolds)
+{
+	const dev_t boot = dev_for_path("/boot");
+	ASSERT_EQ(B_OK, fs_create_index(boot, "EVENT:Alarm", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, fs_create_index(boot, "EVENT:tStart", B_TIME_TYPE, 0));
+	ASSERT_EQ(B_OK, fs_create_index(boot, "EVENT:Location", B_STRING_TYPE, 0));
+	BNode dentist(fDentist.c_str());
+	ASSERT_EQ(5, dentist.WriteAttr("EVENT:Alarm", B_STRING_TYPE, 0, "PT5M", 5));
+	const int32 start = 1268989200;
+	ASSERT_EQ(4, dentist.WriteAttr("EVENT:tStart", B_TIME_TYPE, 0, &start, 4));
+	ASSERT_EQ(Names({fDentist}), Query("EVENT:Alarm=='PT5M'"));
+	ASSERT_EQ(ChangeTime(fDentist), Database().Stamp(fDentist));
+
+	PastTheTickOf(fDentist);
+	SetHostText(fDentist, "EVENT:Warn", "next");
+	ASSERT_EQ(0, removexattr(Host(fDentist).c_str(), "user.BEOS:TYPE"));
+	SetHostText(fDentist, "EVENT:Location", "Main Street 3");
+	// A query that has it as a candidate reads the changed file and the index takes it in,
+	// vouched for once past its tick.
+	ASSERT_EQ(Names(), Query("EVENT:Warn=='OOPS'"));
+	PastTheTickOf(fDentist);
+	ASSERT_EQ(Names({fDentist, fLunch}), Query("EVENT:Warn=*"));
+	ASSERT_EQ(ChangeTime(fDentist), Database().Stamp(fDentist));
+
+	const struct {
+		const char* predicate;
+		Names expected;
+	} cases[] = {
+		{"EVENT:Warn=='OOPS'", {}},
+		{"EVENT:Warn=='next'", {fDentist, fLunch}},
+		{"BEOS:TYPE=*", {fLunch}},
+		{"EVENT:Alarm=='PT5M'", {fDentist}},
+		{"EVENT:tStart==1268989200", {fDentist}},
+		{"EVENT:Location=='Main Street 3'", {fDentist}},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(c.expected, Query(c.predicate)) << c.predicate;
+}
+
 TEST_F(IndexStampTest, WritesThroughTheLayerInOneTickAreAllSeen)
 {
 	BNode dentist(fDentist.c_str());
@@ -417,6 +466,406 @@ TEST_F(IndexStampTest, MatchesCarryTheFilesValuesFromTheIndexOrTheFile)
 	// Lunch has no start: missing in the index and in the file alike.
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, fromIndex[1].values[1].status);
 	EXPECT_EQ(B_ENTRY_NOT_FOUND, fromFiles[1].values[1].status);
+}
+
+}  // namespace
+
+namespace {
+
+// Matches handed out one at a time: every event once, with its own values, wherever the
+// other files lie between the events in the index and however many pieces there are; one
+// changed behind the layer's back comes with the file's value.
+TEST(MatchPieces, EveryEventOnceWithItsOwnValues)
+{
+	struct Case {
+		const char* what;
+		int events;
+		int othersAfterEach;  // files sorting between two events, each with indexed values
+	};
+	const Case cases[] = {
+		{"side by side, more than one piece", 2100, 0},
+		{"among many other files", 12, 12},
+	};
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:tStart", B_TIME_TYPE, 0));
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "MAIL:subject", B_STRING_TYPE, 0));
+	layer::SetIndexStampMargin(0);
+	int round = 0;
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		const std::string folder = "/boot/home/pieces" + std::to_string(round++);
+		ASSERT_EQ(B_OK, create_directory(folder.c_str(), 0755));
+		std::map<std::string, std::string> expected;
+		{
+			layer::AttributeBatch batch;
+			for (int i = 0; i < test.events; i++) {
+				char name[32];
+				snprintf(name, sizeof(name), "/e%05d", i);
+				std::string path = folder + name;
+				std::string warn = "w" + std::to_string(i);
+				MakeEvent(path, warn.c_str());
+				BNode event(path.c_str());
+				int32 start = int32(i);
+				ASSERT_EQ(4, event.WriteAttr("EVENT:tStart", B_TIME_TYPE, 0, &start, 4));
+				expected[path] = warn;
+				for (int other = 0; other < test.othersAfterEach; other++) {
+					std::string mail = path + "-mail" + std::to_string(other);
+					BFile file(mail.c_str(), B_READ_WRITE | B_CREATE_FILE);
+					ASSERT_EQ(B_OK, BNodeInfo(&file).SetType("text/x-email"));
+					ASSERT_GT(file.WriteAttr("MAIL:subject", B_STRING_TYPE, 0, "Hi", 3), 0);
+					ASSERT_GT(file.WriteAttr("EVENT:Warn", B_STRING_TYPE, 0, "OOPS", 5), 0);
+				}
+			}
+			ASSERT_EQ(B_OK, batch.Commit());
+		}
+		auto fetch = [&](std::map<std::string, std::string>* warns) {
+			BVolume volume;
+			BVolumeRoster().GetBootVolume(&volume);
+			BQuery query;
+			query.SetVolume(&volume);
+			query.SetPredicate("((EVENT:Warn=*)&&(BEOS:TYPE=='text/x-Orvane'))");
+			warns->clear();
+			ASSERT_EQ(B_OK, layer::FetchMatches(&query, {"EVENT:Warn", "EVENT:tStart"},
+				[&](const layer::QueryMatch& match) {
+					if (match.path.rfind(folder + "/", 0) != 0)
+						return;
+					ASSERT_EQ(2u, match.values.size());
+					EXPECT_TRUE(warns->emplace(match.path, match.values[0].text).second)
+						<< match.path << " handed out twice";
+					int number = atoi(match.path.c_str() + folder.size() + 2);
+					EXPECT_EQ(number, match.values[1].integer) << match.path;
+				}));
+			EXPECT_EQ(B_NOT_ALLOWED, query.Fetch());
+		};
+		std::map<std::string, std::string> warns;
+		// The first reads the files and stamps them, the second trusts the stamps.
+		fetch(&warns);
+		EXPECT_EQ(expected, warns);
+		const std::string changed = expected.rbegin()->first;
+		PastTheTickOf(changed);
+		SetHostText(changed, "EVENT:Warn", "changed");
+		expected[changed] = "changed";
+		fetch(&warns);
+		EXPECT_EQ(expected, warns);
+	}
+	layer::SetIndexStampMargin(-1);
+}
+
+}  // namespace
+
+namespace {
+
+// While a query hands out its matches (holding its view of the index), another thread asking
+// whether the index changed is answered at once, with the value last read, and the change a
+// process made meanwhile shows once the query is done.
+TEST(IndexChangeStamp, AnsweredWhileAQueryHandsOutItsMatches)
+{
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	MakeEvent("/boot/home/events/Dentist", "idle");
+	const int64 before = layer::IndexChangeStamp();
+	ASSERT_GE(before, 0);
+
+	std::promise<void> handing;
+	std::promise<void> release;
+	std::shared_future<void> released = release.get_future().share();
+	std::thread reader([&] {
+		BVolume volume;
+		BVolumeRoster().GetBootVolume(&volume);
+		BQuery query;
+		query.SetVolume(&volume);
+		query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
+		layer::FetchMatches(&query, {"EVENT:Warn"}, [&](const layer::QueryMatch&) {
+			handing.set_value();
+			released.wait();
+		});
+	});
+	handing.get_future().wait();
+	// Another process's commit, as its own connection makes it.
+	Database().Run("INSERT OR REPLACE INTO meta(key, value) VALUES(?1, 1)", "probe");
+	std::future<int64> asked = std::async(std::launch::async, [] {
+		return layer::IndexChangeStamp();
+	});
+	const bool answered = asked.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+	release.set_value();
+	reader.join();
+	ASSERT_TRUE(answered) << "the change stamp waited for the query";
+	EXPECT_EQ(before, asked.get());
+	EXPECT_NE(before, layer::IndexChangeStamp());
+}
+
+}  // namespace
+
+namespace {
+
+std::map<std::string, std::string> WarnsHandedOut()
+{
+	BVolume volume;
+	BVolumeRoster().GetBootVolume(&volume);
+	BQuery query;
+	query.SetVolume(&volume);
+	query.SetPredicate("BEOS:TYPE=='text/x-Orvane'");
+	std::map<std::string, std::string> warns;
+	EXPECT_EQ(B_OK, layer::FetchMatches(&query, {"EVENT:Warn"},
+		[&](const layer::QueryMatch& match) { warns[match.path] = match.values[0].text; }));
+	return warns;
+}
+
+// The same scan asked again (the watcher's rescan) hands out what the index holds now: a
+// change by this process, which moves no change stamp, and one by another connection alone.
+TEST(MatchPieces, AScanAskedAgainSeesEveryChangeSince)
+{
+	struct Case {
+		const char* what;
+		std::function<void(std::map<std::string, std::string>* expected)> change;
+	};
+	const std::string dentist = "/boot/home/events/Dentist";
+	const Case cases[] = {
+		{"an event made by this process",
+			[](std::map<std::string, std::string>* expected) {
+				MakeEvent("/boot/home/events/Lunch", "next");
+				(*expected)["/boot/home/events/Lunch"] = "next";
+			}},
+		{"a value changed in the index by another connection",
+			[&](std::map<std::string, std::string>* expected) {
+				Database().Run("UPDATE attrs SET value = ?2 WHERE path = ?1 AND attr = 'EVENT:Warn'",
+					dentist, "wait");
+				(*expected)[dentist] = "wait";
+			}},
+		{"an event removed by this process",
+			[&](std::map<std::string, std::string>* expected) {
+				ASSERT_EQ(B_OK, BEntry(dentist.c_str()).Remove());
+				expected->erase(dentist);
+			}},
+	};
+	ASSERT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Warn", B_STRING_TYPE, 0));
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	layer::SetIndexStampMargin(0);
+	MakeEvent(dentist, "idle");
+	std::map<std::string, std::string> expected = {{dentist, "idle"}};
+	// Read from the file and stamped, then from the index.
+	EXPECT_EQ(expected, WarnsHandedOut());
+	EXPECT_EQ(expected, WarnsHandedOut());
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		PastTheTickOf(dentist);
+		test.change(&expected);
+		// The first may read changed files and stamp them; each after it hands out the same.
+		EXPECT_EQ(expected, WarnsHandedOut());
+		EXPECT_EQ(expected, WarnsHandedOut());
+	}
+	layer::SetIndexStampMargin(-1);
+}
+
+}  // namespace
+
+namespace {
+
+// Indexes made together take in the files the volume knows, each file read once for all.
+struct TogetherCase {
+	const char* what;
+	int files;
+	// The attributes live in the layer's own store, as on a file system without them.
+	bool ownStore;
+};
+
+void PrintTo(const TogetherCase& test, std::ostream* out)
+{
+	*out << test.what;
+}
+
+class IndexesMadeTogetherTest : public testing::TestWithParam<TogetherCase> {
+protected:
+	void TearDown() override
+	{
+		layer::SetIndexStampMargin(-1);
+		unsetenv("ORVANE_ATTR_FALLBACK");
+	}
+};
+
+long long RowCount(const char* attr)
+{
+	sqlite3* db = nullptr;
+	EXPECT_EQ(SQLITE_OK, sqlite3_open(Host("/boot/.index/volume.db").c_str(), &db));
+	sqlite3_stmt* statement = nullptr;
+	sqlite3_prepare_v2(db, "SELECT count(*) FROM attrs WHERE attr = ?1", -1, &statement, nullptr);
+	sqlite3_bind_text(statement, 1, attr, -1, SQLITE_STATIC);
+	long long count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0)
+		: -1;
+	sqlite3_finalize(statement);
+	sqlite3_close(db);
+	return count;
+}
+
+TEST_P(IndexesMadeTogetherTest, KnownFilesJoinEveryNewIndexInOneCommit)
+{
+	const TogetherCase& test = GetParam();
+	layer::SetIndexStampMargin(0);
+	if (test.ownStore)
+		setenv("ORVANE_ATTR_FALLBACK", "1", 1);
+	const dev_t boot = dev_for_path("/boot");
+	const std::string folder = "/boot/home/many";
+	ASSERT_EQ(B_OK, create_directory(folder.c_str(), 0755));
+	const std::string type = "MIMS" + std::string("text/x-Orvane", 14);
+	// A third with an alarm and a start, a third with an alarm alone, a third with neither.
+	Names withAlarm, fiveMinutes, started;
+	std::vector<std::string> paths;
+	for (int i = 0; i < test.files; i++) {
+		std::string path = folder + "/e" + std::to_string(i);
+		paths.push_back(path);
+		const char* alarm = i % 3 == 0 ? "PT5M" : i % 3 == 1 ? "None" : nullptr;
+		int32 start = int32(orv_test::kTestNow + i * 60);
+		if (test.ownStore) {
+			BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
+			ASSERT_EQ(B_OK, BNodeInfo(&file).SetType("text/x-Orvane"));
+			if (alarm != nullptr) {
+				ASSERT_GT(file.WriteAttr("EVENT:Alarm", B_STRING_TYPE, 0, alarm,
+					strlen(alarm) + 1), 0);
+			}
+			if (i % 3 == 0) {
+				ASSERT_EQ(4, file.WriteAttr("EVENT:tStart", B_TIME_TYPE, 0, &start, 4));
+			}
+		} else {
+			std::string host = Host(path);
+			FILE* file = fopen(host.c_str(), "w");
+			ASSERT_NE(nullptr, file);
+			fclose(file);
+			ASSERT_EQ(0, setxattr(host.c_str(), "user.BEOS:TYPE", type.data(), type.size(), 0));
+			if (alarm != nullptr)
+				SetHostText(path, "EVENT:Alarm", alarm);
+			if (i % 3 == 0) {
+				std::string raw = "TIME" + std::string(reinterpret_cast<char*>(&start), 4);
+				ASSERT_EQ(0, setxattr(host.c_str(), "user.EVENT:tStart", raw.data(),
+					raw.size(), 0));
+			}
+		}
+		if (alarm != nullptr)
+			withAlarm.insert(path);
+		if (i % 3 == 0) {
+			fiveMinutes.insert(path);
+			started.insert(path);
+		}
+	}
+	if (!test.ownStore) {
+		int64 files = 0;
+		ASSERT_EQ(B_OK, layer::RebuildIndex(boot, folder.c_str(), &files));
+	}
+	// Known to the index, gone since.
+	ASSERT_EQ(0, unlink(Host(paths.back()).c_str()));
+	withAlarm.erase(paths.back());
+	fiveMinutes.erase(paths.back());
+	started.erase(paths.back());
+	const std::string stamped = paths.front();
+
+	const layer::IndexDefinition indexes[] = {{"EVENT:Alarm", B_STRING_TYPE, 0},
+		{"EVENT:tStart", B_TIME_TYPE, 0}, {"BEOS:TYPE", B_STRING_TYPE, 0},
+		{"", B_STRING_TYPE, 0}, {"EVENT:Alarm", B_STRING_TYPE, 0}};
+	status_t results[std::size(indexes)];
+	const uint64 commits = layer::IndexCommitCount();
+	ASSERT_EQ(B_OK, layer::CreateIndexes(boot, indexes, std::size(indexes), results));
+	EXPECT_EQ(commits + 1, layer::IndexCommitCount());
+	EXPECT_EQ(B_OK, results[0]);
+	EXPECT_EQ(B_OK, results[1]);
+	EXPECT_EQ(B_FILE_EXISTS, results[2]);
+	EXPECT_EQ(B_BAD_VALUE, results[3]);
+	EXPECT_EQ(B_FILE_EXISTS, results[4]);
+	index_info info;
+	ASSERT_EQ(B_OK, fs_stat_index(boot, "EVENT:tStart", &info));
+	EXPECT_EQ(uint32(B_TIME_TYPE), info.type);
+
+	// The rows are the files' values, taken in by the creation itself.
+	EXPECT_EQ((long long)withAlarm.size(), RowCount("EVENT:Alarm"));
+	EXPECT_EQ((long long)started.size(), RowCount("EVENT:tStart"));
+	if (!test.ownStore) {
+		EXPECT_EQ(ChangeTime(stamped), Database().Stamp(stamped));
+	}
+	EXPECT_EQ(fiveMinutes, Query("((EVENT:Alarm=='PT5M')&&(BEOS:TYPE=='text/x-Orvane'))"));
+	std::string late = "((EVENT:tStart>=" + std::to_string(orv_test::kTestNow + 60)
+		+ ")&&(BEOS:TYPE=='text/x-Orvane'))";
+	Names startedLater = started;
+	startedLater.erase(stamped);
+	EXPECT_EQ(startedLater, Query(late.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, IndexesMadeTogetherTest, testing::Values(
+	TogetherCase{"a few files", 7, false},
+	TogetherCase{"more files than one slice, read on several threads", 4500, false},
+	TogetherCase{"the layer's own store", 7, true}));
+
+}  // namespace
+
+namespace {
+
+// A window thread asks for the change stamp once a second: it must not wait while another
+// thread of the process makes indexes (or reads a scan) for seconds.
+TEST(IndexChangeStampTest, NeverWaitsForTheProcessesOwnIndexWork)
+{
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	MakeEvent("/boot/home/events/Dentist", "OOPS");
+	const int64 before = layer::IndexChangeStamp();
+	ASSERT_GE(before, 0);
+	std::promise<void> inside, resume;
+	std::shared_future<void> resumed = resume.get_future().share();
+	bool first = true;
+	layer::SetIndexCreationHook([&] {
+		if (!first)
+			return;
+		first = false;
+		inside.set_value();
+		resumed.wait();
+	});
+	std::thread creating([] {
+		EXPECT_EQ(B_OK, fs_create_index(dev_for_path("/boot"), "EVENT:Extd", B_STRING_TYPE, 0));
+	});
+	inside.get_future().wait();
+	std::future<int64> asked = std::async(std::launch::async, [] {
+		return layer::IndexChangeStamp();
+	});
+	// Generous: only a stamp that waits for the creation takes longer than this.
+	bool answered = asked.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+	resume.set_value();
+	creating.join();
+	layer::SetIndexCreationHook({});
+	ASSERT_TRUE(answered) << "the change stamp waited for the index being made";
+	EXPECT_EQ(before, asked.get());
+	EXPECT_EQ(before, layer::IndexChangeStamp());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IndexedCountTest, CountsTheIndexedTextValueUpToALimit)
+{
+	ASSERT_EQ(B_OK, create_directory("/boot/home/events", 0755));
+	for (int i = 0; i < 5; i++)
+		MakeEvent("/boot/home/events/e" + std::to_string(i), "idle");
+	BFile other("/boot/home/notes", B_READ_WRITE | B_CREATE_FILE);
+	ASSERT_EQ(B_OK, BNodeInfo(&other).SetType("text/plain"));
+	const dev_t boot = dev_for_path("/boot");
+	const struct {
+		const char* index;
+		const char* value;
+		int64 atMost;
+		status_t status;
+		int64 count;
+	} cases[] = {
+		{"BEOS:TYPE", "text/x-Orvane", 100, B_OK, 5},
+		{"BEOS:TYPE", "text/x-Orvane", 3, B_OK, 3},
+		{"BEOS:TYPE", "text/plain", 100, B_OK, 1},
+		{"BEOS:TYPE", "text/x-Orvan", 100, B_OK, 0},
+		{"EVENT:Warn", "idle", 100, B_BAD_INDEX, 0},
+		{"name", "notes", 100, B_BAD_INDEX, 0},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(std::string(test.index) + " " + test.value);
+		int64 count = -1;
+		EXPECT_EQ(test.status, layer::IndexedCount(boot, test.index, test.value, test.atMost,
+			&count));
+		EXPECT_EQ(test.count, count);
+	}
+	int64 count = 0;
+	EXPECT_EQ(B_BAD_VALUE, layer::IndexedCount(boot, nullptr, "x", 1, &count));
 }
 
 }  // namespace

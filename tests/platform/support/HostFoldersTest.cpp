@@ -51,6 +51,8 @@ struct FolderCase {
 const FolderCase kCases[] = {
 	{"NewNestedFolders", nullptr, "a/b/c", B_OK, 0},
 	{"TrailingSlash", nullptr, "a/b/", B_OK, 0},
+	{"DoubledSlashes", nullptr, "x//y//z", B_OK, 0},
+	{"BelowAFolderThatIsThere", nullptr, "a/b/c/d", B_OK, 0},
 	{"FolderAlreadyThere", nullptr, "", B_OK, 0},
 	{"FileAtTheLeaf", "leaf", "leaf", B_NOT_A_DIRECTORY, ENOTDIR},
 	{"FileAboveTheLeaf", "mid", "mid/below", B_NOT_A_DIRECTORY, ENOTDIR},

@@ -1,8 +1,13 @@
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
-#include <dirent.h>
+#include <cstdlib>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -153,4 +158,54 @@ TEST(WorkerPoolTest, PostRunsTheTaskOnAWorker)
 	std::unique_lock<std::mutex> hold(lock);
 	changed.wait(hold, [&] { return ran; });
 	EXPECT_NE(where, std::this_thread::get_id());
+}
+
+namespace {
+
+std::atomic<bool> sExiting{false};
+
+void NoteExiting()
+{
+	sExiting = true;
+}
+
+}  // namespace
+
+// A task under way when the process exits (a rescan read aside while the panel quits) ends
+// before the process's static objects go; one that has not begun never begins.
+TEST(WorkerPoolTest, TheExitWaitsForPostedTasksUnderWay)
+{
+	if (std::thread::hardware_concurrency() < 2)
+		GTEST_SKIP() << "one hardware thread: posted tasks run on the caller";
+	int ends[2];
+	ASSERT_EQ(0, pipe(ends));
+	pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		close(ends[0]);
+		std::atomic<bool> begun{false};
+		// The pool goes first: the handler registered after it runs before its own.
+		WorkerPool::Default().Post([&] {
+			begun = true;
+			while (!sExiting)
+				std::this_thread::yield();
+			// Far longer than the rest of an exit that does not wait.
+			for (int i = 0; i < 100000; i++)
+				std::this_thread::yield();
+			ssize_t written = write(ends[1], "done", 4);
+			(void)written;
+		});
+		while (!begun)
+			std::this_thread::yield();
+		std::atexit(&NoteExiting);
+		exit(0);
+	}
+	close(ends[1]);
+	char got[8] = {};
+	ssize_t length = read(ends[0], got, sizeof(got));
+	close(ends[0]);
+	int status = 0;
+	ASSERT_EQ(child, waitpid(child, &status, 0));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	EXPECT_EQ(std::string(got, length > 0 ? size_t(length) : 0), "done");
 }

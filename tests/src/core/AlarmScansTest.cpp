@@ -443,3 +443,69 @@ TEST(AlarmScans, StartsWithSecondsAreJudgedToTheSecond)
 		remove(layer::HostPath(path).c_str());
 	}
 }
+
+TEST(AlarmScans, MissedMarkChild)
+{
+	const char* path = getenv("ORV_MISSED_CHILD");
+	const char* root = getenv("ORV_MISSED_ROOT");
+	if (path == nullptr || root == nullptr)
+		GTEST_SKIP() << "runs only as the child of MissedCountAfterAScanIsTheQuerysCount";
+	// The parent's home, as another program of the same user sees it.
+	layer::SetBootRoot(root);
+	BNode node(path);
+	ASSERT_EQ(node.WriteAttr("EVENT:Warn", B_STRING_TYPE, 0, "OOPS", 5), 5);
+}
+
+// The count of missed alarms right after a scan is what the query for them finds: also for
+// events the scan does not judge, and after another process marked one more meanwhile.
+TEST(AlarmScans, MissedCountAfterAScanIsTheQuerysCount)
+{
+	struct Case {
+		const char* what;
+		bool markedElsewhere;
+		int expected;
+	};
+	const Case cases[] = {
+		{"nothing changed since the scan", false, 2},
+		{"another process marked one more", true, 3},
+	};
+	const time_t now = real_time_clock();
+	int round = 0;
+	for (const Case& test : cases) {
+		SCOPED_TRACE(test.what);
+		std::string folder = "/boot/home/events/round" + std::to_string(round++);
+		MakeEvent({.name = "Passed", .alarm = "PT15M", .start = now - 3600, .folder = folder.c_str()});
+		MakeEvent({.name = "No alarm", .alarm = nullptr, .start = now - 3600, .warn = "OOPS",
+			.folder = folder.c_str()});
+		std::string later = MakeEvent({.name = "Later", .alarm = "PT15M", .start = now + 7200,
+			.folder = folder.c_str()});
+		EventList alerts;
+		ASSERT_EQ(AllEventInAlert(&alerts.list, false, true), B_OK);
+		ASSERT_EQ(AllEventInAlert(&alerts.list, false, true), B_OK);
+		if (test.markedElsewhere) {
+			std::string clock = std::to_string(now);
+			setenv("ORVANE_CLOCK", clock.c_str(), 1);
+			setenv("ORV_MISSED_CHILD", later.c_str(), 1);
+			setenv("ORV_MISSED_ROOT", getenv("BOOT_ROOT"), 1);
+			std::string self = "/proc/self/exe";
+			std::string filter = "--gtest_filter=AlarmScans.MissedMarkChild";
+			char* argv[] = {self.data(), filter.data(), nullptr};
+			pid_t child;
+			ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ), 0);
+			unsetenv("ORV_MISSED_CHILD");
+			unsetenv("ORV_MISSED_ROOT");
+			int status = 0;
+			ASSERT_EQ(waitpid(child, &status, 0), child);
+			ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+			ASSERT_EQ(ReadWarn(later), "OOPS");
+		}
+		EXPECT_EQ(OopsEvents(), test.expected);
+		// Asked again, with no scan before it, the query answers.
+		EXPECT_EQ(OopsEvents(), test.expected);
+		std::filesystem::remove_all(layer::HostPath(folder));
+		// The files went behind the layer's back: a scan and the query agree they are gone.
+		ASSERT_EQ(AllEventInAlert(&alerts.list, false, true), B_OK);
+		EXPECT_EQ(OopsEvents(), 0);
+		EXPECT_EQ(OopsEvents(), 0);
+	}
+}

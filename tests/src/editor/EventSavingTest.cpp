@@ -109,6 +109,8 @@ protected:
 		data.alarm = "PT15M";
 		data.start = data.end = kNewStart;
 		data.alarmState = 2;
+		// Made at an export before this first save: saved with the rest.
+		data.uid = "20100320T100000Z-1@orvane";
 		return data;
 	}
 
@@ -117,6 +119,7 @@ protected:
 	static void ExpectOldOrNew()
 	{
 		const bool fresh = Text(E_ALARM) == "PT15M";
+		EXPECT_EQ(Text(E_UID), fresh ? "20100320T100000Z-1@orvane" : "(missing)");
 		if (fresh) {
 			EXPECT_EQ(Text(E_SUMMARY), "Dentist again");
 			EXPECT_EQ(Time(E_STIME), kNewStart);
@@ -163,9 +166,22 @@ TEST_P(EventSavingTest, AKilledSaveLeavesTheOldEventOrTheNewOneWhole)
 	EXPECT_EQ(Text(E_ALARM), "PT15M");
 }
 
+// The index cannot take the save (a full disk): the save says so, the old event is whole
+// in its place and found, and nothing is left beside it.
+TEST_F(EventSavingTest, ASaveTheIndexCannotTakeLeavesTheOldEvent)
+{
+	Outcome outcome = SaveInChild("full", NewValues());
+	ASSERT_FALSE(outcome.killed);
+	EXPECT_EQ(outcome.status, B_DEVICE_FULL) << strerror_b(outcome.status);
+	EXPECT_EQ(Text(E_ALARM), "PT5M");
+	ExpectOldOrNew();
+	BDirectory folder("/boot/home/events");
+	EXPECT_EQ(folder.CountEntries(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, EventSavingTest,
-	testing::Values("attr-before", "attr-after", "index-commit", "group-committed",
-		"move-after"),
+	testing::Values("attr-before", "attr-after", "index-commit", "move-after",
+		"group-committed", "old-removed"),
 	[](const testing::TestParamInfo<const char*>& info) {
 		std::string name = info.param;
 		for (char& c : name) {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "WatcherState.h"
 #include "Prefs.h"
 #include "ZTLabel.h"
+#include "ZTLangMenu.h"
 #include "Entry.h"
 #include "File.h"
 #include "Node.h"
@@ -709,6 +711,26 @@ namespace {
 // The replicant with every rescan read aside, its reads held until the test runs them.
 class AsideRescanTest : public ReplicantTest {
 protected:
+	void TearDown() override
+	{
+		ReplicantTest::TearDown();
+		// A read still held runs here and finds nobody to hand its result to.
+		Read();
+		DeskbarEventView::sAsideFrom = fDefaultFrom;
+		DeskbarEventView::sFirstAsideFrom = fDefaultFirstFrom;
+		DeskbarEventView::sRunAside = fDefaultRun;
+	}
+
+	// Every replicant made from now on reads its first scan aside, held as the others.
+	void HoldFirstRead()
+	{
+		DeskbarEventView::sAsideFrom = 0;
+		DeskbarEventView::sFirstAsideFrom = 0;
+		DeskbarEventView::sRunAside = [this](std::function<void()> task) {
+			fReads.push_back(std::move(task));
+		};
+	}
+
 	void HostAside()
 	{
 		Host();
@@ -752,6 +774,9 @@ protected:
 		return rescans;
 	}
 
+	const size_t fDefaultFrom = DeskbarEventView::sAsideFrom;
+	const size_t fDefaultFirstFrom = DeskbarEventView::sFirstAsideFrom;
+	const std::function<void(std::function<void()>)> fDefaultRun = DeskbarEventView::sRunAside;
 	std::vector<std::function<void()>> fReads;
 };
 
@@ -834,18 +859,46 @@ TEST_F(AsideRescanTest, AnAlarmDueWhileARescanReadsRingsOnTimeAndOnce)
 	}
 }
 
-TEST_F(AsideRescanTest, AnAlarmThatCameDueWhileALongReadRanRingsRightAfter)
+namespace {
+
+struct LongReadCase {
+	const char* what;
+	bool first;
+	// The read begins only once the alarm has passed, rather than before.
+	bool beginsLate;
+};
+
+void PrintTo(const LongReadCase& test, std::ostream* out)
 {
+	*out << test.what;
+}
+
+class LongReadTest : public AsideRescanTest, public testing::WithParamInterface<LongReadCase> {};
+
+}  // namespace
+
+TEST_P(LongReadTest, AnAlarmThatCameDueWhileALongReadRanRingsRightAfter)
+{
+	const LongReadCase& test = GetParam();
 	SetClock(9, 59, 50);
-	HostAside();
-	ASSERT_EQ(CountAlerts(), 0);
-	// Made after the last list, due while the read runs.
-	AlarmAt("Soon", 10, 0);
-	Deliver(kMsgRescan);
-	// Read at 9:59:50; the panel pulses on to 10:00:05 before it takes the result.
+	if (test.first) {
+		AlarmAt("Soon", 10, 0);
+		HoldFirstRead();
+		Host();
+	} else {
+		HostAside();
+		ASSERT_EQ(CountAlerts(), 0);
+		// Made after the last list, due while the read runs.
+		AlarmAt("Soon", 10, 0);
+		Deliver(kMsgRescan);
+	}
+	ASSERT_EQ(fReads.size(), 1u);
+	// The panel pulses on to 10:00:05 before it takes the result.
 	WithView([&](DeskbarEventView*) {
-		Read();
+		if (!test.beginsLate)
+			Read();
 		PulsesHeld(15);
+		Read();
 	});
 	EXPECT_TRUE(Lines(BeepLog()).empty());
 	layer::SyncWindow(fWindow);
@@ -856,6 +909,11 @@ TEST_F(AsideRescanTest, AnAlarmThatCameDueWhileALongReadRanRingsRightAfter)
 	Tick(3);
 	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Reads, LongReadTest, testing::Values(
+	LongReadCase{"a later rescan read at 9:59:50", false, false},
+	LongReadCase{"the first scan read at 9:59:50", true, false},
+	LongReadCase{"the first scan, slow to begin, read at 10:00:05", true, true}));
 
 TEST_F(AsideRescanTest, AResultReadBeforeTheClockJumpedIsDropped)
 {
@@ -904,12 +962,19 @@ TEST_F(AsideRescanTest, AChangeWhileARescanReadsIsReadByAnotherRescan)
 TEST_F(AsideRescanTest, ThePanelMayEndWhileARescanReads)
 {
 	enum Order { kBeforeTheRead, kBeforeTheResultIsTaken };
+	for (bool first : {false, true})
 	for (Order order : {kBeforeTheRead, kBeforeTheResultIsTaken}) {
+		SCOPED_TRACE(first ? "the first scan" : "a later rescan");
 		SCOPED_TRACE(order == kBeforeTheRead ? "before the read" : "before the result");
 		SetClock(9, 0, 0);
 		std::string event = AlarmAt("Call", 10, 0);
-		HostAside();
-		Deliver(kMsgRescan);
+		if (first) {
+			HoldFirstRead();
+			Host();
+		} else {
+			HostAside();
+			Deliver(kMsgRescan);
+		}
 		ASSERT_EQ(fReads.size(), 1u);
 		if (order == kBeforeTheResultIsTaken) {
 			WithView([&](DeskbarEventView*) { Read(); });
@@ -1157,4 +1222,225 @@ TEST_F(ReplicantTest, ARuleEventRingsAgainAtItsNextOccurrence)
 		fWindow = nullptr;
 		BEntry(event.c_str()).Remove();
 	}
+}
+
+namespace {
+
+// The replicant whose first scan reads aside, its reads held until the test runs them.
+class FirstScanAsideTest : public AsideRescanTest {
+protected:
+	void SetUp() override
+	{
+		AsideRescanTest::SetUp();
+		HoldFirstRead();
+	}
+
+	bool Reading()
+	{
+		bool reading = false;
+		WithView([&](DeskbarEventView* view) { reading = view->fReading; });
+		return reading;
+	}
+
+	// The rescan item, which says while the first scan reads.
+	std::string RescanLabel(bool* enabled = nullptr)
+	{
+		std::string label;
+		WithView([&](DeskbarEventView* view) {
+			BMenuItem* item = view->PopUp()->FindItem(kMsgRescan);
+			ASSERT_NE(item, nullptr);
+			label = item->Label();
+			if (enabled != nullptr)
+				*enabled = item->IsEnabled();
+		});
+		return label;
+	}
+
+	// Three dots in the count box instead of a count.
+	bool ShowsDots()
+	{
+		auto dark = [this](int32 x, int32 y) {
+			rgb_color pixel = layer::WindowPixel(fWindow, x, y);
+			return pixel.red < 90 && pixel.green < 90 && pixel.blue < 90;
+		};
+		return dark(9, 9) && dark(11, 9) && dark(13, 9) && !dark(10, 9) && !dark(12, 9)
+			&& !dark(11, 4) && !dark(11, 12);
+	}
+};
+
+}  // namespace
+
+TEST_F(FirstScanAsideTest, TheReplicantShowsAtOnceSaysItIsReadingThenTakesTheResult)
+{
+	SetClock(9, 0, 0);
+	AlarmAt("Call", 10, 0);
+	AlarmAt("Lunch", 12, 0);
+	Host();
+	ASSERT_EQ(fReads.size(), 1u);
+	EXPECT_TRUE(Reading());
+	EXPECT_EQ(CountAlerts(), 0);
+	EXPECT_TRUE(ShowsDots());
+	bool enabled = true;
+	EXPECT_EQ(RescanLabel(&enabled), "Reading events..");
+	EXPECT_FALSE(enabled);
+	// The panel pulses on while the read runs.
+	Tick(3);
+	EXPECT_TRUE(Reading());
+
+	ReadAndApply();
+	EXPECT_FALSE(Reading());
+	EXPECT_EQ(CountAlerts(), 2);
+	EXPECT_FALSE(ShowsDots());
+	EXPECT_EQ(RescanLabel(&enabled), "ReScan Events");
+	EXPECT_TRUE(enabled);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+}
+
+TEST_F(FirstScanAsideTest, ASmallHomeIsScannedAtOnceALargeOneAside)
+{
+	const struct {
+		const char* what;
+		int events;
+		size_t asideFrom;
+		bool aside;
+	} cases[] = {
+		{"fewer events than the threshold", 2, 3, false},
+		{"as many as the threshold", 3, 3, true},
+		{"no events at all", 0, 1, false},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		SetClock(9, 0, 0);
+		std::vector<std::string> events;
+		for (int i = 0; i < test.events; i++)
+			events.push_back(AlarmAt(("Event " + std::to_string(i)).c_str(), 10, i));
+		DeskbarEventView::sFirstAsideFrom = test.asideFrom;
+		Host();
+		EXPECT_EQ(fReads.size(), test.aside ? 1u : 0u);
+		EXPECT_EQ(Reading(), test.aside);
+		EXPECT_EQ(CountAlerts(), test.aside ? 0 : test.events);
+		ReadAndApply();
+		EXPECT_EQ(CountAlerts(), test.events);
+		ASSERT_TRUE(fWindow->Lock());
+		fWindow->Quit();
+		fWindow = nullptr;
+		for (const std::string& event : events)
+			BEntry(event.c_str()).Remove();
+	}
+}
+
+TEST_F(FirstScanAsideTest, AHomeOfAFewHundredEventsReadsOnlyItsFirstScanAside)
+{
+	DeskbarEventView::sAsideFrom = fDefaultFrom;
+	DeskbarEventView::sFirstAsideFrom = fDefaultFirstFrom;
+	SetClock(9, 0, 0);
+	const int kEvents = 250;
+	for (int i = 0; i < kEvents; i++) {
+		MakeEvent({.name = ("Later " + std::to_string(i)).c_str(), .alarm = "PT5M",
+			.start = LocalTime(2009, 3, 20, 10, 0) + i * 60});
+	}
+	AlarmAt("Call", 10, 0);
+	Host();
+	EXPECT_EQ(fReads.size(), 1u);
+	ReadAndApply();
+	EXPECT_EQ(CountAlerts(), 1);
+	// A later rescan of so few is quick enough for the window thread.
+	AlarmAt("Lunch", 12, 0);
+	Deliver(kMsgRescan);
+	EXPECT_TRUE(fReads.empty());
+	EXPECT_EQ(CountAlerts(), 2);
+}
+
+TEST_F(FirstScanAsideTest, AnAlarmMissedBeforeTheStartShowsAsMissedAndDoesNotRing)
+{
+	SetClock(9, 0, 0);
+	std::string early = AlarmAt("Early", 8, 30);
+	AlarmAt("Later", 11, 0);
+	Host();
+	Tick(2);
+	ReadAndApply();
+	EXPECT_EQ(ReadWarn(early), "OOPS");
+	WithView([](DeskbarEventView* view) { EXPECT_EQ(view->fOopsCount, 1); });
+	EXPECT_EQ(CountAlerts(), 1);
+	Tick(3);
+	EXPECT_TRUE(CountHas(true));
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+}
+
+TEST_F(FirstScanAsideTest, TheFirstReadBeginsOnceTheViewIsInItsWindow)
+{
+	SetClock(9, 0, 0);
+	AlarmAt("Call", 10, 0);
+	DeskbarEventView maker(BRect(0, 0, 15, 14));
+	BMessage archive;
+	ASSERT_EQ(maker.Archive(&archive), B_OK);
+	fView = static_cast<DeskbarEventView*>(DeskbarEventView::Instantiate(&archive));
+	ASSERT_NE(fView, nullptr);
+	// What the attaching reads and writes must not wait behind the read's index work.
+	EXPECT_TRUE(fReads.empty());
+	EXPECT_TRUE(fView->fReading);
+	fWindow = new BWindow(BRect(10, 10, 40, 30), "host", B_NO_BORDER_WINDOW_LOOK,
+		B_NORMAL_WINDOW_FEEL, 0);
+	fWindow->SetPulseRate(0);
+	fWindow->AddChild(fView);
+	fWindow->Show();
+	layer::SyncWindow(fWindow);
+	ASSERT_EQ(fReads.size(), 1u);
+	ReadAndApply();
+	EXPECT_FALSE(Reading());
+	EXPECT_EQ(CountAlerts(), 1);
+}
+
+TEST_F(FirstScanAsideTest, AFirstReadBeforeTheClockJumpedIsDroppedAndReadAgainAside)
+{
+	SetClock(9, 0, 0);
+	std::string event = AlarmAt("Call", 10, 0);
+	Host();
+	WithView([](DeskbarEventView* view) { view->fAsideFrom = 1000; });
+	// Read at 9:00; then the machine sleeps till 11:00 before the result is taken.
+	WithView([&](DeskbarEventView*) {
+		Read();
+		SetClock(11, 0, 0);
+		fView->Pulse();
+	});
+	layer::SyncWindow(fWindow);
+	// Dropped, and read again off the window thread although no count is known yet.
+	EXPECT_TRUE(Reading());
+	ASSERT_EQ(fReads.size(), 1u);
+	EXPECT_EQ(CountAlerts(), 0);
+	ReadAndApply();
+	EXPECT_FALSE(Reading());
+	EXPECT_EQ(ReadWarn(event), "OOPS");
+	Tick(3);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+}
+
+TEST_F(FirstScanAsideTest, TheFirstReadOnTheProcessWorkersHandsItsResultBack)
+{
+	DeskbarEventView::sRunAside = fDefaultRun;
+	SetClock(9, 0, 0);
+	AlarmAt("Call", 10, 0);
+	Host();
+	EXPECT_TRUE(orv_test::WaitFor([&] {
+		layer::SyncWindow(fWindow);
+		return !Reading();
+	}));
+	EXPECT_EQ(CountAlerts(), 1);
+}
+
+TEST_F(FirstScanAsideTest, TheReadingTextFollowsTheLanguage)
+{
+	Host();
+	EXPECT_EQ(RescanLabel(), "Reading events..");
+	std::string german = "/boot/home/Orvane.deDE";
+	BFile file(german.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+	const char text[] = "\"Reading events..\"\t\"Lese Termine..\"\n";
+	ASSERT_EQ(file.Write(text, sizeof(text) - 1), ssize_t(sizeof(text) - 1));
+	// Chosen in the language menu: the lists are filled anew and the file is read.
+	BMessage chosen(kLanguageChosen);
+	chosen.AddString("_LangFilePath", german.c_str());
+	WithView([&](DeskbarEventView* view) { view->MessageReceived(&chosen); });
+	EXPECT_EQ(RescanLabel(), "Lese Termine..");
+	ReadAndApply();
+	EXPECT_EQ(RescanLabel(), "ReScan Events");
 }
