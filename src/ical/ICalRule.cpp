@@ -171,12 +171,14 @@ RuleFromRRule RuleStringFromRRule(std::string_view rrule, time_t start, time_t n
 	const std::optional<std::string> freq = take("FREQ");
 	if (!freq)
 		return result;
+	std::optional<time_t> untilEnd;
 	if (std::optional<std::string> until = take("UNTIL")) {
 		std::optional<time_t> end = UntilInstant(*until);
 		if (end && *end < now) {
 			result.kind = RuleFromRRule::ENDED;
 			return result;
 		}
+		untilEnd = end;
 	}
 	if (std::optional<std::string> interval = take("INTERVAL")) {
 		std::optional<long> step = Number(*interval);
@@ -337,6 +339,18 @@ RuleFromRRule RuleStringFromRRule(std::string_view rrule, time_t start, time_t n
 		}
 	} else {
 		return result;
+	}
+	// The rule string holds no end date, but a count: the occurrences up to UNTIL, so that
+	// the series stops ringing there.
+	if (count.empty() && untilEnd) {
+		constexpr int kMostCounted = 100000;
+		int occurrences = 0;
+		for (time_t at = GetNextRuleAlertAfter(result.rule.c_str(), start - 1);
+			at != kNoRuleAlert && at <= *untilEnd && occurrences < kMostCounted;
+			at = GetNextRuleAlertAfter(result.rule.c_str(), at + 1))
+			occurrences++;
+		if (occurrences > 0 && occurrences < kMostCounted)
+			result.rule += std::to_string(occurrences);
 	}
 	result.kind = RuleFromRRule::HELD;
 	return result;
