@@ -365,11 +365,17 @@ std::optional<std::string> RRuleFromRuleString(std::string_view rule)
 	std::vector<std::string> first;
 	std::vector<std::string> second;
 	std::string time;
+	std::string count;
 	bool inSecond = false;
 	for (size_t i = 1; i < tokens.size(); i++) {
 		const std::string& token = tokens[i];
-		if (token[0] == '#')
+		if (token[0] == '#') {
+			// A count of occurrences; 0 and none (999) are no count.
+			std::optional<long> number = Number(token.substr(1));
+			if (number && *number > 0 && *number != 999)
+				count = ";COUNT=" + std::to_string(*number);
 			break;
+		}
 		if (token.find(':') != std::string::npos) {
 			time = token;
 			continue;
@@ -387,7 +393,7 @@ std::optional<std::string> RRuleFromRuleString(std::string_view rule)
 	if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59)
 		return std::nullopt;
 	const std::string at = ";BYHOUR=" + std::to_string(*hour) + ";BYMINUTE="
-		+ std::to_string(*minute);
+		+ std::to_string(*minute) + count;
 	auto join = [](const std::vector<std::string>& items, const std::string& prefix) {
 		std::string out;
 		for (const std::string& item : items)
