@@ -1444,3 +1444,22 @@ TEST_F(FirstScanAsideTest, TheReadingTextFollowsTheLanguage)
 	ReadAndApply();
 	EXPECT_EQ(RescanLabel(), "ReScan Events");
 }
+
+// Renamed in the desktop's file manager (behind the layer's back), an event still rings,
+// under its new name.
+TEST_F(ReplicantTest, AnEventRenamedBehindTheLayersBackStillRings)
+{
+	SetClock(9, 0, 0);
+	std::string event = AlarmAt("Dentist", 10, 0);
+	Host();
+	Tick();
+	ASSERT_EQ(0, rename(layer::HostPath(event).c_str(),
+		layer::HostPath("/boot/home/events/Dentist at ten").c_str()));
+	Tick(3600 - 2);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	Tick();
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+	std::vector<std::string> opened = WaitForLines(TrackerLog(), 1);
+	ASSERT_EQ(opened.size(), 1u);
+	EXPECT_EQ(opened[0], "/boot/home/events/Dentist at ten");
+}
