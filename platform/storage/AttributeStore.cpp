@@ -111,8 +111,8 @@ struct GroupMove {
 	bool displaced = false;
 	// Whether a failed commit can put things back (`to` was free, or held the displaced file).
 	bool undoable = false;
-	// Large values of the file moved to `to` in the volume's store before the rename.
-	std::vector<IndexStore::StoredKey> carried;
+	// Large values of the file copied to `to` in the volume's store before the rename.
+	std::vector<IndexStore::StoredKey> copied;
 };
 
 // What a group has claimed and changed, not yet in the index.
@@ -395,11 +395,11 @@ status_t AttributeStore::MoveInGroup(const std::string& from, const std::string&
 	GroupMove move;
 	move.from = from;
 	move.to = to;
-	// Large values go ahead to the new place (in the volume's store), so that a crash between
-	// the rename and the commit finds them there; a file made in the group that stored none
-	// has nothing to carry.
+	// Large values are copied to the new place (in the volume's store), so that a crash
+	// between the rename and the commit finds them there; a file made in the group that
+	// stored none has nothing to copy.
 	if (sGroup.made.count(from) == 0 || sGroup.stored.count(from) > 0) {
-		status = store->CarryStoredValues(from, to, &move.carried);
+		status = store->CopyStoredValues(from, to, false, &move.copied);
 		if (status != B_OK)
 			return status;
 	}
@@ -433,7 +433,7 @@ status_t AttributeStore::MoveInGroup(const std::string& from, const std::string&
 	}
 	if (result != 0) {
 		status = errno == EEXIST ? B_FILE_EXISTS : b_status_from_errno(errno);
-		store->CarryStoredValues(to, from, nullptr, &move.carried);
+		store->DropStoredCopies(to, move.copied);
 		return status;
 	}
 	FaultHook::At("move-after");
@@ -462,10 +462,11 @@ void AttributeStore::SettleMoves(GroupFiles& files, bool committed)
 			continue;
 		const std::string fromHost = layer::HostPath(move->from);
 		const std::string toHost = layer::HostPath(move->to);
-		int result = move->displaced ? RenameHost(toHost, fromHost, RENAME_EXCHANGE)
-			: RenameHost(toHost, fromHost, RENAME_NOREPLACE);
-		if (result == 0 && !move->carried.empty() && files.store)
-			files.store->CarryStoredValues(move->to, move->from, nullptr, &move->carried);
+		if (move->displaced)
+			RenameHost(toHost, fromHost, RENAME_EXCHANGE);
+		else
+			RenameHost(toHost, fromHost, RENAME_NOREPLACE);
+		// The copies at `to` stay until the file there is read again, which drops them.
 	}
 }
 

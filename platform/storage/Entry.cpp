@@ -281,13 +281,14 @@ status_t BEntry::Rename(const char* path, bool clobber)
 		store->EndWrite(fromSlot, true);
 		fromSlot = -1;
 	}
-	// A file's large values go ahead to the new place, where a crash before the index took
-	// the move finds them.
-	std::vector<IndexStore::StoredKey> carried;
+	// Large values (of a folder's files too) are copied to the new place first, where a
+	// crash before the index took the move finds them.
+	std::vector<IndexStore::StoredKey> copied;
 	struct stat source;
-	if (store && fromSlot >= 0 && lstat(from.c_str(), &source) == 0 && !S_ISDIR(source.st_mode)
-		&& IndexStore::OnBootVolume(fPath) && IndexStore::OnBootVolume(target))
-		store->CarryStoredValues(fPath, target, &carried);
+	const bool tree = lstat(from.c_str(), &source) == 0 && S_ISDIR(source.st_mode);
+	if (store && fromSlot >= 0 && IndexStore::OnBootVolume(fPath)
+		&& IndexStore::OnBootVolume(target))
+		store->CopyStoredValues(fPath, target, tree, &copied);
 	int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
 		clobber ? 0 : RENAME_NOREPLACE);
 	if (result != 0 && errno == EINVAL && !clobber) {
@@ -299,8 +300,8 @@ status_t BEntry::Rename(const char* path, bool clobber)
 			result = rename(from.c_str(), to.c_str());
 	}
 	status = result == -2 ? B_FILE_EXISTS : result != 0 ? b_status_from_errno(errno) : B_OK;
-	if (status != B_OK && !carried.empty())
-		store->CarryStoredValues(target, fPath, nullptr, &carried);
+	if (status != B_OK)
+		store->DropStoredCopies(target, copied);
 	bool agreed = status != B_OK;
 	if (status == B_OK && store) {
 		FaultHook::At("move-after");

@@ -8,10 +8,11 @@
 // it gets there: "attr-before" (before the file's attribute changes), "attr-after" (between
 // the attribute and the index), "index-commit" (inside the index's transaction),
 // "spill-commit" (inside the transaction that stores a large value), "spill-staged" (after
-// that commit, before the file points at the value), "move-after" (between a rename and the
-// index), "old-removed" (a group's rename committed and the file it replaced removed, its
-// journal slots not yet cleared), "index-create" (inside the transaction that makes new
-// indexes, after their rows). "full" is a disk without room: the
+// that commit, before the file points at the value), "values-copied" (a file's large values
+// copied to the place it is renamed to, before the rename), "move-after" (between a rename
+// and the index), "old-removed" (a group's rename committed and the file it replaced
+// removed, its journal slots not yet cleared), "index-create" (inside the transaction that
+// makes new indexes, after their rows). "full" is a disk without room: the
 // index cannot grow and a value too large for the file's own attribute space has nowhere
 // to go. Inert unless set.
 class FaultHook {

@@ -1061,22 +1061,30 @@ status_t IndexStore::HasRows(const std::string& path, bool* any)
 
 status_t IndexStore::MoveRows(const std::string& from, const std::string& to)
 {
-	if (DeleteTree(to, true) != B_OK)
-		return B_IO_ERROR;
+	// Large values at `to` stay: the copies made ahead of the rename are the moved file's,
+	// and the replaced file's go once the file read at `to` no longer points at them.
 	std::string low, high;
+	TreeBounds(to, &low, &high);
+	if (DeleteTree(to, false) != B_OK
+		|| Statement("DELETE FROM fallback WHERE path = ?1 OR (path >= ?2 AND path < ?3)")
+			.Bind(1, to).Bind(2, low).Bind(3, high).Run() != SQLITE_DONE)
+		return B_IO_ERROR;
 	TreeBounds(from, &low, &high);
+	// A value copied ahead already has its row at `to`: the original goes with the rest.
 	const char* const kMoves[] = {
 		"UPDATE nodes SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 		"UPDATE attrs SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 		"UPDATE fallback SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
-		"UPDATE spill SET path = ?4 || substr(path, ?5) WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
+		"UPDATE OR IGNORE spill SET path = ?4 || substr(path, ?5)"
+			" WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
 	};
 	for (const char* sql : kMoves) {
 		if (Statement(sql).Bind(1, from).Bind(2, low).Bind(3, high).Bind(4, to)
 				.Bind(5, int64(from.size() + 1)).Run() != SQLITE_DONE)
 			return B_IO_ERROR;
 	}
-	return B_OK;
+	return Statement("DELETE FROM spill WHERE path = ?1 OR (path >= ?2 AND path < ?3)")
+		.Bind(1, from).Bind(2, low).Bind(3, high).Run() == SQLITE_DONE ? B_OK : B_IO_ERROR;
 }
 
 status_t IndexStore::NoteMoved(const std::string& from, const std::string& to)
@@ -1642,8 +1650,10 @@ status_t IndexStore::ScanFiles(const std::string& attr, const std::string* exact
 			cache = std::move(aside);
 		return status;
 	}
-	const int64 lastFiles = cache.key == key ? cache.lastFiles : -1;
-	const bool keep = dataVersion >= 0 && (lastFiles < 0 || lastFiles <= kCachedFiles);
+	// Kept only after a scan (of any kind) that found few files: building one of many would
+	// only hold memory for a while.
+	const int64 lastFiles = cache.lastFiles;
+	const bool keep = dataVersion >= 0 && lastFiles >= 0 && lastFiles <= kCachedFiles;
 	cache = ScanCache();
 	cache.key = key;
 	cache.lastFiles = lastFiles;
@@ -1922,31 +1932,41 @@ status_t IndexStore::StageSpill(const std::string& path, const std::string& attr
 	return transaction.Commit();
 }
 
-status_t IndexStore::CarryStoredValues(const std::string& from, const std::string& to,
-	std::vector<StoredKey>* carried, const std::vector<StoredKey>* only)
+status_t IndexStore::CopyStoredValues(const std::string& from, const std::string& to,
+	bool tree, std::vector<StoredKey>* copied)
 {
+	copied->clear();
 	std::vector<StoredKey> keys;
-	if (only != nullptr) {
-		keys = *only;
-	} else {
+	{
 		Transaction reading(*this, false);
 		if (!reading.Ok())
 			return reading.Status();
-		SqlStatement& found = Statement("SELECT attr, token, 0 FROM spill WHERE path = ?1"
-			" UNION ALL SELECT attr, 0, 1 FROM fallback WHERE path = ?1");
+		std::string low, high;
+		TreeBounds(from, &low, &high);
+		SqlStatement& found = tree
+			? Statement("SELECT path, attr, token, 0 FROM spill"
+				" WHERE path = ?1 OR (path >= ?2 AND path < ?3)"
+				" UNION ALL SELECT path, attr, 0, 1 FROM fallback"
+				" WHERE path = ?1 OR (path >= ?2 AND path < ?3)")
+			: Statement("SELECT path, attr, token, 0 FROM spill WHERE path = ?1"
+				" UNION ALL SELECT path, attr, 0, 1 FROM fallback WHERE path = ?1");
 		found.Bind(1, from);
+		if (tree)
+			found.Bind(2, low).Bind(3, high);
 		int result;
 		bool legacy = false;
 		while ((result = found.Step()) == SQLITE_ROW) {
-			if (found.Int64(2) != 0)
+			if (found.Int64(3) != 0)
 				legacy = true;
 			else
-				keys.push_back({found.Text(0), uint64(found.Int64(1))});
+				keys.push_back({found.Text(0).substr(from.size()), found.Text(1),
+					uint64(found.Int64(2))});
 		}
 		found.Reset();
 		if (result != SQLITE_DONE)
 			return reading.Check(result);
-		if (legacy)
+		// A file's own values of that kind share its path with those of the file it replaces.
+		if (legacy && !tree)
 			return B_UNSUPPORTED;
 	}
 	if (keys.empty())
@@ -1955,15 +1975,37 @@ status_t IndexStore::CarryStoredValues(const std::string& from, const std::strin
 	if (!transaction.Ok())
 		return transaction.Status();
 	for (const StoredKey& key : keys) {
-		if (Statement("UPDATE spill SET path = ?4 WHERE path = ?1 AND attr = ?2 AND token = ?3")
-				.Bind(1, from).Bind(2, key.attr).Bind(3, int64(key.token)).Bind(4, to).Run()
-			!= SQLITE_DONE)
+		if (Statement("INSERT OR REPLACE INTO spill(path, attr, token, type, value, node)"
+				" SELECT ?4, attr, token, type, value, node FROM spill"
+				" WHERE path = ?1 AND attr = ?2 AND token = ?3")
+				.Bind(1, from + key.below).Bind(2, key.attr).Bind(3, int64(key.token))
+				.Bind(4, to + key.below).Run() != SQLITE_DONE)
 			return transaction.Check(SQLITE_ERROR);
 	}
 	status_t status = transaction.Commit();
-	if (status == B_OK && carried != nullptr)
-		*carried = std::move(keys);
+	if (status == B_OK) {
+		*copied = std::move(keys);
+		FaultHook::At("values-copied");
+	}
 	return status;
+}
+
+void IndexStore::DropStoredCopies(const std::string& to, const std::vector<StoredKey>& copies)
+{
+	if (copies.empty())
+		return;
+	Transaction transaction(*this, true);
+	if (!transaction.Ok())
+		return;
+	for (const StoredKey& key : copies) {
+		if (Statement("DELETE FROM spill WHERE path = ?1 AND attr = ?2 AND token = ?3")
+				.Bind(1, to + key.below).Bind(2, key.attr).Bind(3, int64(key.token)).Run()
+			!= SQLITE_DONE) {
+			transaction.Check(SQLITE_ERROR);
+			return;
+		}
+	}
+	transaction.Commit();
 }
 
 status_t IndexStore::DropSpill(const std::string& path, const std::string& attr, uint64 token)

@@ -162,17 +162,22 @@ public:
 	status_t FallbackRemove(const std::string& path, const std::string& attr);
 	status_t FallbackList(const std::string& path, std::vector<std::string>* names);
 
-	// A large value in the store by its file's path, its name and its token.
+	// A large value in the store: its file's path below the place it is carried from ("" for
+	// that file itself), its name and its token.
 	struct StoredKey {
+		std::string below;
 		std::string attr;
 		uint64 token;
 	};
-	// Before a rename: the large values stored for `from` go to `to` (those named in `only`
-	// when given), in a commit of their own when there are any; `carried` gets them.
-	// B_UNSUPPORTED for values of a file system without attributes, which cannot share a
-	// place with the values of the file at `to`.
-	status_t CarryStoredValues(const std::string& from, const std::string& to,
-		std::vector<StoredKey>* carried, const std::vector<StoredKey>* only = nullptr);
+	// Before a rename: the large values stored for `from` (and with `tree` for the files
+	// below it) are copied to the place at `to`, in a commit of their own when there are
+	// any, so that the file finds them on either side of the rename until the index moves it;
+	// `copied` gets them. B_UNSUPPORTED for a file's values of a file system without
+	// attributes, which cannot share a place with those of the file at `to`.
+	status_t CopyStoredValues(const std::string& from, const std::string& to, bool tree,
+		std::vector<StoredKey>* copied);
+	// After a rename that did not happen.
+	void DropStoredCopies(const std::string& to, const std::vector<StoredKey>& copies);
 
 	// A value too large for the file: stored under a new token, committed before the file's
 	// stand-in names it; the old value stays until the index sees the file point elsewhere.
@@ -267,7 +272,7 @@ private:
 		int64 generation = -1;
 		std::string data;
 		std::vector<uint32> pieces;
-		// Files the last scan of that key found; -1 before any.
+		// Files the last scan found; -1 before any.
 		int64 lastFiles = -1;
 	};
 	ScanCache fScanCache;

@@ -273,40 +273,57 @@ INSTANTIATE_TEST_SUITE_P(Steps, NewEventCrashTest,
 		return name;
 	});
 
-// A rename killed before the index took it: the event is found under its new name, the
-// file and a whole folder alike.
+// A rename killed before the index took it: the event is found where the file is, the file
+// and a whole folder alike, its value too large for the file read there.
 TEST_F(CrashSafetyTest, MoveKilledBeforeTheIndexIsFoundWhereTheFileIs)
 {
 	ASSERT_EQ(B_OK, WriteValue(kEvent, "BEOS:TYPE", "text/x-Orvane"));
+	const std::string large = Value('A', kLarge);
+	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, large));
 	const struct {
+		const char* fault;
 		const char* from;
 		const char* to;
 		const char* found;
 	} cases[] = {
-		{kEvent, "/boot/home/events/Doctor", "/boot/home/events/Doctor"},
-		{"/boot/home/events", "/boot/home/dates", "/boot/home/dates/Doctor"},
+		{"values-copied", kEvent, "/boot/home/events/Doctor", kEvent},
+		{"move-after", kEvent, "/boot/home/events/Doctor", "/boot/home/events/Doctor"},
+		{"values-copied", "/boot/home/events", "/boot/home/dates", "/boot/home/events/Doctor"},
+		{"move-after", "/boot/home/events", "/boot/home/dates", "/boot/home/dates/Doctor"},
 	};
 	for (const auto& c : cases) {
-		SCOPED_TRACE(c.to);
-		Outcome outcome = InChild("move-after", [&] {
+		SCOPED_TRACE(std::string(c.fault) + " " + c.to);
+		Outcome outcome = InChild(c.fault, [&] {
 			BEntry entry(c.from);
 			return entry.Rename(c.to);
 		});
 		ASSERT_TRUE(outcome.killed);
 		EXPECT_EQ(std::set<std::string>{c.found}, Found("BEOS:TYPE=='text/x-Orvane'"));
+		EXPECT_EQ(large, ReadValue(c.found, kAttr));
+		EXPECT_EQ(std::set<std::string>{c.found}, Found("EVENT:Description=='A*'"));
 	}
 }
 
-// The same for a file with a value too large for it: the value is read at the new place.
-TEST_F(CrashSafetyTest, FileMoveKilledBeforeTheIndexKeepsItsLargeValue)
+// Renamed whole, over another file with a large value of its own or to a free name: the
+// moved value is read at the new place and the replaced one leaves the store.
+TEST_F(CrashSafetyTest, RenamedFilesKeepTheirLargeValues)
 {
 	const std::string large = Value('A', kLarge);
+	const std::string other = Value('B', kLarge + 10);
+	const char* doctor = "/boot/home/events/Doctor";
 	ASSERT_EQ(B_OK, WriteValue(kEvent, kAttr, large));
-	const char* moved = "/boot/home/events/Doctor";
-	Outcome outcome = InChild("move-after", [&] { return BEntry(kEvent).Rename(moved); });
-	ASSERT_TRUE(outcome.killed);
-	EXPECT_EQ(large, ReadValue(moved, kAttr));
-	EXPECT_EQ(std::set<std::string>{moved}, Found("EVENT:Description=='A*'"));
+	{
+		BFile file(doctor, B_READ_WRITE | B_CREATE_FILE);
+		ASSERT_EQ(B_OK, file.InitCheck());
+	}
+	ASSERT_EQ(B_OK, WriteValue(doctor, kAttr, other));
+	ASSERT_EQ(B_OK, BEntry(doctor).Rename(kEvent, true));
+	EXPECT_EQ(other, ReadValue(kEvent, kAttr));
+	EXPECT_EQ(1, StoredValues());
+	ASSERT_EQ(B_OK, BEntry(kEvent).Rename(doctor));
+	EXPECT_EQ(other, ReadValue(doctor, kAttr));
+	EXPECT_EQ(std::set<std::string>{doctor}, Found("EVENT:Description=='B*'"));
+	EXPECT_EQ(0, StoredValues());
 }
 
 TEST_F(CrashSafetyTest, IndexesKilledWhileMadeAreAbsentAndMadeWholeAgain)
@@ -668,6 +685,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ReplaceCrashTest, testing::Values(
 	GroupCrashCase{"group-committed", 60},
 	GroupCrashCase{"old-removed", 60},
 	GroupCrashCase{"spill-staged", kLarge},
+	GroupCrashCase{"values-copied", kLarge},
 	GroupCrashCase{"move-after", kLarge},
 	GroupCrashCase{"index-commit", kLarge},
 	GroupCrashCase{"group-committed", kLarge}),
