@@ -399,9 +399,10 @@ void TakeInRenamed(IndexStore& store, const std::vector<GoneFile>& gone)
 				changed.push_back(path);
 		}
 	}
+	// The gone ones with them, in one transaction however many went.
 	for (const auto& [path, stamp] : gone)
-		store.NoteRemoved(path);
-	if (!changed.empty() && store.NoteNodes(changed) != B_OK)
+		changed.push_back(path);
+	if (store.NoteNodes(changed) != B_OK)
 		diag_printf("query: %zu files cannot be read into the index\n", changed.size());
 }
 

@@ -14,6 +14,7 @@
 #include "Entry.h"
 #include "File.h"
 #include "NodeInfo.h"
+#include "LayerTesting.h"
 #include "Path.h"
 #include "Query.h"
 #include "QueryMatch.h"
@@ -335,6 +336,27 @@ TEST_F(StaleIndexTest, FileRenamedBehindTheLayersBackIsFoundUnderItsNewName)
 		EXPECT_EQ(Names({to}), found());
 		EXPECT_EQ(Names({to}), found());
 	}
+}
+
+// Many files removed behind the layer's back leave the index with the query that finds
+// them gone, in one commit, and the next query has nothing more to do.
+TEST_F(StaleIndexTest, ManyFilesDeletedBehindTheLayersBackLeaveInOneCommit)
+{
+	// Stamps trusted at once: a query reads in no file merely because its stamp came of age.
+	layer::SetIndexStampMargin(0);
+	for (int i = 0; i < 50; i++)
+		MakeEvent("/boot/home/events", {("Old " + std::to_string(i)).c_str(), "PT5M", "OOPS", "-u-m--"});
+	ASSERT_EQ(Query(fWarned).size(), 51u);
+	for (int i = 0; i < 50; i++) {
+		ASSERT_EQ(0, unlink(layer::HostPath("/boot/home/events/Old " + std::to_string(i)).c_str()));
+	}
+	uint64 before = layer::IndexCommitCount();
+	EXPECT_EQ(Names({"Dentist"}), Query(fWarned));
+	EXPECT_EQ(layer::IndexCommitCount() - before, 1u);
+	before = layer::IndexCommitCount();
+	EXPECT_EQ(Names({"Dentist"}), Query(fWarned));
+	EXPECT_EQ(layer::IndexCommitCount() - before, 0u);
+	layer::SetIndexStampMargin(-1);
 }
 
 TEST_F(StaleIndexTest, FileMovedAndRenamedThroughTheLayer)
