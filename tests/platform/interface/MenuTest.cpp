@@ -703,10 +703,16 @@ TEST_F(MenuBarTest, TheKeyboardWorksTheOpenMenus)
 	for (bool toMenu : {false, true}) {
 		for (const Case& c : cases) {
 			std::string trace = std::string(c.open) + ":";
-			for (const char* key : c.keys)
-				trace += std::string(" ") + (key == down ? "down" : key == up ? "up"
-					: key == right ? "right" : key == left ? "left" : key == enter ? "enter"
-					: key == space ? "space" : "escape");
+			const std::pair<const char*, const char*> names[] = {{down, "down"}, {up, "up"},
+				{right, "right"}, {left, "left"}, {enter, "enter"}, {space, "space"}};
+			for (const char* key : c.keys) {
+				const char* name = "escape";
+				for (const auto& [bytes, spelt] : names) {
+					if (key == bytes)
+						name = spelt;
+				}
+				trace += std::string(" ") + name;
+			}
 			SCOPED_TRACE(trace + (toMenu ? ", keys to the menu" : ", keys to the window"));
 			ASSERT_NE(OpenMenu(c.open), nullptr);
 			for (const char* key : c.keys) {
