@@ -73,10 +73,8 @@ BWindow* WaitForWindow(const char* title, bigtime_t timeout)
 {
 	bigtime_t end = RealNow() + timeout;
 	for (;;) {
-		for (BWindow* window : WindowRegistry::Windows()) {
-			if (strcmp(window->Title(), title) == 0 && WindowRegistry::HasRun(window))
-				return window;
-		}
+		if (BWindow* window = WindowRegistry::FindRun(title))
+			return window;
 		if (RealNow() >= end)
 			return nullptr;
 		std::this_thread::yield();

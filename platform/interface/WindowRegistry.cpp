@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -124,6 +125,17 @@ std::vector<BWindow*> WindowRegistry::Windows()
 	for (const Entry& entry : registry.entries)
 		windows.push_back(entry.window);
 	return windows;
+}
+
+BWindow* WindowRegistry::FindRun(const char* title)
+{
+	Registry& registry = TheRegistry();
+	std::lock_guard<std::mutex> guard(registry.lock);
+	for (const Entry& entry : registry.entries) {
+		if (entry.hasRun && strcmp(entry.window->Title(), title) == 0)
+			return entry.window;
+	}
+	return nullptr;
 }
 
 bool WindowRegistry::HasRun(BWindow* window)

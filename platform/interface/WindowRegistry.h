@@ -18,6 +18,9 @@ public:
 	static bool Exists(BWindow* window);
 	static std::vector<BWindow*> Windows();
 
+	// The first window titled `title` that has run, looked at under the registry's lock: a
+	// window is alive while it is listed.
+	static BWindow* FindRun(const char* title);
 	static bool HasRun(BWindow* window);
 	static void MarkRun(BWindow* window);
 	static void NoteThread(BWindow* window);
