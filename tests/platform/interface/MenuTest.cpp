@@ -267,12 +267,15 @@ protected:
 	// Closes whatever is open with a click beside the menus and waits for the end.
 	void CloseAndCount(int32 round)
 	{
-		layer::SendClick(fWindow, BPoint(300, 250));
+		// Watched by messenger from before the click: the menus go while it is handled.
+		std::vector<BMessenger> open;
 		for (const char* title : kTitles) {
-			if (BWindow* window = layer::WaitForWindow(title, 0)) {
-				EXPECT_TRUE(layer::WaitForWindowGone(BMessenger(window))) << title;
-			}
+			if (BWindow* window = layer::WaitForWindow(title, 0))
+				open.emplace_back(window);
 		}
+		layer::SendClick(fWindow, BPoint(300, 250));
+		for (const BMessenger& window : open)
+			EXPECT_TRUE(layer::WaitForWindowGone(window));
 		ASSERT_TRUE(layer::SyncWindow(fWindow));
 		WaitForCount(fWindow->endings, round);
 		EXPECT_EQ(fWindow->beginnings.load(), round);
