@@ -48,13 +48,13 @@ int32 HeadlessBellCount()
 
 bool SyncWindow(BWindow* window, bigtime_t timeout)
 {
-	if (!WindowRegistry::Exists(window))
-		return false;
 	int32 id = WindowRegistry::NewSync();
 	BMessage sync(B_FOURCC('_', 'S', 'Y', 'N'));
 	sync.AddInt32("id", id);
-	if (window->PostMessage(&sync, window) != B_OK)
+	if (!WindowRegistry::PostIfExists(window, &sync)) {
+		WindowRegistry::WaitSync(id, 0, window);  // forgets the sync nobody will answer
 		return false;
+	}
 	return WindowRegistry::WaitSync(id, timeout, window);
 }
 

@@ -127,6 +127,14 @@ std::vector<BWindow*> WindowRegistry::Windows()
 	return windows;
 }
 
+bool WindowRegistry::PostIfExists(BWindow* window, BMessage* message)
+{
+	// Under the list's lock: a window leaves the list before it is destroyed.
+	Registry& registry = TheRegistry();
+	std::lock_guard<std::mutex> guard(registry.lock);
+	return Find(registry, window) != nullptr && window->PostMessage(message, window) == B_OK;
+}
+
 BWindow* WindowRegistry::FindRun(const char* title)
 {
 	Registry& registry = TheRegistry();

@@ -5,6 +5,7 @@
 
 #include "SupportDefs.h"
 
+class BMessage;
 class BWindow;
 
 namespace layer {
@@ -28,6 +29,9 @@ public:
 
 	// A rate of 0 stops the pulses. Pulses follow the layer's clock.
 	static void SetPulse(BWindow* window, bigtime_t rate);
+
+	// Posts `message` to `window` when it is still there; false when it is gone.
+	static bool PostIfExists(BWindow* window, BMessage* message);
 
 	static int32 NewSync();
 	static void SignalSync(int32 id);

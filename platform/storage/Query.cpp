@@ -1,5 +1,6 @@
 #include "Query.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -359,6 +361,51 @@ unsigned QueryThreads()
 // that comparison come in pieces with the values of all the others and of the attributes
 // asked for, from one walk over the index, and each is judged from them when its stamp
 // equals its change time, else from the file.
+// A file gone from where the index has it, with its stamp then (-1 for none).
+using GoneFile = std::pair<std::string, int64>;
+
+// Files gone from where the index has them were removed or moved behind the layer's back,
+// most often renamed within their folder (as a desktop file manager does): the files of
+// those folders changed since are read in, so that the next query finds them where they
+// are, and the gone ones leave the index.
+void TakeInRenamed(IndexStore& store, const std::vector<GoneFile>& gone)
+{
+	if (gone.empty())
+		return;
+	std::map<std::string, int64> since;
+	for (const auto& [path, stamp] : gone) {
+		auto [folder, fresh] = since.emplace(storage::ParentOf(path), stamp);
+		if (!fresh)
+			folder->second = std::min(folder->second, stamp);
+	}
+	std::vector<std::string> changed;
+	for (const auto& [folder, stamp] : since) {
+		std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(layer::HostPath(folder).c_str()),
+			closedir);
+		if (!dir)
+			continue;
+		while (struct dirent* entry = readdir(dir.get())) {
+			if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+				continue;
+			std::string path = folder == "/" ? "/" + std::string(entry->d_name)
+				: folder + "/" + entry->d_name;
+			struct statx st;
+			if (statx(AT_FDCWD, layer::HostPath(path).c_str(), AT_SYMLINK_NOFOLLOW,
+					STATX_TYPE | STATX_CTIME, &st) != 0
+				|| !S_ISREG(st.stx_mode))
+				continue;
+			if (stamp < 0 || (st.stx_mask & STATX_CTIME) == 0
+				|| IndexStore::StampOf(st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec) > stamp)
+				changed.push_back(path);
+		}
+	}
+	// The gone ones with them, in one transaction however many went.
+	for (const auto& [path, stamp] : gone)
+		changed.push_back(path);
+	if (store.NoteNodes(changed) != B_OK)
+		diag_printf("query: %zu files cannot be read into the index\n", changed.size());
+}
+
 class PieceScan {
 public:
 	PieceScan(const Predicate::Node& root, const Predicate::Node& driver,
@@ -415,11 +462,13 @@ public:
 	bool HandedOut() const { return fHandedOut; }
 	// Files read here whose values the index should take in again.
 	std::vector<std::string>& Stale() { return fStale; }
+	// Files no longer where the index has them.
+	const std::vector<GoneFile>& Gone() const { return fGone; }
 
 private:
 	static constexpr size_t kPiece = 2048;
 	enum Source { kFromFile = -1, kName = -2, kSize = -3, kTime = -4 };
-	enum Verdict : char { kNot, kVerified, kRead, kReadStale };
+	enum Verdict : char { kNot, kVerified, kRead, kReadStale, kGone };
 
 	size_t Want(const std::string& attr)
 	{
@@ -455,7 +504,7 @@ private:
 		struct statx st;
 		if (statx(AT_FDCWD, layer::HostPath(file.path).c_str(), AT_SYMLINK_NOFOLLOW,
 				STATX_CTIME, &st) != 0)
-			return kNot;
+			return errno == ENOENT ? kGone : kNot;
 		if ((st.stx_mask & STATX_CTIME) == 0)
 			return kRead;
 		if (file.stamp >= 0
@@ -485,7 +534,9 @@ private:
 		for (size_t i = 0; i < count; i++) {
 			const IndexedFile& file = files[i];
 			Verdict verdict = Verdict(fVerdicts[i]);
-			if (verdict == kNot)
+			if (verdict == kGone)
+				fGone.emplace_back(file.path, file.stamp);
+			if (verdict == kNot || verdict == kGone)
 				continue;
 			if (verdict == kReadStale)
 				fStale.push_back(file.path);
@@ -539,6 +590,7 @@ private:
 	std::vector<int> fSources;
 	std::vector<char> fVerdicts;
 	std::vector<std::string> fStale;
+	std::vector<GoneFile> fGone;
 	layer::QueryMatch fMatch;
 	bool fHandedOut = false;
 };
@@ -560,6 +612,8 @@ struct BQuery::Results {
 	std::vector<char> verified;
 	// 1 for a candidate read from the file whose values the index should take in again.
 	std::vector<char> stale;
+	// 1 for a candidate no longer where the index has it.
+	std::vector<char> gone;
 	// The attributes whose values go out with each match; the index's values of those it
 	// indexes, by candidate.
 	std::vector<std::string> attributes;
@@ -587,8 +641,11 @@ struct BQuery::Results {
 			return Matches(path);
 		struct statx st;
 		if (statx(AT_FDCWD, layer::HostPath(path).c_str(), AT_SYMLINK_NOFOLLOW, STATX_CTIME,
-				&st) != 0)
+				&st) != 0) {
+			if (errno == ENOENT)
+				gone[index] = 1;
 			return false;
+		}
 		if ((st.stx_mask & STATX_CTIME) != 0 && stamps[index] >= 0
 			&& stamps[index] == IndexStore::StampOf(st.stx_ctime.tv_sec, st.stx_ctime.tv_nsec)) {
 			verified[index] = 1;
@@ -611,6 +668,12 @@ struct BQuery::Results {
 		}
 		if (!paths.empty() && store.NoteNodes(paths) != B_OK)
 			diag_printf("query: %zu files cannot be read into the index again\n", paths.size());
+		std::vector<GoneFile> vanished;
+		for (size_t i = 0; i < gone.size(); i++) {
+			if (gone[i])
+				vanished.emplace_back(candidates[i], stamps[i]);
+		}
+		TakeInRenamed(store, vanished);
 	}
 
 	// Checking a candidate is one host call or more; many are spread over a few threads.
@@ -814,6 +877,7 @@ status_t BQuery::FetchWith(const std::vector<std::string>& attributes)
 		}
 		results->verified.assign(candidates.size(), 0);
 		results->stale.assign(candidates.size(), 0);
+		results->gone.assign(candidates.size(), 0);
 	}
 	leaves.clear();
 	results->indexedValues.resize(attributes.size());
@@ -897,6 +961,7 @@ status_t layer::FetchMatches(BQuery* query, const std::vector<std::string>& attr
 			diag_printf("query: %zu files cannot be read into the index again\n",
 				scan.Stale().size());
 		}
+		TakeInRenamed(*store, scan.Gone());
 		query->fResults = std::make_unique<BQuery::Results>();
 		return B_OK;
 	}

@@ -56,8 +56,9 @@ status_t SaveEventAttributes(BNode* node, const EventSaveData& data, bool fresh)
 		const time_t next = data.ruleAlert ? *data.ruleAlert
 			: GetNextRuleAlert(data.exRule.c_str());
 		Keep(&first, WriteTimeAttr(node, E_NEXTA, next));
-	} else if (const long lead = AlarmOffset(data.alarm.c_str()); lead != 0) {
-		Keep(&first, WriteTimeAttr(node, E_NEXTA, data.start - lead));
+	} else if (AlarmOffset(data.alarm.c_str()) != 0) {
+		// The moment it rings: a day before keeps the wall time over a clock change.
+		Keep(&first, WriteTimeAttr(node, E_NEXTA, AlarmMoment(data.start, data.alarm.c_str())));
 	}
 	if (data.alarmState == 0 && !fresh)
 		Remove(&first, node, E_NEXTA);

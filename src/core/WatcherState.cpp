@@ -97,6 +97,19 @@ bool AdvanceRuleAlarm(BNode* file, time_t rungAt)
 	const time_t following = GetNextRuleAlertAfter(rule.c_str(), rungAt + 1);
 	if (following <= rungAt || following == kNoRuleAlert)
 		return false;
+	// A count of occurrences (from an imported COUNT) ends the series; 0 and none are
+	// no count.
+	const int32 count = CutRule(rule.c_str()).count;
+	time_t start = 0;
+	if (count > 0 && count != 999 && ReadTimeAttr(file, E_STIME, &start) == B_OK) {
+		int32 occurrences = 0;
+		for (time_t at = GetNextRuleAlertAfter(rule.c_str(), start - 1);
+			at != kNoRuleAlert && at <= following && occurrences <= count;
+			at = GetNextRuleAlertAfter(rule.c_str(), at + 1))
+			occurrences++;
+		if (occurrences > count)
+			return false;
+	}
 	diag_printf(" next rule alarm: %ld\n", long(following));
 	return WriteTimeAttr(file, E_NEXTA, following) == B_OK;
 }

@@ -16,7 +16,7 @@ void SetWatcherState(BNode* file, long state, bool unused = false);
 // for an event without one) becomes the rule's next occurrence, so that the next one rings
 // too without the event being saved again. Nothing changes for an event that is no rule
 // event, whose next alarm is another moment by now (saved anew), or whose rule has no later
-// occurrence. True when it wrote.
+// occurrence or rang its count of them (counted from the start). True when it wrote.
 bool AdvanceRuleAlarm(BNode* file, time_t rungAt);
 
 // "warn_today" of the watcher's settings file: warn at editor start about missed alarms.

@@ -96,10 +96,9 @@ bool NextAlarmOf(const EventSaveData& data, time_t* moment)
 		*moment = data.ruleAlert ? *data.ruleAlert : GetNextRuleAlert(data.exRule.c_str());
 		return true;
 	}
-	long lead = AlarmOffset(data.alarm.c_str());
-	if (lead == 0)
+	if (AlarmOffset(data.alarm.c_str()) == 0)
 		return false;
-	*moment = data.start - lead;
+	*moment = AlarmMoment(data.start, data.alarm.c_str());
 	return true;
 }
 

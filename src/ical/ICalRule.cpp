@@ -171,12 +171,14 @@ RuleFromRRule RuleStringFromRRule(std::string_view rrule, time_t start, time_t n
 	const std::optional<std::string> freq = take("FREQ");
 	if (!freq)
 		return result;
+	std::optional<time_t> untilEnd;
 	if (std::optional<std::string> until = take("UNTIL")) {
 		std::optional<time_t> end = UntilInstant(*until);
 		if (end && *end < now) {
 			result.kind = RuleFromRRule::ENDED;
 			return result;
 		}
+		untilEnd = end;
 	}
 	if (std::optional<std::string> interval = take("INTERVAL")) {
 		std::optional<long> step = Number(*interval);
@@ -338,6 +340,18 @@ RuleFromRRule RuleStringFromRRule(std::string_view rrule, time_t start, time_t n
 	} else {
 		return result;
 	}
+	// The rule string holds no end date, but a count: the occurrences up to UNTIL, so that
+	// the series stops ringing there.
+	if (count.empty() && untilEnd) {
+		constexpr int kMostCounted = 100000;
+		int occurrences = 0;
+		for (time_t at = GetNextRuleAlertAfter(result.rule.c_str(), start - 1);
+			at != kNoRuleAlert && at <= *untilEnd && occurrences < kMostCounted;
+			at = GetNextRuleAlertAfter(result.rule.c_str(), at + 1))
+			occurrences++;
+		if (occurrences > 0 && occurrences < kMostCounted)
+			result.rule += std::to_string(occurrences);
+	}
 	result.kind = RuleFromRRule::HELD;
 	return result;
 }
@@ -351,11 +365,17 @@ std::optional<std::string> RRuleFromRuleString(std::string_view rule)
 	std::vector<std::string> first;
 	std::vector<std::string> second;
 	std::string time;
+	std::string count;
 	bool inSecond = false;
 	for (size_t i = 1; i < tokens.size(); i++) {
 		const std::string& token = tokens[i];
-		if (token[0] == '#')
+		if (token[0] == '#') {
+			// A count of occurrences; 0 and none (999) are no count.
+			std::optional<long> number = Number(token.substr(1));
+			if (number && *number > 0 && *number != 999)
+				count = ";COUNT=" + std::to_string(*number);
 			break;
+		}
 		if (token.find(':') != std::string::npos) {
 			time = token;
 			continue;
@@ -373,7 +393,7 @@ std::optional<std::string> RRuleFromRuleString(std::string_view rule)
 	if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59)
 		return std::nullopt;
 	const std::string at = ";BYHOUR=" + std::to_string(*hour) + ";BYMINUTE="
-		+ std::to_string(*minute);
+		+ std::to_string(*minute) + count;
 	auto join = [](const std::vector<std::string>& items, const std::string& prefix) {
 		std::string out;
 		for (const std::string& item : items)

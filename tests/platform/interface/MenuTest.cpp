@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -266,12 +267,15 @@ protected:
 	// Closes whatever is open with a click beside the menus and waits for the end.
 	void CloseAndCount(int32 round)
 	{
-		layer::SendClick(fWindow, BPoint(300, 250));
+		// Watched by messenger from before the click: the menus go while it is handled.
+		std::vector<BMessenger> open;
 		for (const char* title : kTitles) {
-			if (BWindow* window = layer::WaitForWindow(title, 0)) {
-				EXPECT_TRUE(layer::WaitForWindowGone(BMessenger(window))) << title;
-			}
+			if (BWindow* window = layer::WaitForWindow(title, 0))
+				open.emplace_back(window);
 		}
+		layer::SendClick(fWindow, BPoint(300, 250));
+		for (const BMessenger& window : open)
+			EXPECT_TRUE(layer::WaitForWindowGone(window));
 		ASSERT_TRUE(layer::SyncWindow(fWindow));
 		WaitForCount(fWindow->endings, round);
 		EXPECT_EQ(fWindow->beginnings.load(), round);
@@ -703,10 +707,16 @@ TEST_F(MenuBarTest, TheKeyboardWorksTheOpenMenus)
 	for (bool toMenu : {false, true}) {
 		for (const Case& c : cases) {
 			std::string trace = std::string(c.open) + ":";
-			for (const char* key : c.keys)
-				trace += std::string(" ") + (key == down ? "down" : key == up ? "up"
-					: key == right ? "right" : key == left ? "left" : key == enter ? "enter"
-					: key == space ? "space" : "escape");
+			const std::pair<const char*, const char*> names[] = {{down, "down"}, {up, "up"},
+				{right, "right"}, {left, "left"}, {enter, "enter"}, {space, "space"}};
+			for (const char* key : c.keys) {
+				const char* name = "escape";
+				for (const auto& [bytes, spelt] : names) {
+					if (key == bytes)
+						name = spelt;
+				}
+				trace += std::string(" ") + name;
+			}
 			SCOPED_TRACE(trace + (toMenu ? ", keys to the menu" : ", keys to the window"));
 			ASSERT_NE(OpenMenu(c.open), nullptr);
 			for (const char* key : c.keys) {

@@ -469,10 +469,22 @@ TEST_F(X11ManagedWindowTest, PassingOverAnotherTitleSwitchesMenusWhileTheMenuHol
 	BPoint editAt = edit->Frame().LeftTop();
 	BRect copy = window->fBar->SubmenuAt(1)->ItemAt(0)->Frame();
 	edit->Unlock();
-	MoveTo(editAt + BPoint(floorf((copy.left + copy.right) / 2),
-		floorf((copy.top + copy.bottom) / 2)), true);
+	BPoint copyAt = editAt + BPoint(floorf((copy.left + copy.right) / 2),
+		floorf((copy.top + copy.bottom) / 2));
+	MoveTo(copyAt, true);
 	EXPECT_TRUE(layer::WaitForWindowGone(open));
 	EXPECT_TRUE(WaitUntil(window, [&] { return window->fCopies == 1; }));
+
+	// The same with the button held from the press on "File" to the release on "Copy".
+	MoveTo(fileTitle, false);
+	Xdotool({"mousedown", "1"});
+	ASSERT_NE(openAlone("File"), nullptr);
+	MoveTo(editTitle, false);
+	ASSERT_NE(openAlone("Edit"), nullptr);
+	MoveTo(copyAt, false);
+	Xdotool({"mouseup", "1"});
+	EXPECT_TRUE(layer::WaitForWindowGone(open));
+	EXPECT_TRUE(WaitUntil(window, [&] { return window->fCopies == 2; }));
 }
 
 TEST_F(X11ManagedWindowTest, TheKeysWorkTheOpenMenuWhileItsWindowKeepsTheFocus)

@@ -14,8 +14,10 @@
 #include "Entry.h"
 #include "File.h"
 #include "NodeInfo.h"
+#include "LayerTesting.h"
 #include "Path.h"
 #include "Query.h"
+#include "QueryMatch.h"
 #include "Volume.h"
 #include "VolumeRoster.h"
 #include "fs_index.h"
@@ -302,6 +304,59 @@ TEST_F(StaleIndexTest, FileMovedOutsideIsNotReportedAtItsOldPlace)
 	ASSERT_EQ(B_OK, layer::RebuildIndex(dev_for_path("/boot"), nullptr, &files));
 	EXPECT_GE(files, 4);
 	EXPECT_EQ(Paths({"/boot/home/archive/Dentist"}), QueryPaths(fWarned));
+}
+
+// A desktop file manager renames a file behind the layer's back: the query that finds it
+// gone reads in the files of its folder changed since, so the next one finds it there.
+TEST_F(StaleIndexTest, FileRenamedBehindTheLayersBackIsFoundUnderItsNewName)
+{
+	for (bool streamed : {false, true}) {
+		SCOPED_TRACE(streamed ? "matches streamed" : "fetched");
+		const std::string from = streamed ? "Dentist (moved)" : "Dentist";
+		const std::string to = streamed ? "Dentist" : "Dentist (moved)";
+		auto found = [&] {
+			if (!streamed)
+				return Query(fWarned);
+			BQuery query;
+			BVolume volume;
+			BVolumeRoster().GetBootVolume(&volume);
+			query.SetVolume(&volume);
+			query.SetPredicate(fWarned);
+			Names names;
+			EXPECT_EQ(B_OK, layer::FetchMatches(&query, {"EVENT:Alarm"},
+				[&](const layer::QueryMatch& match) {
+					names.insert(BPath(match.path.c_str()).Leaf());
+				}));
+			return names;
+		};
+		ASSERT_EQ(Names({from}), found());
+		ASSERT_EQ(0, rename(layer::HostPath("/boot/home/events/" + from).c_str(),
+			layer::HostPath("/boot/home/events/" + to).c_str()));
+		EXPECT_EQ(Names(), found());
+		EXPECT_EQ(Names({to}), found());
+		EXPECT_EQ(Names({to}), found());
+	}
+}
+
+// Many files removed behind the layer's back leave the index with the query that finds
+// them gone, in one commit, and the next query has nothing more to do.
+TEST_F(StaleIndexTest, ManyFilesDeletedBehindTheLayersBackLeaveInOneCommit)
+{
+	// Stamps trusted at once: a query reads in no file merely because its stamp came of age.
+	layer::SetIndexStampMargin(0);
+	for (int i = 0; i < 50; i++)
+		MakeEvent("/boot/home/events", {("Old " + std::to_string(i)).c_str(), "PT5M", "OOPS", "-u-m--"});
+	ASSERT_EQ(Query(fWarned).size(), 51u);
+	for (int i = 0; i < 50; i++) {
+		ASSERT_EQ(0, unlink(layer::HostPath("/boot/home/events/Old " + std::to_string(i)).c_str()));
+	}
+	uint64 before = layer::IndexCommitCount();
+	EXPECT_EQ(Names({"Dentist"}), Query(fWarned));
+	EXPECT_EQ(layer::IndexCommitCount() - before, 1u);
+	before = layer::IndexCommitCount();
+	EXPECT_EQ(Names({"Dentist"}), Query(fWarned));
+	EXPECT_EQ(layer::IndexCommitCount() - before, 0u);
+	layer::SetIndexStampMargin(-1);
 }
 
 TEST_F(StaleIndexTest, FileMovedAndRenamedThroughTheLayer)

@@ -64,6 +64,34 @@ TEST_F(EventSave, ALeadTimeAlarmStoresStartMinusLead)
 	EXPECT_EQ(Time(E_NEXTA), LocalTime(2010, 3, 20, 9, 45));
 }
 
+// The next alarm stored is the moment the watcher rings: a day before is the same wall time
+// the day before, also over a clock change.
+TEST_F(EventSave, TheNextAlarmIsTheMomentTheAlarmRings)
+{
+	const struct {
+		const char* what;
+		const char* alarm;
+		time_t start;
+		time_t next;
+	} cases[] = {
+		{"minutes", "PT15M", LocalTime(2010, 3, 20, 10), LocalTime(2010, 3, 20, 9, 45)},
+		// 10:00 CET on Sunday 2009-10-25 and 10:00 CEST the day before.
+		{"a day over the autumn change", "PT1D", 1256461200, 1256371200},
+		// 10:00 CEST on Sunday 2009-03-29 and 10:00 CET the day before.
+		{"a day over the spring change", "PT1D", 1238313600, 1238230800},
+	};
+	for (const auto& test : cases) {
+		SCOPED_TRACE(test.what);
+		EventSaveData data;
+		data.alarm = test.alarm;
+		data.start = test.start;
+		data.end = test.start;
+		data.alarmState = 2;
+		ASSERT_EQ(SaveEventAttributes(&file, data), B_OK);
+		EXPECT_EQ(Time(E_NEXTA), test.next);
+	}
+}
+
 TEST_F(EventSave, RuleThenLeadTimeThenNone)
 {
 	EventSaveData data;

@@ -107,6 +107,8 @@ TEST(Export, RulesBecomeAnRRuleWithTheRuleStringBeside)
 		{"W1 MO WE 09:30  #", "RRULE:FREQ=WEEKLY;BYDAY=MO,WE;BYHOUR=9;BYMINUTE=30"},
 		{"D1 07:05  #", "RRULE:FREQ=DAILY;BYHOUR=7;BYMINUTE=5"},
 		{"YM1 3 D1 05 14:00 #0", "RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=5;BYHOUR=14;BYMINUTE=0"},
+		// A count of occurrences, as the import keeps a COUNT or an UNTIL, goes along.
+		{"W1 SA 14:45  #4", "RRULE:FREQ=WEEKLY;BYDAY=SA;BYHOUR=14;BYMINUTE=45;COUNT=4"},
 		{"garbage", nullptr},
 	};
 	for (const auto& c : cases) {

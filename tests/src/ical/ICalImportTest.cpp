@@ -168,7 +168,11 @@ TEST(ImportRule, RecurrencesTheGrammarHoldsBecomeRuleStrings)
 		{"RRULE:FREQ=DAILY", "D1 14:45  #"},
 		{"RRULE:FREQ=DAILY;BYHOUR=9;BYMINUTE=30", "D1 09:30  #"},
 		{"RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", "W1 MO TU WE TH FR 14:45  #"},
-		{"RRULE:FREQ=WEEKLY;UNTIL=20300101T000000Z", "W1 SA 14:45  #"},
+		// An end date becomes the count of occurrences up to it (Saturdays from 2010-03-20).
+		{"RRULE:FREQ=WEEKLY;UNTIL=20300101T000000Z", "W1 SA 14:45  #1033"},
+		{"RRULE:FREQ=WEEKLY;UNTIL=20100410T235959Z", "W1 SA 14:45  #4"},
+		{"RRULE:FREQ=DAILY;UNTIL=20100322", "D1 14:45  #3"},
+		{"RRULE:FREQ=WEEKLY;UNTIL=20100320T134500Z;COUNT=9", "W1 SA 14:45  #9"},
 		// Written by earlier versions of this program.
 		{"RRULE:FREQ=YM1 3 D1 20 14:00 #0", "YM1 3 D1 20 14:00 #0"},
 		{"X-ORVANE-RULE:MD 3 D1 FR 18:00  #\r\nRRULE:FREQ=MONTHLY;BYDAY=4FR", "MD 3 D1 FR 18:00  #"},

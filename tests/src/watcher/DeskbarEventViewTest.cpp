@@ -1180,13 +1180,18 @@ TEST_F(ReplicantTest, ARuleEventRingsAgainAtItsNextOccurrence)
 		{"daily", "D1 10:00  #", false, ten + 86400, "wait"},
 		{"weekly", "W1 TU 10:00  #", false, LocalTime(2009, 3, 17, 10, 0), "next"},
 		{"weekly, made by hand", "W1 TU 10:00  #", true, LocalTime(2009, 3, 17, 10, 0), "next"},
+		// Started two weeks ago: today's is the third occurrence.
+		{"four times", "W1 TU 10:00  #4", false, LocalTime(2009, 3, 17, 10, 0), "next"},
+		{"three times, the last rang", "W1 TU 10:00  #3", false, ten, "OOPS"},
+		// As the calendar import writes a yearly date: the count 0 is none.
+		{"a yearly date", "YM1 3 D1 10 10:00 #0", false, LocalTime(2010, 3, 10, 10, 0), "next"},
 	};
 	for (const auto& test : cases) {
 		SCOPED_TRACE(test.what);
 		std::filesystem::remove(BeepLog());
 		layer::SetFixedClock(ten - 5);
 		std::string event = MakeEvent({.name = "Standup", .alarm = "Rule",
-			.start = test.madeByHand ? ten : ten - 7 * 86400,
+			.start = test.madeByHand ? ten : ten - 14 * 86400,
 			.nextAlarm = test.madeByHand ? 0 : ten});
 		{
 			BNode node(event.c_str());
@@ -1207,10 +1212,11 @@ TEST_F(ReplicantTest, ARuleEventRingsAgainAtItsNextOccurrence)
 		fWindow = nullptr;
 
 		// The panel started again shortly before the next occurrence rings it.
-		layer::SetFixedClock(test.next - 5);
+		const bool again = test.next != ten;
+		layer::SetFixedClock((again ? test.next : ten + 7 * 86400) - 5);
 		Host();
 		Tick(5);
-		EXPECT_EQ(Lines(BeepLog()).size(), 2u);
+		EXPECT_EQ(Lines(BeepLog()).size(), again ? 2u : 1u);
 		ASSERT_TRUE(fWindow->Lock());
 		fWindow->Quit();
 		fWindow = nullptr;
@@ -1437,4 +1443,23 @@ TEST_F(FirstScanAsideTest, TheReadingTextFollowsTheLanguage)
 	EXPECT_EQ(RescanLabel(), "Lese Termine..");
 	ReadAndApply();
 	EXPECT_EQ(RescanLabel(), "ReScan Events");
+}
+
+// Renamed in the desktop's file manager (behind the layer's back), an event still rings,
+// under its new name.
+TEST_F(ReplicantTest, AnEventRenamedBehindTheLayersBackStillRings)
+{
+	SetClock(9, 0, 0);
+	std::string event = AlarmAt("Dentist", 10, 0);
+	Host();
+	Tick();
+	ASSERT_EQ(0, rename(layer::HostPath(event).c_str(),
+		layer::HostPath("/boot/home/events/Dentist at ten").c_str()));
+	Tick(3600 - 2);
+	EXPECT_TRUE(Lines(BeepLog()).empty());
+	Tick();
+	EXPECT_EQ(Lines(BeepLog()).size(), 1u);
+	std::vector<std::string> opened = WaitForLines(TrackerLog(), 1);
+	ASSERT_EQ(opened.size(), 1u);
+	EXPECT_EQ(opened[0], "/boot/home/events/Dentist at ten");
 }
