@@ -63,6 +63,45 @@ long StatusField(const std::string& file, const char* field)
 	return -1;
 }
 
+// Resident kB by kind of mapping (/proc/<pid>/smaps): the main heap, anonymous maps
+// (other threads' malloc arenas, stacks, large blocks), the index's shared memory and
+// files, and the libraries.
+void PrintResidentKinds(pid_t pid, const char* when)
+{
+	std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+	std::map<std::string, long> kinds;
+	std::string line;
+	std::string kind;
+	while (std::getline(in, line)) {
+		if (line.empty())
+			continue;
+		// A mapping's first line begins with its address range, a field's with its name.
+		if (line.find('-') < line.find(' ') && line.find(':') > line.find(' ')) {
+			std::istringstream fields(line);
+			std::string range, perms, offset, device, inode, name;
+			fields >> range >> perms >> offset >> device >> inode;
+			std::getline(fields >> std::ws, name);
+			if (name.empty())
+				kind = "anonymous";
+			else if (name[0] == '[')
+				kind = name;
+			else if (name.find(".so") != std::string::npos)
+				kind = "libraries";
+			else if (name.find("index") != std::string::npos || name.find("-shm") != std::string::npos)
+				kind = "index files";
+			else
+				kind = "other files";
+			continue;
+		}
+		if (line.compare(0, 4, "Rss:") == 0)
+			kinds[kind] += atol(line.c_str() + 4);
+	}
+	printf("  resident %s:", when);
+	for (const auto& [name, kB] : kinds)
+		printf("  %s %.1f MB", name.c_str(), double(kB) / 1024.0);
+	printf("\n");
+}
+
 struct Usage {
 	long wakeups = 0;     // voluntary switches: the thread blocked and was woken again
 	long preemptions = 0;  // involuntary ones, the scheduler's doing
@@ -234,6 +273,8 @@ Result MeasurePanel(int seconds, bool withReplicant, const char* rescanEvent = n
 	result.threads = after.threads;
 	result.residentMB = double(StatusField(status, "VmRSS")) / 1024.0;
 	result.peakMB = double(StatusField(status, "VmHWM")) / 1024.0;
+	if (getenv("ORV_BENCH_SMAPS") != nullptr)
+		PrintResidentKinds(panel.Pid(), withReplicant ? "with the replicant" : "alone");
 	if (after.threads != before.threads)
 		printf("  (threads came or went while measuring: %ld, then %ld)\n", before.threads,
 			after.threads);
@@ -245,6 +286,8 @@ Result MeasurePanel(int seconds, bool withReplicant, const char* rescanEvent = n
 		if (tool.Wait() == 0) {
 			result.rescanSeconds = Settle(panel.Pid());
 			result.rescanPeakMB = double(StatusField(status, "VmHWM")) / 1024.0;
+			if (getenv("ORV_BENCH_SMAPS") != nullptr)
+				PrintResidentKinds(panel.Pid(), "after the rescan");
 		}
 	}
 	return result;

@@ -26,6 +26,8 @@ namespace layer {
 namespace {
 
 constexpr unsigned kMaxThreads = 12;
+// The C library's arenas the process's threads share once the pool is made.
+constexpr int kMaxArenas = 4;
 
 // This thread runs a posted task: an exit from inside it does not wait for itself.
 thread_local bool tRunningPosted = false;
@@ -112,6 +114,11 @@ WorkerPool::WorkerPool()
 	: fState(std::make_unique<State>())
 {
 	fState->capacity = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+#ifndef ORV_ADDRESS_SANITIZER
+	// Before the first worker starts: with an arena for every worker, what a large scan
+	// leaves alive is spread over all of them, and trimming cannot give their pages back.
+	mallopt(M_ARENA_MAX, kMaxArenas);
+#endif
 }
 
 WorkerPool::~WorkerPool() = default;

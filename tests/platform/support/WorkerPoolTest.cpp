@@ -1,10 +1,14 @@
 #include <dirent.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
@@ -70,6 +74,67 @@ TEST(WorkerPoolTest, SharedWorkVisitsEveryIndexOnce)
 			EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
 		}
 	}
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+// The C library's arenas, as malloc_info lists them.
+size_t CountArenas()
+{
+	char* text = nullptr;
+	size_t length = 0;
+	FILE* out = open_memstream(&text, &length);
+	if (out == nullptr)
+		return 0;
+	malloc_info(0, out);
+	fclose(out);
+	size_t count = 0;
+	for (const char* at = text; (at = strstr(at, "<heap nr=")) != nullptr; at++)
+		count++;
+	free(text);
+	return count;
+}
+
+}  // namespace
+
+// What a large scan on the workers leaves alive would otherwise lie in an arena of each
+// worker, pages that a long-lived process (the panel) keeps resident after trimming.
+TEST(WorkerPoolTest, WorkersShareTheArenasOfTheCLibrary)
+{
+#ifdef ORV_TEST_ADDRESS_SANITIZER
+	GTEST_SKIP() << "the sanitizer's allocator has no arenas";
+#else
+	const unsigned helpers = WorkerPool::Default().Capacity() - 1;
+	if (helpers < 4)
+		GTEST_SKIP() << "at most four threads: they never needed more arenas";
+	std::atomic<unsigned> began{0};
+	std::mutex lock;
+	std::vector<void*> kept;
+	WorkerPool::Default().Share(helpers, [&] {
+		// Every call allocates while the others run, as a scan's threads do.
+		began++;
+		const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+		while (began < helpers + 1 && std::chrono::steady_clock::now() < giveUp)
+			std::this_thread::yield();
+		std::vector<void*> mine;
+		for (int i = 0; i < 256; i++)
+			mine.push_back(malloc(200));
+		std::lock_guard<std::mutex> hold(lock);
+		kept.insert(kept.end(), mine.begin(), mine.end());
+	});
+	EXPECT_GE(began.load(), 5u);
+	EXPECT_LE(CountArenas(), 4u);
+	for (void* piece : kept)
+		free(piece);
+#endif
 }
 
 TEST(WorkerPoolTest, ThreadsAreMadeOnceAndKept)
