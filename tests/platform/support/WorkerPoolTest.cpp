@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 #include "WorkerPool.h"
 
 using layer::WorkerPool;
+
+extern char** environ;
 
 namespace {
 
@@ -242,12 +245,10 @@ TEST(WorkerPoolTest, TheExitWaitsForPostedTasksUnderWay)
 {
 	if (std::thread::hardware_concurrency() < 2)
 		GTEST_SKIP() << "one hardware thread: posted tasks run on the caller";
-	int ends[2];
-	ASSERT_EQ(0, pipe(ends));
-	pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0) {
-		close(ends[0]);
+	// The child is a fresh process of its own: a forked one would inherit a pool whose
+	// threads it does not have.
+	if (const char* fd = getenv("ORV_POOL_EXIT_CHILD")) {
+		const int out = atoi(fd);
 		std::atomic<bool> begun{false};
 		// The pool goes first: the handler registered after it runs before its own.
 		WorkerPool::Default().Post([&] {
@@ -257,7 +258,7 @@ TEST(WorkerPoolTest, TheExitWaitsForPostedTasksUnderWay)
 			// Far longer than the rest of an exit that does not wait.
 			for (int i = 0; i < 100000; i++)
 				std::this_thread::yield();
-			ssize_t written = write(ends[1], "done", 4);
+			ssize_t written = write(out, "done", 4);
 			(void)written;
 		});
 		while (!begun)
@@ -265,7 +266,18 @@ TEST(WorkerPoolTest, TheExitWaitsForPostedTasksUnderWay)
 		std::atexit(&NoteExiting);
 		exit(0);
 	}
+	int ends[2];
+	ASSERT_EQ(0, pipe(ends));
+	const std::string fd = std::to_string(ends[1]);
+	setenv("ORV_POOL_EXIT_CHILD", fd.c_str(), 1);
+	std::string self = "/proc/self/exe";
+	std::string filter = "--gtest_filter=WorkerPoolTest.TheExitWaitsForPostedTasksUnderWay";
+	char* argv[] = {self.data(), filter.data(), nullptr};
+	pid_t child = -1;
+	const int spawned = posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, environ);
+	unsetenv("ORV_POOL_EXIT_CHILD");
 	close(ends[1]);
+	ASSERT_EQ(0, spawned);
 	char got[8] = {};
 	ssize_t length = read(ends[0], got, sizeof(got));
 	close(ends[0]);
