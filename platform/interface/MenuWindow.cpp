@@ -11,6 +11,7 @@
 #include "MenuBar.h"
 #include "MenuItem.h"
 #include "Message.h"
+#include "Messenger.h"
 #include "PopUpMenu.h"
 #include "WindowRegistry.h"
 
@@ -211,17 +212,22 @@ void MenuWindow::_Finish(const Closing& closing)
 		popUp->_Closed(chosen);
 		return;
 	}
-	if (chosen != nullptr)
-		chosen->Invoke();
+	// The chosen item's handler may close the bar's window (Quit, Close) and its menus with
+	// it: nothing of them is touched once the item has gone out.
 	BMenuBar* bar = nullptr;
 	for (BMenu* super = menu; super != nullptr && bar == nullptr; super = super->Supermenu())
 		bar = dynamic_cast<BMenuBar*>(super);
+	BMessenger owner;
 	if (bar != nullptr) {
-		if (BWindow* owner = bar->_OwnerWindow()) {
-			BMessage ended(kMsgMenusEnded);
-			ended.AddPointer("bar", bar);
-			owner->PostMessage(&ended, owner);
-		}
+		if (BWindow* window = bar->_OwnerWindow())
+			owner = BMessenger(window);
+	}
+	if (chosen != nullptr)
+		chosen->Invoke();
+	if (owner.IsValid()) {
+		BMessage ended(kMsgMenusEnded);
+		ended.AddPointer("bar", bar);
+		owner.SendMessage(&ended);
 	}
 }
 

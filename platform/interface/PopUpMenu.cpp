@@ -87,6 +87,8 @@ void BPopUpMenu::_Closed(BMenuItem* chosen)
 			}
 		}
 	}
+	// The item's handler may delete this menu (with the field or window that holds it).
+	const bool destructs = wait == nullptr && fAsync && fAutoDestruct;
 	if (chosen != nullptr && fDelivers)
 		chosen->Invoke();
 	if (wait != nullptr) {
@@ -96,6 +98,6 @@ void BPopUpMenu::_Closed(BMenuItem* chosen)
 		wait->done.notify_all();
 		return;
 	}
-	if (fAsync && fAutoDestruct)
+	if (destructs)
 		delete this;
 }
