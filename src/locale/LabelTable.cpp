@@ -62,3 +62,11 @@ getLabel(int nr)
 		return "-nf-";
 	return eLabel[nr];
 }
+
+const char*
+getLabel(const char* text)
+{
+	if (ZTLabel* catalogue = ZTLabel::getZTLabel("Orvane"))
+		return catalogue->getLabel(text);
+	return text;
+}

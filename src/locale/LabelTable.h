@@ -41,5 +41,7 @@ constexpr int32 kLabelUseNoise = 165;  // "Use Noise"
 // The current text of label `nr` in the process-wide catalogue; "-nf-" for an index
 // outside the catalogue's label list, and while that list is still empty.
 const char* getLabel(int nr);
+// A text outside the numbered labels, translated by its English wording.
+const char* getLabel(const char* text);
 
 #endif

@@ -47,7 +47,6 @@
 #include "VolumeRoster.h"
 #include "Window.h"
 #include "WorkerPool.h"
-#include "ZTLabel.h"
 #include "ZTLangMenu.h"
 
 const char* const kWatcherSignature = "application/x-vnd.VorivEvizori";
@@ -78,12 +77,6 @@ constexpr uint32 kMsgScanRead = 'Escr';
 // translate the labels.
 const char* const kWatcherTexts[] = {"Reading events..", nullptr};
 const char* const kReadingText = kWatcherTexts[0];
-
-const char* Translated(const char* text)
-{
-	ZTLabel* catalogue = ZTLabel::getZTLabel("Orvane");
-	return catalogue != nullptr ? catalogue->getLabel(text) : text;
-}
 
 // The number of event files the index knows (up to `atMost`), without reading them; -1 when
 // it cannot tell.
@@ -349,7 +342,7 @@ void DeskbarEventView::_ShowReading()
 {
 	if (fRescanItem == nullptr)
 		return;
-	fRescanItem->SetLabel(fReading ? Translated(kReadingText) : getLabel(kLabelRescan));
+	fRescanItem->SetLabel(fReading ? getLabel(kReadingText) : getLabel(kLabelRescan));
 	fRescanItem->SetEnabled(!fReading);
 }
 
